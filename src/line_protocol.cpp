@@ -1,0 +1,20 @@
+#include "line_protocol.h"
+
+#include <cstdio>
+#include <cstring>
+
+LineKind classifyLine(const char *line)
+{
+    // Only the first four characters count: "Exit now" and "Exited" end too.
+    if (strncmp(line, "Exit", 4) == 0)
+        return LINE_EXIT;
+    if (line[0] == '/')
+        return LINE_PASS_THROUGH;
+    return LINE_PARAMETERS;
+}
+
+int parseParameterLine(const char *line, float values[PARAM_COUNT])
+{
+    int converted = sscanf(line, "%f %f %f %f\n", &values[0], &values[1], &values[2], &values[3]);
+    return converted < 0 ? 0 : converted;
+}

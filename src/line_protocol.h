@@ -1,0 +1,21 @@
+// What one line from standard input means, as plain functions of its text.
+#ifndef POLEZO_LINE_PROTOCOL_H
+#define POLEZO_LINE_PROTOCOL_H
+
+#include "viewer_state.h"
+
+enum LineKind {
+    LINE_EXIT,          // begins with "Exit": say goodbye and end
+    LINE_PASS_THROUGH,  // begins with "/": copied to standard output as it is
+    LINE_PARAMETERS,    // anything else: up to four numbers, then a redraw
+};
+
+LineKind classifyLine(const char *line);
+
+// Reads up to four numbers with sscanf %f rules into values, in the order of
+// params. Conversion stops at the first field that does not convert; the
+// fields before it are stored and the rest keep their values. Returns how
+// many converted.
+int parseParameterLine(const char *line, float values[PARAM_COUNT]);
+
+#endif

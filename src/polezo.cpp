@@ -1,0 +1,129 @@
+// Polezo: a live view of one two-pole, two-zero filter section at 44100 Hz.
+//
+// Another program (or a person) writes lines on standard input:
+//     pole-Hz pole-radius zero-Hz zero-radius   set the filter and redraw
+//     /anything                                 copied to standard output
+//     Exit                                      "Done ZPlaning!!" and leave
+// The window shows the impulse response on the left and the z-plane on the
+// right. Escape or the close button also leave; other keys redraw.
+//
+// Two threads. The reader (pipe_reader.cpp) blocks on standard input, parses
+// each line and hands whole parameter sets over through handoff.h. The main
+// thread runs GLUT and owns everything the picture reads: IdleStub sleeps
+// until the reader or the window system wakes it, copies the newest set into
+// params and posts a redisplay; display then draws it all (plot.cpp) from
+// params alone. The reader never calls GL or GLUT.
+//
+// Start reading at main() at the bottom.
+#include "command_line.h"
+#include "gl_platform.h"
+#include "handoff.h"
+#include "pipe_reader.h"
+#include "plot.h"
+#include "process_exit.h"
+#include "viewer_state.h"
+
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+
+static const int kEscape = 27;
+
+// Without a descriptor for the window system, wake this often to let it run.
+static const int kFallbackWaitMs = 10;
+
+static void display(void)
+{
+    Redraw();
+    glutSwapBuffers();
+}
+
+static void KeyFunc(unsigned char key, int x, int y)
+{
+    (void)x;
+    (void)y;
+    if (key == kEscape)
+        quit(0);
+    glutPostRedisplay();
+}
+
+static void SpecialFunc(int key, int x, int y)
+{
+    (void)key;
+    (void)x;
+    (void)y;
+    glutPostRedisplay();
+}
+
+// Sleeps until the reader has handed something over or the window system has
+// an event, never on a clock: an idle Polezo costs nothing.
+static void waitForWork(void)
+{
+    if (displayHasQueuedEvents())
+        return;
+    struct pollfd fds[2] = {{handoffWakeFd(), POLLIN, 0}, {displayEventFd(), POLLIN, 0}};
+    int watchDisplay = fds[1].fd >= 0;
+    poll(fds, watchDisplay ? 2 : 1, watchDisplay ? -1 : kFallbackWaitMs);
+}
+
+// The main thread's side of the hand-off. GLUT runs it whenever no event is
+// waiting, so this is where the main thread sleeps.
+static void IdleStub(void)
+{
+    waitForWork();
+    float taken[PARAM_COUNT];
+    int what = handoffTake(taken);
+    if (what & HANDOFF_EXIT) {
+        glutDestroyWindow(myWin);
+        quit(0);
+    }
+    if (what & HANDOFF_REDRAW) {
+        memcpy(params, taken, sizeof params);
+        glutSetWindow(myWin);
+        glutPostRedisplay();
+    }
+}
+
+// The window's close button. freeglut also calls this while destroying the
+// window; either way the process ends with 0.
+static void die(void)
+{
+    quit(0);
+}
+
+static void init(void)
+{
+    glutPostRedisplay();
+}
+
+int main(int argc, char **argv)
+{
+    CommandLine cl = parseCommandLine(argc, argv);
+    if (cl.action == SHOW_USAGE) {
+        puts(POLEZO_USAGE);
+        return cl.status;
+    }
+
+    glutInit(&argc, argv);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowSize(cl.width, cl.height);
+    glutInitWindowPosition(kWindowX, kWindowY);
+    myWin = glutCreateWindow("OS X GL Quorin");
+
+    glutDisplayFunc(display);
+    glutKeyboardFunc(KeyFunc);
+    glutSpecialFunc(SpecialFunc);
+    glutIdleFunc(IdleStub);
+    glutWMCloseFunc(die);
+
+    glColor4f(0, 0, 0, 0);
+    init();
+
+    setbuf(stdin, NULL);
+    startPipeThread();
+    // Only drawing reads the tables, and drawing starts inside the loop.
+    fillTrigTables();
+
+    glutMainLoop();
+    return 0;
+}

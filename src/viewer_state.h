@@ -1,0 +1,43 @@
+// Polezo's shared state and constants.
+//
+// Ownership, so that nothing here is ever touched by two threads:
+//   params     main thread. The reader never writes it; it hands whole
+//              parameter sets over through handoff.h, and IdleStub copies
+//              them in between two redraws.
+//   outcoeffs  main thread, written by drawPolesNZeroes and read by
+//   incoeffs   doNDrawWaveAndSpectrum in the same redraw.
+//   sine       main thread, filled once before the event loop starts.
+//   cosine
+//   myWin      main thread, set before the reader exists.
+#ifndef POLEZO_VIEWER_STATE_H
+#define POLEZO_VIEWER_STATE_H
+
+const double kSampleRate = 44100.0;
+
+// Slightly larger than 2*pi. Every angle in the program is formed with it,
+// and the picture depends on exactly this value.
+const double kTwoPi = 6.283185309564;
+
+const int kDefaultWidth = 640;
+const int kDefaultHeight = 180;
+const int kWindowX = 730;
+const int kWindowY = 70;
+
+// 33 outline steps need 34 entries: the last two are a full turn past the first two.
+const int kTrigSteps = 32;
+const int kTrigEntries = kTrigSteps + 2;
+
+// Indices into params.
+enum { POLE_FREQ, POLE_RADIUS, ZERO_FREQ, ZERO_RADIUS, PARAM_COUNT };
+
+extern float params[PARAM_COUNT];  // pole Hz, pole radius, zero Hz, zero radius
+extern float outcoeffs[2];         // a1, a2: feedback of the pole pair
+extern float incoeffs[2];          // b1, b2: feed-forward of the zero pair
+extern float sine[kTrigEntries];   // sin(i * kTwoPi / 32)
+extern float cosine[kTrigEntries]; // cos(i * kTwoPi / 32)
+extern int myWin;                  // GLUT id of the one window
+
+// Fills sine and cosine; main calls it once.
+void fillTrigTables(void);
+
+#endif
