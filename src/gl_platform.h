@@ -1,35 +1,22 @@
-// The one place where Linux and macOS differ: which GL/GLUT headers to use,
-// and how the main thread can sleep until the window system has something
-// for it.
+// The one place in the code where Linux and macOS differ: which GL and GLUT
+// headers to use. The build file picks the matching display_*.cpp.
 #ifndef POLEZO_GL_PLATFORM_H
 #define POLEZO_GL_PLATFORM_H
 
 #if defined(__APPLE__)
 #define GL_SILENCE_DEPRECATION
 #include <GLUT/glut.h>
-
-// Cocoa gives no descriptor to wait on; the idle wait falls back to a short bound.
-static inline int displayEventFd(void) { return -1; }
-static inline int displayHasQueuedEvents(void) { return 0; }
-
 #else
 #include <GL/freeglut.h>
-#include <GL/glx.h>
-
-// freeglut's X connection; the window's context is current on the main thread.
-static inline int displayEventFd(void)
-{
-    Display *dpy = glXGetCurrentDisplay();
-    return dpy ? ConnectionNumber(dpy) : -1;
-}
-
-// Flushes requests still buffered in Xlib (a software swap ends in one) and
-// tells whether events already sit in Xlib's queue, where poll cannot see them.
-static inline int displayHasQueuedEvents(void)
-{
-    Display *dpy = glXGetCurrentDisplay();
-    return dpy ? XPending(dpy) > 0 : 0;
-}
 #endif
+
+// The window system's connection, for the main thread to sleep on; -1 where
+// there is none to wait on.
+int displayEventFd(void);
+
+// Sends what the window system still has buffered (a software swap ends in
+// such a request) and tells whether events already wait in its queue, where
+// a poll on the connection cannot see them.
+int displayHasQueuedEvents(void);
 
 #endif

@@ -1,0 +1,12 @@
+#include "gl_platform.h"
+
+// Cocoa offers no descriptor to wait on; the idle wait falls back to a short bound.
+int displayEventFd(void)
+{
+    return -1;
+}
+
+int displayHasQueuedEvents(void)
+{
+    return 0;
+}
