@@ -1,0 +1,87 @@
+// The reader and the drawing side together, through the real hand-off: a
+// stream of lines read on one thread while the other takes and redraws.
+// Built under ThreadSanitizer as well, where any race fails it.
+#include "gl_recorder.h"
+#include "handoff.h"
+#include "pipe_reader.h"
+#include "plot.h"
+#include "viewer_state.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const int kLines = 20000;
+
+bool wakeFdReadable(int timeoutMs)
+{
+    struct pollfd fd = {handoffWakeFd(), POLLIN, 0};
+    return poll(&fd, 1, timeoutMs) == 1;
+}
+
+}  // namespace
+
+TEST(Handoff, StreamedLinesReachTheDrawingSideWholeAndInOrder)
+{
+    ASSERT_EQ(handoffOpen(), 0);
+    fillTrigTables();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    FILE *in = fdopen(fds[0], "r");
+    setbuf(in, NULL);
+    FILE *out = tmpfile();
+
+    // Each line sets the pole and zero frequency to the same number, so a
+    // set torn between two lines would show them apart.
+    std::thread writer([&] {
+        for (int i = 0; i < kLines; i++) {
+            std::string line = std::to_string(i) + " 0.5 " + std::to_string(i) + " 0.25\n";
+            if (write(fds[1], line.data(), line.size()) < 0)
+                break;
+        }
+        if (write(fds[1], "Exit\n", 5) < 0) {
+        }
+        close(fds[1]);
+    });
+    std::thread reader([&] { readLines(in, out); });
+
+    int redraws = 0, exits = 0;
+    float last = -1;
+    while (!exits) {
+        // A lost wake-up would leave the drawing side asleep with a set pending.
+        ASSERT_TRUE(wakeFdReadable(5000)) << "no wake-up after " << last;
+        float taken[PARAM_COUNT];
+        int what = handoffTake(taken);
+        if (what & HANDOFF_REDRAW) {
+            ASSERT_EQ(taken[POLE_FREQ], taken[ZERO_FREQ]);
+            ASSERT_EQ(taken[POLE_RADIUS], 0.5f);
+            ASSERT_EQ(taken[ZERO_RADIUS], 0.25f);
+            ASSERT_GT(taken[POLE_FREQ], last);
+            last = taken[POLE_FREQ];
+            memcpy(params, taken, sizeof params);
+            clearGlEvents();
+            Redraw();
+            redraws++;
+        }
+        if (what & HANDOFF_EXIT)
+            exits++;
+    }
+    writer.join();
+    reader.join();
+
+    EXPECT_EQ(last, (float)(kLines - 1));  // the picture ends on the last line
+    EXPECT_GT(redraws, 0);
+    EXPECT_FALSE(wakeFdReadable(0)) << "nothing pending, yet the drawing side would wake";
+
+    rewind(out);
+    char farewell[64] = {0};
+    EXPECT_EQ(fread(farewell, 1, sizeof farewell - 1, out), 16u);
+    EXPECT_STREQ(farewell, "Done ZPlaning!!\n");
+    fclose(in);
+    fclose(out);
+}
