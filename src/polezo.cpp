@@ -25,7 +25,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 static const int kEscape = 27;
 
@@ -96,8 +98,20 @@ static void init(void)
     glutPostRedisplay();
 }
 
+// Started with a standard stream closed, the X connection or the wake-up
+// pipe would take its number, and the reader would read the window system's
+// bytes as lines. /dev/null holds the place instead.
+static void holdStandardStreams(void)
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) == -1)
+            return;
+    }
+}
+
 int main(int argc, char **argv)
 {
+    holdStandardStreams();
     CommandLine cl = parseCommandLine(argc, argv);
     if (cl.action == SHOW_USAGE) {
         puts(POLEZO_USAGE);
