@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-// X window sizes and coordinates are 16-bit; larger products are clamped
-// rather than converted out of range.
-static const double kLargestWindowSide = 32767;
+// The largest viewport GL implementations draw (Mesa's software renderer
+// among them); a window much larger overflows its buffer arithmetic and
+// crashes. Larger products are clamped rather than converted out of range.
+static const double kLargestWindowSide = 16384;
 
 int scaledWindowSize(float scale, int base)
 {

@@ -26,9 +26,10 @@ const Case kCases[] = {
     {{"-s", "  2.5xyz"}, RUN_VIEWER, 0, 1600, 450},  // leading blanks, longest numeric prefix
     {{"-s", "abc"}, RUN_VIEWER, 0, 0, 0},
     {{"-s", "-1"}, RUN_VIEWER, 0, -640, -180},  // passed on; the toolkit decides
-    {{"-s", "1e30"}, RUN_VIEWER, 0, 32767, 32767},
-    {{"-s", "-1e30"}, RUN_VIEWER, 0, -32767, -32767},
-    {{"-s", "inf"}, RUN_VIEWER, 0, 32767, 32767},
+    {{"-s", "1e30"}, RUN_VIEWER, 0, 16384, 16384},
+    {{"-s", "-1e30"}, RUN_VIEWER, 0, -16384, -16384},
+    {{"-s", "inf"}, RUN_VIEWER, 0, 16384, 16384},
+    {{"-s", "50"}, RUN_VIEWER, 0, 16384, 9000},
     {{"-s", "nan"}, RUN_VIEWER, 0, 0, 0},
     {{"s"}, SHOW_USAGE, 2, 0, 0},
     {{""}, SHOW_USAGE, 2, 0, 0},
