@@ -1,0 +1,93 @@
+// The floor for Polezo's stream rate: standard input read exactly as the
+// reader reads it (unbuffered, one getc_unlocked at a time, fgets rules at
+// 1024 bytes) and each line parsed with the same sscanf format, with no
+// window, no thread and no hand-off. "/" lines are echoed and flushed as
+// Polezo does, so the probe can mark the end of a stream the same way for
+// both; "Exit" ends it.
+//
+// Two variants size what the floor is made of:
+//   --idle-thread  the same loop with a second thread that only sleeps, as
+//                  Polezo's reader always has the main thread beside it
+//   --chunked      read(2) of up to a slot's 1024 bytes at a time and lines
+//                  split here, instead of one system call per byte
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+#include <unistd.h>
+
+static int readPiece(FILE *in, char *buf, int size)
+{
+    int n = 0;
+    while (n < size - 1) {
+        int c = getc_unlocked(in);
+        if (c == EOF)
+            break;
+        buf[n++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    buf[n] = '\0';
+    return n;
+}
+
+// The same pieces as readPiece, from a block read of whatever the pipe holds.
+static char block[1024];
+static int blockStart, blockEnd;
+
+static int readPieceChunked(char *buf, int size)
+{
+    int n = 0;
+    while (n < size - 1) {
+        if (blockStart == blockEnd) {
+            ssize_t got = read(0, block, sizeof block);
+            if (got <= 0)
+                break;
+            blockStart = 0;
+            blockEnd = (int)got;
+        }
+        char c = block[blockStart++];
+        buf[n++] = c;
+        if (c == '\n')
+            break;
+    }
+    buf[n] = '\0';
+    return n;
+}
+
+static void *sleepForever(void *)
+{
+    for (;;)
+        pause();
+    return nullptr;
+}
+
+int main(int argc, char **argv)
+{
+    bool chunked = argc > 1 && strcmp(argv[1], "--chunked") == 0;
+    if (argc > 1 && strcmp(argv[1], "--idle-thread") == 0) {
+        pthread_t t;
+        pthread_create(&t, nullptr, sleepForever, nullptr);
+    }
+    setbuf(stdin, NULL);
+    static char line[1024];
+    float values[4] = {0, 0, 0, 0};
+    long parsed = 0;
+    for (;;) {
+        int length = chunked ? readPieceChunked(line, sizeof line) : readPiece(stdin, line, sizeof line);
+        if (length == 0)
+            break;
+        if (strncmp(line, "Exit", 4) == 0)
+            break;
+        if (line[0] == '/') {
+            fwrite(line, 1, length, stdout);
+            fflush(stdout);
+            continue;
+        }
+        sscanf(line, "%f %f %f %f\n", &values[0], &values[1], &values[2], &values[3]);
+        parsed++;
+    }
+    // The values are printed so that the parse cannot be optimised away.
+    printf("Done: %ld parameter lines, last %g %g %g %g\n", parsed, values[0], values[1], values[2], values[3]);
+    fflush(stdout);
+    _exit(0);  // the idle thread never joins
+}

@@ -1,0 +1,221 @@
+#!/usr/bin/python3
+"""Puts the figures of one scripts/bench.sh run side by side and against
+the goals. Reads RESULTS_DIR/figures.txt ("label.name value unit" lines from
+polezo_probe), RESULTS_DIR/redraw*.json (Google Benchmark) and
+RESULTS_DIR/machine.txt.
+
+Usage: summary.py RESULTS_DIR
+"""
+import json
+import math
+import os
+import statistics
+import sys
+
+out = sys.argv[1]
+figures = {}
+with open(os.path.join(out, "figures.txt")) as f:
+    for line in f:
+        parts = line.split()
+        if len(parts) >= 3:
+            figures[parts[0]] = float(parts[1])
+
+machine = {}
+with open(os.path.join(out, "machine.txt")) as f:
+    for line in f:
+        key, _, value = line.rstrip("\n").partition(" ")
+        machine[key] = value
+
+
+def fig(key):
+    return figures.get(key, math.nan)
+
+
+def gbench(path):
+    """Median real time (ms) and counters of each benchmark, by its plain name."""
+    result = {}
+    try:
+        with open(os.path.join(out, path)) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return result
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    for b in data.get("benchmarks", []):
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"].split("/")[0]
+        entry = dict(b)
+        entry["real_ms"] = b["real_time"] * scale[b["time_unit"]]
+        entry["cpu_ms"] = b["cpu_time"] * scale[b["time_unit"]]
+        result[name] = entry
+    return result
+
+
+def med(keys):
+    values = [fig(k) for k in keys if not math.isnan(fig(k))]
+    return statistics.median(values) if values else math.nan
+
+
+def show(name, value, unit, note=""):
+    if isinstance(value, float) and math.isnan(value):
+        text = "n/a"
+    elif abs(value) >= 1000 or value == int(value):
+        text = "%.0f" % value
+    elif abs(value) >= 10:
+        text = "%.1f" % value
+    elif abs(value) >= 0.1:
+        text = "%.2f" % value
+    else:
+        text = "%.3g" % value
+    print("  %-54s %12s %-10s%s" % (name, text, unit, ("  " + note) if note else ""))
+
+
+def ratio(a, b):
+    return a / b if b and not math.isnan(a) and not math.isnan(b) else math.nan
+
+
+goals = []
+
+
+def goal(text, met, detail):
+    goals.append(("met   " if met else "MISSED", text, detail))
+
+
+redraw = gbench("redraw.json")
+redraw_lp0 = gbench("redraw_lp0.json")
+swap = redraw.get("BM_RedrawAndSwap", {})
+sync = redraw.get("BM_RedrawSwapAndSync", {})
+finish = redraw.get("BM_RedrawAndFinish", {})
+math_only = redraw.get("BM_CoefficientsAndImpulseResponse", {})
+swap_ms = swap.get("real_ms", math.nan)
+sync_ms = sync.get("real_ms", math.nan)
+
+print("Polezo benchmarks")
+print("  machine: %s cores, %s; %s (%s); kernel %s" % (
+    machine.get("nproc"), machine.get("cpu"), machine.get("mesa"), machine.get("renderer"),
+    machine.get("kernel")))
+print("  peers: gnuplot %s; matplotlib %s, numpy %s, Tk %s (Debian /usr/bin/python3)" % (
+    machine.get("gnuplot", "").replace("gnuplot ", ""), machine.get("matplotlib"), machine.get("numpy"),
+    machine.get("tk")))
+
+print("\nRedraw cost, real GL context under Xvfb (median of 9 repetitions)")
+show("Redraw() + glutSwapBuffers()", swap_ms, "ms", "main-thread CPU %.2f ms" % swap.get("cpu_ms", math.nan))
+show("Redraw() + swap + XSync (picture on the window)", sync_ms, "ms")
+show("Redraw() + glFinish (rasterising, no copy out)", finish.get("real_ms", math.nan), "ms")
+show("coefficients + 1024-sample impulse response", math_only.get("real_ms", math.nan) * 1000, "us")
+lp0 = redraw_lp0.get("BM_RedrawSwapAndSync", {})
+show("Redraw() + swap + XSync, llvmpipe on this thread", lp0.get("real_ms", math.nan), "ms",
+     "LP_NUM_THREADS=0")
+show("allocations per redraw by Polezo's own code", swap.get("allocs_polezo_per_redraw", math.nan), "allocs")
+show("allocations per redraw inside Mesa (same thread)", swap.get("allocs_gl_per_redraw", math.nan), "allocs")
+show("allocations per swap inside Mesa/Xlib", swap.get("allocs_gl_per_swap", math.nan), "allocs")
+show("allocations per picture, whole process", swap.get("allocs_process_per_iter", math.nan), "allocs")
+show("allocations in coefficients + impulse response", math_only.get("allocs_per_iter", math.nan), "allocs")
+
+print("\nLatency: parameter line written to stdin -> new picture on the window (XDamage)")
+lat = {k: fig("polezo.latency_" + k) for k in ("median", "p90", "p99", "max", "min")}
+for k in ("median", "p90", "p99", "max", "min"):
+    show(k, lat[k], "ms")
+show("lines sent, one at a time", fig("polezo.updates"), "lines")
+show("lines without their picture", fig("polezo.missed_pictures"), "lines")
+key = {k: fig("polezo.key_latency_" + k) for k in ("median", "p90", "p99", "max")}
+print("  beside each line, a key press that only redraws (same event loop, no reader, no hand-off):")
+for k in ("median", "p90", "p99", "max"):
+    show("  key press -> picture, " + k, key[k], "ms")
+added_key = lat["median"] - key["median"]
+added_sync = lat["median"] - sync_ms
+added_swap = lat["median"] - swap_ms
+show("line median minus key-press median", added_key, "ms", "reader + hand-off, measured in place")
+show("line median minus redraw + swap + XSync", added_sync, "ms", "the same plus wake-ups and event loop")
+show("line median minus redraw + swap", added_swap, "ms", "and the X server's copy too")
+goal("latency median adds < 0.3 ms to the redraw cost", added_key < 0.3 and added_sync < 0.3,
+     "%.3f ms over a key-press redraw, %.3f ms over redraw+swap+XSync" % (added_key, added_sync))
+goal("latency p99 < 4 ms", lat["p99"] < 4, "p99 %.2f ms, max %.2f ms" % (lat["p99"], lat["max"]))
+goal("no line without its picture", fig("polezo.missed_pictures") == 0,
+     "%.0f of %.0f missed" % (fig("polezo.missed_pictures"), fig("polezo.updates")))
+
+print("\nIdle cost over 10 s, window open (% of one core)")
+for phase, text in (("open", "stdin open and silent"), ("closed", "after end of input")):
+    show(text + ", /proc/PID/stat", fig("polezo.idle_%s_cpu_stat" % phase), "%core")
+    show(text + ", schedstat (ns resolution)", fig("polezo.idle_%s_cpu_schedstat" % phase), "%core")
+    show(text + ", context switches", fig("polezo.idle_%s_wakeups" % phase), "/s")
+    show(text + ", pictures drawn", fig("polezo.idle_%s_pictures" % phase), "pictures")
+idle_worst = max(fig("polezo.idle_open_cpu_stat"), fig("polezo.idle_closed_cpu_stat"),
+                 fig("polezo.idle_open_cpu_schedstat"), fig("polezo.idle_closed_cpu_schedstat"))
+goal("idle < 0.5% of one core", idle_worst < 0.5, "worst of the four figures %.3f%%" % idle_worst)
+
+print("\nStreaming: lines piped as fast as the pipe takes them, then \"Exit\"")
+rounds = (1, 2, 3)
+p200 = med(["polezo_200k_r%d.lines_per_s" % r for r in rounds])
+b200 = med(["bare_200k_r%d.lines_per_s" % r for r in rounds])
+t200 = med(["bare_thread_200k_r%d.lines_per_s" % r for r in rounds])
+show("Polezo, 200 000 lines (median of 3)", p200, "lines/s")
+show("bare loop, same reads and sscanf (median of 3)", b200, "lines/s")
+show("Polezo / bare loop", ratio(p200, b200) * 100, "%")
+show("bare loop with one idle second thread", t200, "lines/s", "%.0f%% of bare" % (ratio(t200, b200) * 100))
+show("bare loop, read(2) of 1024 bytes, not one byte", fig("bare_chunked_200k.lines_per_s"), "lines/s")
+for label, text in (("polezo_200k_r1", "200 000"), ("polezo_1m", "1 000 000")):
+    print("  Polezo, %s lines:" % text)
+    show("  lines per second", fig(label + ".lines_per_s"), "lines/s")
+    show("  pictures drawn", fig(label + ".pictures_drawn"), "pictures",
+         "%.0f per s" % fig(label + ".pictures_per_s"))
+    show("  CPU, whole process", fig(label + ".cpu"), "s", "%.0f%% of a core over %.2f s" % (
+        fig(label + ".cpu_per_wall"), fig(label + ".wall")))
+    show("  CPU, main thread (drawing)", fig(label + ".cpu_main"), "s")
+    show("  CPU, reader (other threads named Polezo)", fig(label + ".cpu_others_Polezo"), "s")
+    show("  CPU, llvmpipe threads", fig(label + ".cpu_others_llvmpipe"), "s",
+         "%.0f threads" % fig(label + ".threads_others_llvmpipe"))
+    show("  peak resident memory (VmHWM)", fig(label + ".vm_hwm"), "MiB")
+    show("  picture at the end is the last line's", fig(label + ".last_line_shown"), "1=yes")
+show("bare loop, 1 000 000 lines", fig("bare_1m.lines_per_s"), "lines/s")
+show("bare loop, peak resident memory 200 000 / 1 000 000", fig("bare_200k_r1.vm_hwm"), "MiB",
+     "%.2f MiB" % fig("bare_1m.vm_hwm"))
+goal("stream lines/s within 10% of the bare loop", ratio(p200, b200) >= 0.9,
+     "%.0f vs %.0f lines/s: %.0f%%" % (p200, b200, ratio(p200, b200) * 100))
+hwm_200k, hwm_1m = fig("polezo_200k_r1.vm_hwm"), fig("polezo_1m.vm_hwm")
+goal("memory flat between 200 000 and 1 000 000 lines", abs(hwm_1m - hwm_200k) <= max(1.0, 0.02 * hwm_200k),
+     "VmHWM %.1f MiB vs %.1f MiB" % (hwm_200k, hwm_1m))
+goal("picture at the end of a stream is the last line's",
+     fig("polezo_200k_r1.last_line_shown") == 1 and fig("polezo_1m.last_line_shown") == 1,
+     "checked against a run showing only the last line")
+
+print("\nSide by side, same Xvfb: one update, line (or data block) written -> picture on the window")
+peers = (("polezo", "Polezo"), ("mpl_replot", "matplotlib, full re-plot"), ("mpl_setdata", "matplotlib, set_data + draw"),
+         ("mpl_blit", "matplotlib, blitting"), ("gnuplot", "gnuplot x11, data blocks over a pipe"))
+polezo_update = fig("polezo.latency_median")
+for label, text in peers:
+    value = fig(label + ".latency_median")
+    note = "" if label == "polezo" else "%.1fx Polezo" % ratio(value, polezo_update)
+    if label.startswith("mpl_"):
+        note += "; in-process %.2f ms (response %.2f ms)" % (
+            fig(label + ".inproc_update_median"), fig(label + ".inproc_compute_median"))
+    show(text + ", median", value, "ms", note)
+    show(text + ", p99", fig(label + ".latency_p99"), "ms",
+         "%.0f of %.0f missed" % (fig(label + ".missed_pictures"), fig(label + ".updates")))
+goal("per update >= 3x less time than matplotlib blitting", ratio(fig("mpl_blit.latency_median"), polezo_update) >= 3,
+     "%.2f ms vs %.2f ms: %.2fx" % (fig("mpl_blit.latency_median"), polezo_update,
+                                    ratio(fig("mpl_blit.latency_median"), polezo_update)))
+goal("per update >= 10x less time than gnuplot", ratio(fig("gnuplot.latency_median"), polezo_update) >= 10,
+     "%.2f ms vs %.2f ms: %.1fx" % (fig("gnuplot.latency_median"), polezo_update,
+                                   ratio(fig("gnuplot.latency_median"), polezo_update)))
+
+print("\nSide by side: exec -> first picture (median of 10, matplotlib 5, after a warm-up run)")
+polezo_start = fig("polezo.startup_first_damage_median")
+show("Polezo, exec to first XDamage (its start picture)", polezo_start, "ms")
+show("Polezo, exec to the picture of a line already waiting", fig("polezo.startup_picture_median"), "ms")
+show("GLUT + Mesa floor: a window cleared once", fig("gl_floor.startup_first_damage_median"), "ms")
+for label, text in (("gnuplot", "gnuplot x11"), ("mpl_replot", "matplotlib (re-plot script)"),
+                    ("mpl_setdata", "matplotlib (set_data script)"), ("mpl_blit", "matplotlib (blitting script)")):
+    value = fig(label + ".startup_picture_median")
+    show(text, value, "ms", "%.2fx Polezo; first damage %.0f ms" % (
+        ratio(value, polezo_start), fig(label + ".startup_first_damage_median")))
+goal("start-up >= 2x faster than gnuplot", ratio(fig("gnuplot.startup_picture_median"), polezo_start) >= 2,
+     "%.0f ms vs %.0f ms: %.2fx" % (fig("gnuplot.startup_picture_median"), polezo_start,
+                                   ratio(fig("gnuplot.startup_picture_median"), polezo_start)))
+
+failed = sorted(k.split(".")[0] for k in figures if k.endswith(".failed"))
+print("\nGoals")
+for state, text, detail in goals:
+    print("  [%s] %-52s %s" % (state, text, detail))
+if failed:
+    print("\nRuns that failed: " + ", ".join(failed))

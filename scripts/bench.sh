@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Builds Polezo's benchmarks and runs them all under a private Xvfb, with
+# Mesa's software rasteriser, in about five minutes:
+#   1. redraw cost: Redraw() plus the swap, and the filter arithmetic
+#      (Google Benchmark, with a counting allocator)
+#   2. latency: parameter line written to picture on the window (XDamage)
+#   3. idle cost: CPU of a waiting Polezo, standard input open and closed
+#   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
+#   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
+#      a pipe, per update and from exec to the first picture
+# Every figure is printed with its unit as it comes, then a summary against
+# the goals. All of it is kept in build/bench/results/.
+# Usage: scripts/bench.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh" bench
+
+build=$top/build/bench
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPOLEZO_TESTS=OFF -DPOLEZO_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+out=$build/results
+rm -rf "$out"
+mkdir -p "$out"
+figures=$out/figures.txt
+: >"$figures"
+bin=$build/bench
+polezo=$build/Polezo
+probe=$bin/polezo_probe
+
+# The X server is ours alone: started here, ended by its PID.
+xvfb_pid=
+stop_xvfb() {
+  [ -n "$xvfb_pid" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$xvfb_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  kill -9 "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_xvfb EXIT
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$out/display" ] && break
+  sleep 0.1
+done
+[ -s "$out/display" ] || { echo "bench: Xvfb did not start (see $out/xvfb.log)" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$out/display")
+
+# The same rasteriser the tests pin. At 96 dpi Tk keeps matplotlib's figure
+# at exactly 640 x 180 pixels.
+export GALLIUM_DRIVER=llvmpipe
+export MPLCONFIGDIR=$build/mplconfig
+python=(env -u PYTHONPATH -u PYTHONHOME PYTHONNOUSERSITE=1 /usr/bin/python3)
+peer=$top/bench/peer_matplotlib.py
+
+machine() {
+  echo "nproc $(nproc)"
+  echo "cpu $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "mesa $(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL version string: //p')"
+  echo "renderer $(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL renderer string: //p')"
+  echo "kernel $(uname -r)"
+  echo "xvfb $(dpkg-query -W -f='${Version}' xvfb)"
+  echo "freeglut $(dpkg-query -W -f='${Version}' freeglut3-dev)"
+  echo "gnuplot $(gnuplot --version)"
+  echo "matplotlib $("${python[@]}" -c 'import matplotlib; print(matplotlib.__version__)')"
+  echo "numpy $("${python[@]}" -c 'import numpy; print(numpy.__version__)')"
+  echo "tk $("${python[@]}" -c 'import tkinter; print(tkinter.TkVersion)')"
+}
+machine | tee "$out/machine.txt"
+
+# Every run is bounded; a probe that overruns is ended and the run goes on.
+probe() {
+  local limit=$1 mode=$2
+  shift 2
+  timeout -k 5 "$limit" "$probe" "$mode" --record "$figures" "$@" || echo "bench: $mode run failed or timed out" >&2
+}
+
+echo
+echo "== 1. redraw cost (Google Benchmark, real GL context under Xvfb)"
+gbench=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_out="$out/redraw.json" ||
+  echo "bench: redraw benchmark failed" >&2
+echo "-- the same with llvmpipe rasterising on the calling thread (LP_NUM_THREADS=0)"
+LP_NUM_THREADS=0 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_filter=Redraw \
+  --benchmark_out="$out/redraw_lp0.json" || echo "bench: redraw benchmark failed" >&2
+
+echo
+echo "== 2. latency: line to picture"
+# Each line is followed by a key press, which redraws through the same event
+# loop with no reader and no hand-off: the baseline measured in place.
+probe 120 latency --label polezo --lines 2000 --keys --quit Exit -- "$polezo"
+
+echo
+echo "== 3. idle cost"
+probe 60 idle --label polezo -- "$polezo"
+
+echo
+echo "== 4. streaming"
+for round in 1 2 3; do
+  probe 120 stream --label "polezo_200k_r$round" --lines 200000 -- "$polezo"
+  probe 120 stream --label "bare_200k_r$round" --lines 200000 --no-window -- "$bin/polezo_bare_loop"
+  probe 120 stream --label "bare_thread_200k_r$round" --lines 200000 --no-window -- "$bin/polezo_bare_loop" --idle-thread
+done
+probe 60 stream --label bare_chunked_200k --lines 200000 --no-window -- "$bin/polezo_bare_loop" --chunked
+probe 240 stream --label polezo_1m --lines 1000000 -- "$polezo"
+probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bin/polezo_bare_loop"
+
+echo
+echo "== 5. side by side: per update"
+peer_opts=(--quiet-ms 300 --timeout-ms 5000)
+probe 120 latency --label mpl_replot --lines 200 "${peer_opts[@]}" -- "${python[@]}" "$peer" replot
+probe 120 latency --label mpl_setdata --lines 300 "${peer_opts[@]}" -- "${python[@]}" "$peer" setdata
+probe 120 latency --label mpl_blit --lines 1000 "${peer_opts[@]}" -- "${python[@]}" "$peer" blit
+probe 120 latency --label gnuplot --format gnuplot --lines 300 "${peer_opts[@]}" --quit exit -- gnuplot
+
+echo
+echo "== 5. side by side: exec to first picture"
+probe 60 startup --label polezo --reps 10 --quit Exit -- "$polezo"
+probe 60 startup --label gl_floor --reps 10 --quit Exit -- "$bin/polezo_gl_floor"
+probe 60 startup --label gnuplot --reps 10 --format gnuplot --quit exit -- gnuplot
+for mode in replot setdata blit; do
+  probe 90 startup --label "mpl_$mode" --reps 5 -- "${python[@]}" "$peer" "$mode"
+done
+
+echo
+"${python[@]}" "$top/bench/summary.py" "$out" | tee "$out/summary.txt"
