@@ -1,0 +1,158 @@
+// What the end-to-end tests run Polezo with: a private Xvfb, the program as a
+// child on three pipes, and an Xlib connection to look at its window and
+// talk to it the way a window system would.
+//
+// Every wait here has a deadline, and everything started here is stopped by
+// the PID that fork returned.
+#ifndef POLEZO_E2E_HARNESS_H
+#define POLEZO_E2E_HARNESS_H
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Xlib stays out of this header: its macros (None, Bool, Status) break
+// GoogleTest's.
+struct _XDisplay;
+typedef unsigned long WindowId;  // an X Window
+
+// How long the slowest honest step may take on a loaded two-core machine.
+// Only bounds: nothing asserts how fast anything is.
+const int kStartMs = 15000;   // an X server starting, or a program until its window shows
+const int kRedrawMs = 5000;   // one redraw: after a line, a key, or the window showing
+const int kExitMs = 5000;     // a process ending once told to
+
+class Deadline {
+public:
+    explicit Deadline(int ms);
+    bool passed() const;
+    int remainingMs() const;  // 0 once passed
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+void sleepMs(int ms);
+
+// A private X server; -displayfd lets it pick a free display, so tests can
+// run side by side.
+class Xvfb {
+public:
+    ~Xvfb();
+    bool start(std::string *error);
+    void stop();
+    const std::string &display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// One child process with its standard streams on pipes.
+class Child {
+public:
+    ~Child();
+
+    // argv[0] is the program. preload, if given, is written to standard input
+    // before the program starts, and standard input is then closed, as in
+    // `printf 'Exit\n' | Polezo`.
+    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv,
+               std::string *error, const std::string *preload = nullptr);
+
+    bool write(const std::string &text);  // to standard input, bounded
+    void closeStdin();
+
+    // Reads what has arrived on stdout and stderr, waiting at most ms.
+    void pump(int ms);
+    // Pumps until stdout holds at least n bytes, the streams close, or the deadline.
+    bool waitForStdout(size_t n, const Deadline &deadline);
+    // Reaps the child, pumping its output meanwhile. status is as waitpid gives it.
+    bool waitExit(const Deadline &deadline, int *status);
+    bool running();
+    void kill();  // SIGKILL and a bounded reap, if still there
+
+    pid_t pid() const { return pid_; }
+    const std::string &out() const { return out_; }
+    const std::string &err() const { return err_; }
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+    int in_ = -1, outFd_ = -1, errFd_ = -1;
+    std::string out_, err_;
+};
+
+// "exited with 0", "killed by signal 9": for failure messages.
+std::string describeStatus(int status);
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// A window's pixels as X holds them: row 0 at the top.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    const Rgb &at(int col, int row) const { return pixels[(size_t)row * width + col]; }
+};
+
+struct Geometry {
+    int x, y, width, height;  // x, y on the root window
+};
+
+// The test's own client of the private server.
+class XSession {
+public:
+    ~XSession();
+    bool open(const std::string &display, std::string *error);
+    _XDisplay *dpy() const { return dpy_; }
+
+    // Top-level windows that are mapped and viewable.
+    std::vector<WindowId> viewableTopLevels();
+    // Waits for exactly one viewable top-level window; 0 on timeout.
+    WindowId waitForWindow(const Deadline &deadline);
+    bool exists(WindowId w);
+    bool waitGone(WindowId w, const Deadline &deadline);
+
+    std::string title(WindowId w);  // WM_NAME
+    bool geometry(WindowId w, Geometry *g);
+    bool grab(WindowId w, Image *image);
+
+    void sendKey(WindowId w, unsigned long keysym);
+    void sendCloseRequest(WindowId w);
+    // Paints a red rectangle straight into the window, from this client, so
+    // that only a redraw by the program can remove it.
+    void scribble(WindowId w, int x, int y, int width, int height);
+
+    // Starts listening for windows created on the root; createdAny tells
+    // whether one was seen since.
+    void watchRoot();
+    bool createdAny();
+
+private:
+    _XDisplay *dpy_ = nullptr;
+};
+
+// Xvfb, Polezo on it and a connection to both, stopped in reverse order.
+struct PolezoRun {
+    Xvfb server;
+    XSession x;
+    Child polezo;
+    WindowId window = 0;
+
+    // Starts the server and the connection; false with a reason on failure.
+    bool startServer(std::string *error);
+    bool launch(const std::vector<std::string> &args, std::string *error,
+                const std::string *preload = nullptr);
+    // launch, then wait for the window to be there and viewable.
+    bool launchAndWaitForWindow(const std::vector<std::string> &args, std::string *error);
+};
+
+// Path of the program under test, from the --polezo argument.
+extern std::string gPolezoPath;
+
+#endif
