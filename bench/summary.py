@@ -145,15 +145,36 @@ idle_worst = max(fig("polezo.idle_open_cpu_stat"), fig("polezo.idle_closed_cpu_s
 goal("idle < 0.5% of one core", idle_worst < 0.5, "worst of the four figures %.3f%%" % idle_worst)
 
 print("\nStreaming: lines piped as fast as the pipe takes them, then \"Exit\"")
-rounds = (1, 2, 3)
-p200 = med(["polezo_200k_r%d.lines_per_s" % r for r in rounds])
-b200 = med(["bare_200k_r%d.lines_per_s" % r for r in rounds])
-t200 = med(["bare_thread_200k_r%d.lines_per_s" % r for r in rounds])
-show("Polezo, 200 000 lines (median of 3)", p200, "lines/s")
-show("bare loop, same reads and sscanf (median of 3)", b200, "lines/s")
-show("Polezo / bare loop", ratio(p200, b200) * 100, "%")
-show("bare loop with one idle second thread", t200, "lines/s", "%.0f%% of bare" % (ratio(t200, b200) * 100))
-show("bare loop, read(2) of 1024 bytes, not one byte", fig("bare_chunked_200k.lines_per_s"), "lines/s")
+rounds = (1, 2, 3, 4, 5)
+
+
+def rate(variant):
+    return med(["%s_200k_r%d.lines_per_s" % (variant, r) for r in rounds])
+
+
+def rate_ratio(variant):
+    """Median over the rounds of variant / bare loop within the same round."""
+    return med_values([ratio(fig("%s_200k_r%d.lines_per_s" % (variant, r)), fig("bare_200k_r%d.lines_per_s" % r))
+                       for r in rounds])
+
+
+def med_values(values):
+    values = [v for v in values if not math.isnan(v)]
+    return statistics.median(values) if values else math.nan
+
+
+b200 = rate("bare")
+p200 = rate("polezo")
+p_ratio = rate_ratio("polezo")
+print("  200 000 lines, median of 5 rounds; %% = median of the rounds' ratios to the bare loop")
+show("bare loop: same one-byte reads and sscanf, no window", b200, "lines/s")
+for variant, text in (("polezo", "Polezo"),
+                      ("bare_thread", "bare loop with one idle second thread"),
+                      ("alone_slow", "Polezo's reader + hand-off, taken every 50 ms"),
+                      ("alone", "Polezo's reader + hand-off, each set taken at once"),
+                      ("polezo_lp0", "Polezo, llvmpipe on the main thread (LP_NUM_THREADS=0)")):
+    show(text, rate(variant), "lines/s", "%.0f%% of the bare loop" % (rate_ratio(variant) * 100))
+show("bare loop, read(2) of up to 1024 bytes, not one byte", fig("bare_chunked_200k.lines_per_s"), "lines/s")
 for label, text in (("polezo_200k_r1", "200 000"), ("polezo_1m", "1 000 000")):
     print("  Polezo, %s lines:" % text)
     show("  lines per second", fig(label + ".lines_per_s"), "lines/s")
@@ -170,8 +191,8 @@ for label, text in (("polezo_200k_r1", "200 000"), ("polezo_1m", "1 000 000")):
 show("bare loop, 1 000 000 lines", fig("bare_1m.lines_per_s"), "lines/s")
 show("bare loop, peak resident memory 200 000 / 1 000 000", fig("bare_200k_r1.vm_hwm"), "MiB",
      "%.2f MiB" % fig("bare_1m.vm_hwm"))
-goal("stream lines/s within 10% of the bare loop", ratio(p200, b200) >= 0.9,
-     "%.0f vs %.0f lines/s: %.0f%%" % (p200, b200, ratio(p200, b200) * 100))
+goal("stream lines/s within 10% of the bare loop", p_ratio >= 0.9,
+     "%.0f vs %.0f lines/s: %.0f%%" % (p200, b200, p_ratio * 100))
 hwm_200k, hwm_1m = fig("polezo_200k_r1.vm_hwm"), fig("polezo_1m.vm_hwm")
 goal("memory flat between 200 000 and 1 000 000 lines", abs(hwm_1m - hwm_200k) <= max(1.0, 0.02 * hwm_200k),
      "VmHWM %.1f MiB vs %.1f MiB" % (hwm_200k, hwm_1m))

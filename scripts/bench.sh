@@ -99,14 +99,21 @@ probe 60 idle --label polezo -- "$polezo"
 
 echo
 echo "== 4. streaming"
-for round in 1 2 3; do
+# The machine's speed drifts from minute to minute, so every variant runs once
+# in each of five rounds, side by side, and the summary takes medians.
+bare=$bin/polezo_bare_loop
+alone=$bin/polezo_reader_alone
+for round in 1 2 3 4 5; do
   probe 120 stream --label "polezo_200k_r$round" --lines 200000 -- "$polezo"
-  probe 120 stream --label "bare_200k_r$round" --lines 200000 --no-window -- "$bin/polezo_bare_loop"
-  probe 120 stream --label "bare_thread_200k_r$round" --lines 200000 --no-window -- "$bin/polezo_bare_loop" --idle-thread
+  probe 120 stream --label "bare_200k_r$round" --lines 200000 --no-window -- "$bare"
+  probe 120 stream --label "bare_thread_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread
+  probe 120 stream --label "alone_200k_r$round" --lines 200000 --no-window -- "$alone"
+  probe 120 stream --label "alone_slow_200k_r$round" --lines 200000 --no-window -- "$alone" --slow-take
+  LP_NUM_THREADS=0 probe 120 stream --label "polezo_lp0_200k_r$round" --lines 200000 -- "$polezo"
 done
-probe 60 stream --label bare_chunked_200k --lines 200000 --no-window -- "$bin/polezo_bare_loop" --chunked
+probe 60 stream --label bare_chunked_200k --lines 200000 --no-window -- "$bare" --chunked
 probe 240 stream --label polezo_1m --lines 1000000 -- "$polezo"
-probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bin/polezo_bare_loop"
+probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bare"
 
 echo
 echo "== 5. side by side: per update"
