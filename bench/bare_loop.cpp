@@ -5,14 +5,20 @@
 // Polezo does, so the probe can mark the end of a stream the same way for
 // both; "Exit" ends it.
 //
-// Two variants size what the floor is made of:
+// Variants size what the floor is made of:
 //   --idle-thread  the same loop with a second thread that only sleeps, as
-//                  Polezo's reader always has the main thread beside it
+//                  Polezo's reader always has the main thread beside it. In a
+//                  process whose descriptor table is shared, every read(2)
+//                  takes and drops a reference on the file; alone, it need not.
+//   --unshare      with --idle-thread: the reading thread first takes a
+//                  descriptor table of its own (unshare(CLONE_FILES)), which
+//                  brings that fast path back
 //   --chunked      read(2) of up to a slot's 1024 bytes at a time and lines
 //                  split here, instead of one system call per byte
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 static int readPiece(FILE *in, char *buf, int size)
@@ -63,10 +69,19 @@ static void *sleepForever(void *)
 
 int main(int argc, char **argv)
 {
-    bool chunked = argc > 1 && strcmp(argv[1], "--chunked") == 0;
-    if (argc > 1 && strcmp(argv[1], "--idle-thread") == 0) {
+    bool chunked = false, idleThread = false, unshareFiles = false;
+    for (int i = 1; i < argc; i++) {
+        chunked |= strcmp(argv[i], "--chunked") == 0;
+        idleThread |= strcmp(argv[i], "--idle-thread") == 0;
+        unshareFiles |= strcmp(argv[i], "--unshare") == 0;
+    }
+    if (idleThread) {
         pthread_t t;
         pthread_create(&t, nullptr, sleepForever, nullptr);
+    }
+    if (unshareFiles && unshare(CLONE_FILES) != 0) {
+        perror("unshare");
+        return 1;
     }
     setbuf(stdin, NULL);
     static char line[1024];

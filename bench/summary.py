@@ -27,6 +27,23 @@ with open(os.path.join(out, "machine.txt")) as f:
         machine[key] = value
 
 
+def steal_percent():
+    """Share of all CPU time that the hypervisor took during the run."""
+    try:
+        with open(os.path.join(out, "cpu_start")) as f:
+            a = [int(v) for v in f.read().split()[1:]]
+        with open(os.path.join(out, "cpu_end")) as f:
+            b = [int(v) for v in f.read().split()[1:]]
+    except (OSError, ValueError):
+        return math.nan, math.nan
+    delta = [y - x for x, y in zip(a, b)]
+    if len(delta) < 8:
+        return math.nan, math.nan
+    busy = delta[0] + delta[1] + delta[2] + delta[5] + delta[6] + delta[7]
+    return (100.0 * delta[7] / sum(delta) if sum(delta) else math.nan,
+            100.0 * delta[7] / busy if busy else math.nan)
+
+
 def fig(key):
     return figures.get(key, math.nan)
 
@@ -94,6 +111,8 @@ print("Polezo benchmarks")
 print("  machine: %s cores, %s; %s (%s); kernel %s" % (
     machine.get("nproc"), machine.get("cpu"), machine.get("mesa"), machine.get("renderer"),
     machine.get("kernel")))
+print("  CPU stolen by the hypervisor during the run: %.1f%% of all cores' time, %.1f%% of the busy time"
+      % steal_percent())
 print("  peers: gnuplot %s; matplotlib %s, numpy %s, Tk %s (Debian /usr/bin/python3)" % (
     machine.get("gnuplot", "").replace("gnuplot ", ""), machine.get("matplotlib"), machine.get("numpy"),
     machine.get("tk")))
@@ -166,10 +185,11 @@ def med_values(values):
 b200 = rate("bare")
 p200 = rate("polezo")
 p_ratio = rate_ratio("polezo")
-print("  200 000 lines, median of 5 rounds; %% = median of the rounds' ratios to the bare loop")
+print("  200 000 lines, median of 5 rounds; % = median of the rounds' ratios to the bare loop")
 show("bare loop: same one-byte reads and sscanf, no window", b200, "lines/s")
 for variant, text in (("polezo", "Polezo"),
                       ("bare_thread", "bare loop with one idle second thread"),
+                      ("bare_unshare", "the same, reading thread with its own fd table"),
                       ("alone_slow", "Polezo's reader + hand-off, taken every 50 ms"),
                       ("alone", "Polezo's reader + hand-off, each set taken at once"),
                       ("polezo_lp0", "Polezo, llvmpipe on the main thread (LP_NUM_THREADS=0)")):

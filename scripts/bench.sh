@@ -70,6 +70,9 @@ machine() {
   echo "tk $("${python[@]}" -c 'import tkinter; print(tkinter.TkVersion)')"
 }
 machine | tee "$out/machine.txt"
+# On a shared host the figures move with the neighbours' load: the share of
+# CPU time stolen by the hypervisor during the run is kept beside them.
+head -n1 /proc/stat >"$out/cpu_start"
 
 # Every run is bounded; a probe that overruns is ended and the run goes on.
 probe() {
@@ -107,6 +110,7 @@ for round in 1 2 3 4 5; do
   probe 120 stream --label "polezo_200k_r$round" --lines 200000 -- "$polezo"
   probe 120 stream --label "bare_200k_r$round" --lines 200000 --no-window -- "$bare"
   probe 120 stream --label "bare_thread_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread
+  probe 120 stream --label "bare_unshare_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread --unshare
   probe 120 stream --label "alone_200k_r$round" --lines 200000 --no-window -- "$alone"
   probe 120 stream --label "alone_slow_200k_r$round" --lines 200000 --no-window -- "$alone" --slow-take
   LP_NUM_THREADS=0 probe 120 stream --label "polezo_lp0_200k_r$round" --lines 200000 -- "$polezo"
@@ -132,5 +136,6 @@ for mode in replot setdata blit; do
   probe 90 startup --label "mpl_$mode" --reps 5 -- "${python[@]}" "$peer" "$mode"
 done
 
+head -n1 /proc/stat >"$out/cpu_end"
 echo
 "${python[@]}" "$top/bench/summary.py" "$out" | tee "$out/summary.txt"
