@@ -16,9 +16,9 @@ out = sys.argv[1]
 figures = {}
 with open(os.path.join(out, "figures.txt")) as f:
     for line in f:
-        parts = line.split()
-        if len(parts) >= 3:
-            figures[parts[0]] = float(parts[1])
+        fields = line.split()
+        if len(fields) >= 3:
+            figures[fields[0]] = float(fields[1])
 
 machine = {}
 with open(os.path.join(out, "machine.txt")) as f:
