@@ -1,5 +1,6 @@
 // The one place in the code where Linux and macOS differ: which GL and GLUT
-// headers to use. The build file picks the matching display_*.cpp.
+// headers to use. The build file picks the matching display_*.cpp and
+// reader_platform_*.cpp.
 #ifndef POLEZO_GL_PLATFORM_H
 #define POLEZO_GL_PLATFORM_H
 

@@ -139,6 +139,7 @@ int readLines(FILE *in, FILE *out)
 void *newStringByPipe(void *unused)
 {
     (void)unused;
+    unshareReaderFiles();
     readLines(stdin, stdout);
     return NULL;
 }

@@ -14,6 +14,10 @@ int startPipeThread(void);
 // The thread body: readLines on the standard streams.
 void *newStringByPipe(void *unused);
 
+// Called first on the reader thread: a descriptor table of its own, where the
+// platform makes reads cheaper for it.
+void unshareReaderFiles(void);
+
 // Reads and handles lines from in until "Exit" (returns 1, having written the
 // farewell to out and handed the end to the main thread) or the end of input
 // (returns 0). Parameter sets go to the main thread through handoff.h.
