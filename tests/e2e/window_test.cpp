@@ -119,6 +119,18 @@ void PrintTo(const KeyCase &c, std::ostream *os)
     *os << c.name;
 }
 
+// Polezo with no arguments, once its start picture is on the window.
+void startShowingTheStartPicture(PolezoRun &run)
+{
+    std::string error;
+    ASSERT_TRUE(run.startServer(&error)) << error;
+    ASSERT_TRUE(run.launchAndWaitForWindow({}, &error)) << error;
+    Image image;
+    std::vector<std::string> wrong =
+        awaitPicture(run.x, run.window, expectedScene(kStartParams), Deadline(kRedrawMs), &image);
+    ASSERT_TRUE(wrong.empty()) << joinLines(wrong);
+}
+
 const KeyCase kRedrawKeys[] = {
     {"Letter", XK_a},
     {"Space", XK_space},
@@ -131,13 +143,9 @@ class RedrawKeyTest : public testing::TestWithParam<KeyCase> {};
 TEST_P(RedrawKeyTest, LeavesItRunningAndRedrawn)
 {
     PolezoRun run;
-    std::string error;
-    ASSERT_TRUE(run.startServer(&error)) << error;
-    ASSERT_TRUE(run.launchAndWaitForWindow({}, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(startShowingTheStartPicture(run));
     Scene scene = expectedScene(kStartParams);
     Image image;
-    std::vector<std::string> wrong = awaitPicture(run.x, run.window, scene, Deadline(kRedrawMs), &image);
-    ASSERT_TRUE(wrong.empty()) << joinLines(wrong);
 
     // Paint over part of the picture behind Polezo's back: only a redraw by
     // Polezo takes it away again.
@@ -148,7 +156,7 @@ TEST_P(RedrawKeyTest, LeavesItRunningAndRedrawn)
     ASSERT_FALSE(pictureMismatches(image, scene).empty()) << "the scribble went away with no key pressed";
 
     run.x.sendKey(run.window, GetParam().keysym);
-    wrong = awaitPicture(run.x, run.window, scene, Deadline(kRedrawMs), &image);
+    std::vector<std::string> wrong = awaitPicture(run.x, run.window, scene, Deadline(kRedrawMs), &image);
     EXPECT_TRUE(wrong.empty()) << "not redrawn after the key:\n" << joinLines(wrong);
     EXPECT_TRUE(run.polezo.running());
     EXPECT_EQ(std::vector<WindowId>{run.window}, run.x.viewableTopLevels());
@@ -179,13 +187,7 @@ class EndingTest : public testing::TestWithParam<EndCase> {};
 TEST_P(EndingTest, EndsWithStatusZeroAndTakesTheWindow)
 {
     PolezoRun run;
-    std::string error;
-    ASSERT_TRUE(run.startServer(&error)) << error;
-    ASSERT_TRUE(run.launchAndWaitForWindow({}, &error)) << error;
-    Image image;
-    std::vector<std::string> wrong =
-        awaitPicture(run.x, run.window, expectedScene(kStartParams), Deadline(kRedrawMs), &image);
-    ASSERT_TRUE(wrong.empty()) << joinLines(wrong);
+    ASSERT_NO_FATAL_FAILURE(startShowingTheStartPicture(run));
 
     GetParam().send(run.x, run.window);
     int status = -1;
