@@ -1,0 +1,65 @@
+// What one line does, as numbers: the coefficients exactly as the viewer
+// computes them, the roots, stability, and the frequency response of that
+// filter, H(z) = (1 + b1 z^-1 + b2 z^-2) / (1 - a1 z^-1 - a2 z^-2).
+#ifndef POLEZO_DESIGN_ANALYSIS_H
+#define POLEZO_DESIGN_ANALYSIS_H
+
+#include "section.h"
+
+struct SectionCoefficients {
+    float a1, a2;   // feedback, as the viewer runs it
+    float b1, b2;   // feed-forward
+};
+
+// The viewer's own arithmetic (src/filter.cpp), fixed zeros included.
+SectionCoefficients sectionCoefficients(Section s);
+
+// The common convention (scipy.signal, MATLAB): b = [1, b1, b2], a = [1, -a1, -a2].
+struct TransferFunction {
+    double b[3];
+    double a[3];
+};
+TransferFunction transferFunction(SectionCoefficients c);
+
+struct Root {
+    double re, im;
+    double radius;
+    double angle;   // radians
+    double hz;      // angle as a frequency at 44100 Hz
+};
+
+// Roots of z^2 + c1 z + c2 for each pair, the upper (or larger real) first.
+struct SectionRoots {
+    Root poles[2];
+    Root zeros[2];
+};
+SectionRoots sectionRoots(SectionCoefficients c);
+
+enum Stability {
+    STABLE,          // both poles inside the unit circle
+    ON_UNIT_CIRCLE,
+    UNSTABLE,
+};
+Stability sectionStability(SectionCoefficients c);
+const char *stabilityName(Stability s);
+
+struct ResponsePoint {
+    double db;        // -inf at a zero on the unit circle
+    double phaseDeg;
+};
+
+// In double, through the sin^2(w/2) form, so radii near 1 stay accurate at
+// low frequencies.
+ResponsePoint sectionResponse(SectionCoefficients c, double hz);
+
+struct Peak {
+    double hz;
+    double db;
+};
+Peak sectionPeak(SectionCoefficients c);
+
+// The -3 dB bandwidth in Hz of the pole pair alone around its peak; NaN when
+// the pair does not resonate (no peak with a -3 dB point on both sides).
+double poleBandwidthHz(SectionCoefficients c);
+
+#endif

@@ -1,0 +1,65 @@
+// Filter designs mapped onto Polezo's one section: the audio-EQ cookbook's
+// biquads, each split into its monic pole and zero factors and those turned
+// into (frequency, radius) pairs. A design the section cannot express is
+// refused with a sentence saying why, never mapped onto something else.
+#ifndef POLEZO_DESIGN_DESIGN_H
+#define POLEZO_DESIGN_DESIGN_H
+
+#include "section.h"
+
+enum DesignType {
+    DESIGN_RESONATOR,   // the band-pass's poles, zeros at the origin
+    DESIGN_BANDPASS,    // constant 0 dB peak, zeros at z = 1 and z = -1
+    DESIGN_NOTCH,
+    DESIGN_LOWPASS,
+    DESIGN_HIGHPASS,
+    DESIGN_ALLPASS,
+    DESIGN_PEAK,        // gain in dB
+    DESIGN_LOWSHELF,    // gain in dB, slope
+    DESIGN_HIGHSHELF,   // gain in dB, slope
+    DESIGN_DCBLOCK,     // the first-order DC blocker squared, from its corner
+    DESIGN_TYPE_COUNT,
+};
+
+enum DesignWidth {
+    WIDTH_Q,
+    WIDTH_BANDWIDTH_HZ,
+};
+
+struct DesignRequest {
+    DesignType type;
+    double f0;          // Hz; the corner for dcblock
+    DesignWidth width;
+    double widthValue;  // Q, or the bandwidth in Hz
+    double gainDb;      // peak and shelves
+    double slope;       // shelves
+};
+
+struct Design {
+    int ok;                 // 0: refused, and reason says why
+    char reason[256];
+    Section line;           // what to send to Polezo
+    double b[3];            // the design's own coefficients, a[0] = 1
+    double a[3];
+    double gain;            // the design is gain times the section's H(z)
+    double poleHz;          // where the pairs sit, against f0
+    double zeroHz;
+};
+
+const char *designTypeName(DesignType type);
+// 1 and *type set when name is one of the names above, else 0.
+int designTypeFromName(const char *name, DesignType *type);
+int designTakesWidth(DesignType type);
+int designTakesGain(DesignType type);
+int designTakesSlope(DesignType type);
+
+// The request a caller starts from: Q of 1/sqrt(2), 0 dB, slope 1.
+DesignRequest defaultDesignRequest(DesignType type, double f0);
+
+Design makeDesign(DesignRequest request);
+
+// The line at t in [0, 1] on the way from one line to another: frequencies
+// move geometrically, radii linearly; t = 1 gives `to` exactly.
+Section sweepSection(Section from, Section to, double t);
+
+#endif

@@ -1,0 +1,24 @@
+// One line for Polezo, as values: the pole pair and the zero pair, in the
+// order the viewer reads them. Formatting and parsing go through the
+// viewer's own line format, so what the companions send reads back exactly.
+#ifndef POLEZO_DESIGN_SECTION_H
+#define POLEZO_DESIGN_SECTION_H
+
+#include <cstddef>
+
+struct Section {
+    float poleHz;
+    float poleRadius;
+    float zeroHz;       // -1 with zeroRadius -1: the fixed zeros at z = 1 and z = -1
+    float zeroRadius;
+};
+
+// "F R FZ RZ\n" with %.9g, which reads back through the viewer's parser to
+// the same four floats. Returns what snprintf returns.
+int formatSectionLine(Section s, char *buf, size_t size);
+
+// Reads a line as the viewer does (fields that do not convert keep the
+// values already in *s). Returns how many fields converted.
+int parseSectionLine(const char *text, Section *s);
+
+#endif
