@@ -90,6 +90,8 @@ TEST(LineProtocol, TableOfLines)
         {"Exited", "Exited\n", kDone, 1, {}},
         {"Exit without newline", "Exit", kDone, 1, {}},
         {"nothing read after Exit", "Exit\n5 5\n/late\n", kDone, 1, {}},
+        {"Exi is a parameter line", "Exi\n", "", 0, {none}},
+        {"Exile is a parameter line", "Exile\n", "", 0, {none}},
         {"lower-case exit", "exit\n", "", 0, {none}},
         {"Exit after a space", " Exit\n", "", 0, {none}},
         {"pass-through", "/ note\n", "/ note\n", 0, {}},
