@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -168,20 +169,31 @@ TEST(LineProtocol, LinesFromAPipeAreHandledAsTheyArrive)
     clearHandoffs();
 
     // The writer waits for each line to be handled before sending the next,
-    // so the reader must not be waiting for more input to act on one.
+    // so the reader must not be waiting for more input to act on one. A line
+    // still unhandled after seconds never will be: the writer stops there,
+    // and the end of input lets the reader go.
+    const char *lines[] = {"440 0.99\n", "/ tick\n", "880\n"};
+    int outFd = fileno(out);
+    auto handled = [&](int k) {
+        struct stat written;
+        return k == 1 ? fstat(outFd, &written) == 0 && written.st_size == 7 : handedCount == (k == 0 ? 1 : 2);
+    };
+    int late = -1;
     std::thread writer([&] {
-        const char *lines[] = {"440 0.99\n", "/ tick\n", "880\n"};
-        int expectRedraws[] = {1, 1, 2};
-        for (int k = 0; k < 3; k++) {
+        for (int k = 0; k < 3 && late < 0; k++) {
             if (write(fds[1], lines[k], strlen(lines[k])) < 0)
-                return;
-            for (int spin = 0; spin < 2000 && handedCount < expectRedraws[k]; spin++)
+                break;
+            for (int waitedMs = 0; !handled(k) && late < 0; waitedMs++) {
+                if (waitedMs == 5000)
+                    late = k;
                 usleep(1000);
+            }
         }
         close(fds[1]);
     });
     int result = readLines(in, out);
     writer.join();
+    EXPECT_EQ(late, -1) << "not handled until more input came: " << (late >= 0 ? lines[late] : "");
     EXPECT_EQ(result, 0);
     std::vector<ParamSet> expected = {{440, 0.99f, 0, 0}, {880, 0.99f, 0, 0}};
     EXPECT_EQ(handedParams, expected);
