@@ -174,9 +174,12 @@ TEST(LineProtocol, LinesFromAPipeAreHandledAsTheyArrive)
     // and the end of input lets the reader go.
     const char *lines[] = {"440 0.99\n", "/ tick\n", "880\n"};
     int outFd = fileno(out);
+    // Handled means its redraw was asked for, or the note is on standard output.
     auto handled = [&](int k) {
         struct stat written;
-        return k == 1 ? fstat(outFd, &written) == 0 && written.st_size == 7 : handedCount == (k == 0 ? 1 : 2);
+        if (k == 1)
+            return fstat(outFd, &written) == 0 && written.st_size == (off_t)strlen(lines[1]);
+        return handedCount == (k == 0 ? 1 : 2);
     };
     int late = -1;
     std::thread writer([&] {
