@@ -36,11 +36,11 @@ void clearGlEvents(void)
 std::vector<Segment> recordedSegments(void)
 {
     std::vector<Segment> segments;
-    float gray = 0;
+    Rgb colour = {0, 0, 0};
     for (size_t k = 0; k < glEvents.size(); k++) {
         const GlEvent &e = glEvents[k];
         if (e.call == GL_CALL_COLOR3 || e.call == GL_CALL_COLOR4)
-            gray = e.v[0];
+            colour = {e.v[0], e.v[1], e.v[2]};
         if (e.call != GL_CALL_BEGIN)
             continue;
         bool wellFormed = e.i == GL_LINES && k + 3 < glEvents.size() &&
@@ -51,7 +51,7 @@ std::vector<Segment> recordedSegments(void)
         if (!wellFormed)
             break;
         Segment s = {glEvents[k + 1].v[0], glEvents[k + 1].v[1],
-                     glEvents[k + 2].v[0], glEvents[k + 2].v[1], gray};
+                     glEvents[k + 2].v[0], glEvents[k + 2].v[1], colour};
         segments.push_back(s);
         k += 3;
     }

@@ -3,6 +3,7 @@
 #ifndef POLEZO_GL_RECORDER_H
 #define POLEZO_GL_RECORDER_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@ struct GlEvent {
     int i;        // primitive mode for BEGIN, character for BITMAP_CHAR
 };
 
+typedef std::array<float, 3> Rgb;
+
 struct Segment {
     float x1, y1, x2, y2;
-    float gray;   // red component of the colour current at the segment
+    Rgb colour;   // the colour current at the segment, red, green and blue
 };
 
 extern std::vector<GlEvent> glEvents;

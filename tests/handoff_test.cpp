@@ -7,6 +7,7 @@
 #include "plot.h"
 #include "viewer_state.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -24,6 +25,36 @@ bool wakeFdReadable(int timeoutMs)
     return poll(&fd, 1, timeoutMs) == 1;
 }
 
+struct Drawn {
+    int redraws = 0;
+    float last = -1;  // pole frequency of the newest set taken
+};
+
+// The main thread's part: take and redraw until the reader has ended. A
+// failed check returns here early; the caller still ends both threads.
+void drawUntilExit(Drawn *drawn)
+{
+    for (;;) {
+        // A lost wake-up would leave the drawing side asleep with a set pending.
+        ASSERT_TRUE(wakeFdReadable(5000)) << "no wake-up after " << drawn->last;
+        float taken[PARAM_COUNT];
+        int what = handoffTake(taken);
+        if (what & HANDOFF_REDRAW) {
+            ASSERT_EQ(taken[POLE_FREQ], taken[ZERO_FREQ]);
+            ASSERT_EQ(taken[POLE_RADIUS], 0.5f);
+            ASSERT_EQ(taken[ZERO_RADIUS], 0.25f);
+            ASSERT_GT(taken[POLE_FREQ], drawn->last);
+            drawn->last = taken[POLE_FREQ];
+            memcpy(params, taken, sizeof params);
+            clearGlEvents();
+            Redraw();
+            drawn->redraws++;
+        }
+        if (what & HANDOFF_EXIT)
+            return;
+    }
+}
+
 }  // namespace
 
 TEST(Handoff, StreamedLinesReachTheDrawingSideWholeAndInOrder)
@@ -38,44 +69,33 @@ TEST(Handoff, StreamedLinesReachTheDrawingSideWholeAndInOrder)
 
     // Each line sets the pole and zero frequency to the same number, so a
     // set torn between two lines would show them apart.
+    std::atomic<bool> stop(false);
     std::thread writer([&] {
-        for (int i = 0; i < kLines; i++) {
+        for (int i = 0; i < kLines && !stop; i++) {
             std::string line = std::to_string(i) + " 0.5 " + std::to_string(i) + " 0.25\n";
             if (write(fds[1], line.data(), line.size()) < 0)
                 break;
         }
-        if (write(fds[1], "Exit\n", 5) < 0) {
+        if (!stop && write(fds[1], "Exit\n", 5) < 0) {
         }
         close(fds[1]);
     });
     std::thread reader([&] { readLines(in, out); });
 
-    int redraws = 0, exits = 0;
-    float last = -1;
-    while (!exits) {
-        // A lost wake-up would leave the drawing side asleep with a set pending.
-        ASSERT_TRUE(wakeFdReadable(5000)) << "no wake-up after " << last;
-        float taken[PARAM_COUNT];
-        int what = handoffTake(taken);
-        if (what & HANDOFF_REDRAW) {
-            ASSERT_EQ(taken[POLE_FREQ], taken[ZERO_FREQ]);
-            ASSERT_EQ(taken[POLE_RADIUS], 0.5f);
-            ASSERT_EQ(taken[ZERO_RADIUS], 0.25f);
-            ASSERT_GT(taken[POLE_FREQ], last);
-            last = taken[POLE_FREQ];
-            memcpy(params, taken, sizeof params);
-            clearGlEvents();
-            Redraw();
-            redraws++;
-        }
-        if (what & HANDOFF_EXIT)
-            exits++;
-    }
+    Drawn drawn;
+    drawUntilExit(&drawn);
+    // Whatever happened above: the writer stops, and the end of its input ends the reader.
+    stop = true;
     writer.join();
     reader.join();
+    if (HasFatalFailure()) {
+        fclose(in);
+        fclose(out);
+        return;
+    }
 
-    EXPECT_EQ(last, (float)(kLines - 1));  // the picture ends on the last line
-    EXPECT_GT(redraws, 0);
+    EXPECT_EQ(drawn.last, (float)(kLines - 1));  // the picture ends on the last line
+    EXPECT_GT(drawn.redraws, 0);
     EXPECT_FALSE(wakeFdReadable(0)) << "nothing pending, yet the drawing side would wake";
 
     rewind(out);

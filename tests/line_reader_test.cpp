@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -90,6 +91,8 @@ TEST(LineProtocol, TableOfLines)
         {"Exited", "Exited\n", kDone, 1, {}},
         {"Exit without newline", "Exit", kDone, 1, {}},
         {"nothing read after Exit", "Exit\n5 5\n/late\n", kDone, 1, {}},
+        {"Exi is a parameter line", "Exi\n", "", 0, {none}},
+        {"Exile is a parameter line", "Exile\n", "", 0, {none}},
         {"lower-case exit", "exit\n", "", 0, {none}},
         {"Exit after a space", " Exit\n", "", 0, {none}},
         {"pass-through", "/ note\n", "/ note\n", 0, {}},
@@ -166,20 +169,34 @@ TEST(LineProtocol, LinesFromAPipeAreHandledAsTheyArrive)
     clearHandoffs();
 
     // The writer waits for each line to be handled before sending the next,
-    // so the reader must not be waiting for more input to act on one.
+    // so the reader must not be waiting for more input to act on one. A line
+    // still unhandled after seconds never will be: the writer stops there,
+    // and the end of input lets the reader go.
+    const char *lines[] = {"440 0.99\n", "/ tick\n", "880\n"};
+    int outFd = fileno(out);
+    // Handled means its redraw was asked for, or the note is on standard output.
+    auto handled = [&](int k) {
+        struct stat written;
+        if (k == 1)
+            return fstat(outFd, &written) == 0 && written.st_size == (off_t)strlen(lines[1]);
+        return handedCount == (k == 0 ? 1 : 2);
+    };
+    int late = -1;
     std::thread writer([&] {
-        const char *lines[] = {"440 0.99\n", "/ tick\n", "880\n"};
-        int expectRedraws[] = {1, 1, 2};
-        for (int k = 0; k < 3; k++) {
+        for (int k = 0; k < 3 && late < 0; k++) {
             if (write(fds[1], lines[k], strlen(lines[k])) < 0)
-                return;
-            for (int spin = 0; spin < 2000 && handedCount < expectRedraws[k]; spin++)
+                break;
+            for (int waitedMs = 0; !handled(k) && late < 0; waitedMs++) {
+                if (waitedMs == 5000)
+                    late = k;
                 usleep(1000);
+            }
         }
         close(fds[1]);
     });
     int result = readLines(in, out);
     writer.join();
+    EXPECT_EQ(late, -1) << "not handled until more input came: " << (late >= 0 ? lines[late] : "");
     EXPECT_EQ(result, 0);
     std::vector<ParamSet> expected = {{440, 0.99f, 0, 0}, {880, 0.99f, 0, 0}};
     EXPECT_EQ(handedParams, expected);

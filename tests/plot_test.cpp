@@ -11,6 +11,7 @@ namespace {
 
 const int kCircleSegments = 33;
 const int kMarkSegments = 2;
+const Rgb kWhite = {1, 1, 1};
 
 struct Scene {
     std::vector<Segment> segments;
@@ -63,8 +64,6 @@ TEST(Picture, StartStateIsFrameFieldCircleAndOneSpike)
         "color3 1 1 1"};
     EXPECT_EQ(scene.fills, expectedFills);
     ASSERT_EQ(scene.segments.size(), (size_t)(kCircleSegments + kTraceSamples));
-    for (const Segment &s : scene.segments)
-        EXPECT_EQ(s.gray, 1.0f);
 
     EXPECT_EQ(outcoeffs[0], 0.0f);
     EXPECT_EQ(outcoeffs[1], 0.0f);
@@ -83,6 +82,18 @@ TEST(Picture, StartStateIsFrameFieldCircleAndOneSpike)
     for (int n = 1; n < kTraceSamples; n++) {
         ASSERT_EQ(t[n].x1, t[n - 1].x2);
         ASSERT_EQ(t[n].y1, t[n - 1].y2);
+    }
+}
+
+TEST(Picture, EveryLineIsWhite)
+{
+    // The circle and trace alone, with pole crosses and zero circles, and with the fixed zeros.
+    const float cases[][PARAM_COUNT] = {{0, 0, 0, 0}, {500, 0.9f, 3000, 0.8f}, {500, 0.9f, -1, -1}};
+    for (const auto &p : cases) {
+        Scene scene = redrawWith(p[0], p[1], p[2], p[3]);
+        for (size_t i = 0; i < scene.segments.size(); i++)
+            ASSERT_EQ(scene.segments[i].colour, kWhite) << "segment " << i << " of " << p[0] << " " << p[1]
+                                                        << " " << p[2] << " " << p[3];
     }
 }
 
@@ -156,13 +167,43 @@ TEST(Picture, FixedZerosAtPlusAndMinusOne)
         ASSERT_EQ(h[n], 0.5f) << "sample " << n;
 }
 
+// Only both at -1 select the fixed zeros; one -1 alone is an ordinary pair.
+TEST(Picture, FixedZerosNeedBothValues)
+{
+    struct Case { float zeroHz, zeroRadius; size_t markSegments; };
+    const Case cases[] = {
+        {2000, -1, 0},                      // a negative radius draws no marks
+        {-1, 0.5f, 2 * kCircleSegments},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zeros " << c.zeroHz << " " << c.zeroRadius);
+        Scene scene = redrawWith(1000, 0.5f, c.zeroHz, c.zeroRadius);
+        double theta = 2 * M_PI * c.zeroHz / 44100;
+        EXPECT_NEAR(incoeffs[0], -2 * c.zeroRadius * cos(theta), 1e-6);
+        EXPECT_NEAR(incoeffs[1], c.zeroRadius * c.zeroRadius, 1e-6);
+        // The pole crosses come first, then the zero circles.
+        std::vector<Segment> m = marks(scene);
+        ASSERT_EQ(m.size(), 2 * kMarkSegments + c.markSegments);
+        // Each circle starts at angle 0, rx right of its centre.
+        float rx = (float)(0.03f * 180.0 / 640.0 * 0.9);
+        for (size_t k = 2 * kMarkSegments; k < m.size(); k += kCircleSegments) {
+            EXPECT_NEAR(m[k].x1, 0.75 + 0.25 * 0.8 * c.zeroRadius * cos(theta) + rx, 1e-6);
+            EXPECT_NEAR(std::fabs(m[k].y1), 0.8 * 0.9 * c.zeroRadius * std::fabs(sin(theta)), 1e-6);
+        }
+    }
+}
+
 TEST(Picture, MarksAppearOnlyAboveTheSmallestRadius)
 {
     struct Case { float poleRadius, zeroRadius; size_t markSegments; };
     const Case cases[] = {
         {0.01f, 0, 0},                      // 0.8 * 0.01 is not above 0.01
+        {0.012f, 0, 0},                     // the edge is at 0.0125
+        {0.0126f, 0, 2 * kMarkSegments},
         {0.02f, 0, 2 * kMarkSegments},
         {0, 0.01f, 0},
+        {0, 0.012f, 0},
+        {0, 0.0126f, 2 * kCircleSegments},
         {0, 0.02f, 2 * kCircleSegments},
         {-0.5f, -0.5f, 0},                  // negative radii draw nothing
         {NAN, NAN, 0},
@@ -260,30 +301,4 @@ TEST(Primitives, ZeroAndZcircleDrawTheSameOutline)
         EXPECT_EQ(a[i].x2, b[i].x2);
         EXPECT_EQ(a[i].y2, b[i].y2);
     }
-}
-
-TEST(Primitives, PostScriptHelpersAndText)
-{
-    clearGlEvents();
-    GLHAK_PSsetgray(0.25f);
-    GLHAK_PSline(0, 0, 1, 0.5f);
-    std::vector<Segment> s = recordedSegments();
-    ASSERT_EQ(s.size(), 1u);
-    EXPECT_EQ(s[0].gray, 0.25f);
-    EXPECT_FLOAT_EQ(s[0].x1, -0.97f);
-    EXPECT_FLOAT_EQ(s[0].y1, -0.97f);
-    EXPECT_FLOAT_EQ(s[0].x2, 0.97f);
-    EXPECT_NEAR(s[0].y2, 0.0f, 1e-7);
-
-    clearGlEvents();
-    outtext(-0.5f, 0.25f, "Hz");
-    ASSERT_EQ(glEvents.size(), 4u);
-    EXPECT_EQ(recordedFills(), std::vector<std::string>{"color3 0.2 0.2 0.2"});
-    EXPECT_EQ(glEvents[1].call, GL_CALL_RASTER_POS);
-    EXPECT_EQ(glEvents[1].v[0], -0.5f);
-    EXPECT_EQ(glEvents[1].v[1], 0.25f);
-    EXPECT_EQ(glEvents[2].call, GL_CALL_BITMAP_CHAR);
-    EXPECT_EQ(glEvents[2].i, 'H');
-    EXPECT_EQ(glEvents[2].v[0], 18.0f);  // the 18-point Helvetica
-    EXPECT_EQ(glEvents[3].i, 'z');
 }

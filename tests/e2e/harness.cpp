@@ -340,6 +340,26 @@ void Child::kill()
     }
 }
 
+long cpuTicks(pid_t pid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE *f = fopen(path, "r");
+    if (!f)
+        return -1;
+    char text[1024];
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    text[n] = '\0';
+    // The command name may hold spaces and parentheses; the fields after its
+    // closing parenthesis start with the state, and utime, stime are 12th and 13th.
+    const char *rest = strrchr(text, ')');
+    unsigned long utime, stime;
+    if (!rest || sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return -1;
+    return (long)(utime + stime);
+}
+
 std::string describeStatus(int status)
 {
     char text[64];

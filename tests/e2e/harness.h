@@ -85,6 +85,10 @@ private:
     std::string out_, err_;
 };
 
+// User plus system CPU time the process has used, in clock ticks
+// (sysconf(_SC_CLK_TCK) a second), from /proc/PID/stat; -1 if unreadable.
+long cpuTicks(pid_t pid);
+
 // "exited with 0", "killed by signal 9": for failure messages.
 std::string describeStatus(int status);
 

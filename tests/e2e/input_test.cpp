@@ -140,6 +140,23 @@ TEST_F(InputTest, EndOfInputKeepsTheLastPictureUntilEscape)
     EXPECT_EQ("", run.polezo.out());
 }
 
+// A wait that never sleeps, or a reader that keeps calling read at the end
+// of input, burns about 100 ticks a second; an idle Polezo next to none.
+TEST_F(InputTest, IdleCostsNoCpuWithInputOpenAndAfterItsEnd)
+{
+    const long kFewTicks = 5;
+    for (const char *phase : {"standard input open and silent", "after the end of input"}) {
+        SCOPED_TRACE(phase);
+        long before = cpuTicks(run.polezo.pid());
+        sleepMs(1000);
+        long after = cpuTicks(run.polezo.pid());
+        ASSERT_GE(before, 0) << "no /proc entry for Polezo";
+        ASSERT_TRUE(run.polezo.running());
+        EXPECT_LE(after - before, kFewTicks) << "CPU ticks in about a second";
+        run.polezo.closeStdin();
+    }
+}
+
 class ExitLineTest : public InputTest, public testing::WithParamInterface<const char *> {};
 
 TEST_P(ExitLineTest, NotesComeBackInOrderAndGoodbyeComesLast)

@@ -148,12 +148,17 @@ TEST_P(RedrawKeyTest, LeavesItRunningAndRedrawn)
     Image image;
 
     // Paint over part of the picture behind Polezo's back: only a redraw by
-    // Polezo takes it away again.
-    run.x.scribble(run.window, 200, 100, 40, 30);
-    sleepMs(300);
-    ASSERT_TRUE(run.x.grab(run.window, &image));
-    ASSERT_FALSE(isShade(image.at(220, 115), BLACK)) << "the scribble did not show";
-    ASSERT_FALSE(pictureMismatches(image, scene).empty()) << "the scribble went away with no key pressed";
+    // Polezo takes it away again. The first picture can go up before Polezo
+    // has read the window's Expose, and the redraw for that Expose may then
+    // come after the scribble; so scribble until one stays untouched.
+    bool stayed = false;
+    for (Deadline deadline(kRedrawMs); !stayed && !deadline.passed();) {
+        run.x.scribble(run.window, 200, 100, 40, 30);
+        sleepMs(300);
+        ASSERT_TRUE(run.x.grab(run.window, &image));
+        stayed = !isShade(image.at(220, 115), BLACK) && !pictureMismatches(image, scene).empty();
+    }
+    ASSERT_TRUE(stayed) << "the scribble never stayed with no key pressed";
 
     run.x.sendKey(run.window, GetParam().keysym);
     std::vector<std::string> wrong = awaitPicture(run.x, run.window, scene, Deadline(kRedrawMs), &image);
