@@ -236,9 +236,9 @@ Design makeDesign(DesignRequest r)
             }
             alpha = sn / (2 * r.widthValue);
         } else {
-            // The band-pass (and notch, peak, all-pass) prototype has its
-            // edges where |1 - W^2| = W / Q; through the bilinear transform
-            // that puts edges f0 apart by exactly bw when alpha = tan(pi bw / 44100).
+            // The analog band-pass (and notch, peak, all-pass) has its band
+            // edges where |1 - W^2| = W / Q; the bilinear transform puts
+            // those edges exactly bw apart when alpha = tan(pi bw / 44100).
             double widest = kSampleRate / kPi * atan(sn / spread);
             if (!(r.widthValue < widest)) {
                 if (r.type == DESIGN_PEAK && A != 1)
