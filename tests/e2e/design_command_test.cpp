@@ -225,4 +225,20 @@ TEST(DesignCommandSweep, MovesGeometricallyAndEndsOnTo)
     }
 }
 
+// Paced, not printed at once: when the first of a 3-second sweep's 31 lines
+// has arrived, most of the rest have not. The sweep is stopped there.
+TEST(DesignCommandSweep, IsPacedByTheClock)
+{
+    Child c;
+    std::string error, none;
+    ASSERT_TRUE(c.start({POLEZO_DESIGN_PATH, "sweep", "100 0.9 0 0", "200 0.9 0 0", "--seconds", "3", "--rate", "10"},
+                        {}, &error, &none))
+        << error;
+    ASSERT_TRUE(c.waitForStdout(1, Deadline(kExitMs)));
+    c.pump(50);
+    EXPECT_LT(lines(c.out()).size(), 20u) << c.out();
+    EXPECT_TRUE(c.running());
+    c.kill();
+}
+
 }  // namespace
