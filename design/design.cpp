@@ -220,6 +220,8 @@ Design makeDesign(DesignRequest r)
 
     // A = 10^(dB/40): the peak's zeros and poles differ by A and 1/A.
     double A = pow(10, r.gainDb / 40);
+    if (!(A > 0 && std::isfinite(A) && std::isfinite(1 / A)))
+        return refuse("A gain of %g dB is too large to work with.", r.gainDb);
     double alpha = 0;
     if (designTakesWidth(r.type)) {
         // Poles and zeros are real once alpha * spread reaches sin w0.

@@ -336,6 +336,7 @@ const RefusalCase kRefusals[] = {
     {"PeakCutQTooLow", req(DESIGN_PEAK, 1000, WIDTH_Q, 0.9, -12), "its poles would be real"},
     {"PeakBandwidthTooWide", req(DESIGN_PEAK, 1000, WIDTH_BANDWIDTH_HZ, 1000, 12), "must be narrower than"},
     {"PeakGainNaN", req(DESIGN_PEAK, 1000, WIDTH_Q, 2, kNaN), "The gain must be a finite number"},
+    {"ShelfGainOverflows", req(DESIGN_HIGHSHELF, 3000, WIDTH_Q, 0, 1e308, 1), "A gain of 1e+308 dB is too large"},
     {"ShelfSlopeLow", req(DESIGN_LOWSHELF, 100, WIDTH_Q, 0, 6, 0.5), "has real poles and zeros"},
     {"ShelfSlopeLowAtHighGain", req(DESIGN_HIGHSHELF, 5000, WIDTH_Q, 0, 24, 0.65), "the slope must be above 0.679"},
     {"ShelfTooSteep", req(DESIGN_LOWSHELF, 100, WIDTH_Q, 0, 12, 6), "steeper than a shelf can be"},
