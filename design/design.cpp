@@ -219,7 +219,7 @@ Design makeDesign(DesignRequest r)
         return dcBlock(r.f0, omc);
 
     // A = 10^(dB/40): the peak's zeros and poles differ by A and 1/A.
-    double A = pow(10, r.gainDb / 40);
+    double A = designTakesGain(r.type) ? pow(10, r.gainDb / 40) : 1;
     if (!(A > 0 && std::isfinite(A) && std::isfinite(1 / A)))
         return refuse("A gain of %g dB is too large to work with.", r.gainDb);
     double alpha = 0;

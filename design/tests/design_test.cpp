@@ -369,6 +369,9 @@ TEST(DesignLimits, JustInsideEachLimitIsAccepted)
         req(DESIGN_DCBLOCK, 6091.4, WIDTH_Q, 1),
         req(DESIGN_HIGHPASS, 0.01, WIDTH_Q, 1),
         req(DESIGN_LOWPASS, 22049.9, WIDTH_Q, 1),
+        // What a design does not take is not looked at.
+        req(DESIGN_NOTCH, 1000, WIDTH_Q, 1, kNaN, kNaN),
+        req(DESIGN_DCBLOCK, 1000, WIDTH_Q, kNaN, kInf, -1),
     };
     for (const DesignRequest &r : inside) {
         Design d = makeDesign(r);
