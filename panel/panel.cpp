@@ -1,0 +1,508 @@
+// polezo-panel: one window of controls that drives a Polezo viewer.
+//
+// The panel starts Polezo as its child (or, with --print, writes to its own
+// standard output) and sends one parameter line per change of a control.
+// Everything runs on FLTK's one thread: a slider or a typed value changes
+// `state`, sendState() hands the line to viewer_link.cpp, which writes what
+// the pipe takes and keeps the rest folded into the newest line, then the
+// readouts and the response plot are redone from the same state. FLTK waits
+// on the X connection, the self-pipe of the signals and, only while the
+// viewer lags behind, the pipe to it: no timers, no polling.
+//
+// Start reading main(): the widgets are built top to bottom as they appear
+// on the screen, each followed by its callback.
+#include "analysis.h"
+#include "design.h"
+#include "panel_args.h"
+#include "panel_text.h"
+#include "response_plot.h"
+#include "scales.h"
+#include "section.h"
+#include "self_path.h"
+#include "viewer_link.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hor_Nice_Slider.H>
+#include <FL/Fl_Input.H>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+
+// ---- constants --------------------------------------------------------------
+
+enum { POLE_HZ, POLE_R, ZERO_HZ, ZERO_R, CONTROL_COUNT };
+
+static const char *const kControlNames[CONTROL_COUNT] = {"Pole frequency", "Pole radius", "Zero frequency",
+                                                          "Zero radius"};
+static const char *const kControlUnits[CONTROL_COUNT] = {"Hz", "", "Hz", ""};
+
+// One slider step per pixel of travel, which is also what an arrow key
+// nudges: 2.5 % of a frequency, a fortieth of a radius decade near 1.
+static const double kSliderStep = 1.0 / 400;
+
+static const Fl_Color kRefusedColor = fl_rgb_color(190, 0, 0);
+static const Fl_Color kStableColor = fl_rgb_color(0, 110, 40);
+
+// ---- state ------------------------------------------------------------------
+// All on the FLTK thread.
+
+static PanelArgs args;                       // the command line
+static char viewerPath[PATH_MAX];            // what runs as the viewer
+static Section state;                        // what the viewer was last sent
+static Section zerosBeforeFixed;             // the zero controls, kept while the fixed zeros are on
+static Fl_Double_Window *window;
+static Fl_Hor_Nice_Slider *sliders[CONTROL_COUNT];
+static Fl_Input *fields[CONTROL_COUNT];
+static Fl_Box *words[CONTROL_COUNT];         // the unit, or why a typed value was refused
+static Fl_Check_Button *fixedZeros;
+static Fl_Choice *designType;
+static Fl_Input *designF0, *designWidth, *designGain, *designSlope;
+static Fl_Choice *designWidthKind;           // Q or bandwidth
+static Fl_Box *message;                      // what the panel has to say
+static Fl_Button *restart;                   // shown while there is no viewer
+static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox;
+static ResponsePlot *plot;
+static Fl_Check_Button *logAxis, *phase;
+
+// ---- the state and the widgets ---------------------------------------------
+
+static float *stateValue(Section *s, int control)
+{
+    switch (control) {
+    case POLE_HZ:
+        return &s->poleHz;
+    case POLE_R:
+        return &s->poleRadius;
+    case ZERO_HZ:
+        return &s->zeroHz;
+    default:
+        return &s->zeroRadius;
+    }
+}
+
+static int isFrequency(int control)
+{
+    return control == POLE_HZ || control == ZERO_HZ;
+}
+
+static int zerosFixed(Section s)
+{
+    return s.zeroHz == -1 && s.zeroRadius == -1;
+}
+
+static void say(const char *text, int bad)
+{
+    message->copy_label(text);
+    message->labelcolor(bad ? kRefusedColor : FL_FOREGROUND_COLOR);
+    message->redraw_label();
+}
+
+static void setWord(int control, const char *word, int refused)
+{
+    words[control]->copy_label(word);
+    words[control]->labelcolor(refused ? kRefusedColor : FL_FOREGROUND_COLOR);
+    words[control]->labelfont(refused ? FL_HELVETICA_BOLD : FL_HELVETICA);
+    // The box is flat: the text it leaves behind is the window's to clear.
+    window->damage(FL_DAMAGE_ALL, words[control]->x(), words[control]->y(), words[control]->w(),
+                   words[control]->h());
+}
+
+// The controls show `state`; `except` is the slider being dragged, left as
+// the mouse put it.
+static void showControls(Fl_Widget *except)
+{
+    Section shown = state;
+    int fixed = zerosFixed(state);
+    if (fixed) {
+        shown.zeroHz = zerosBeforeFixed.zeroHz;
+        shown.zeroRadius = zerosBeforeFixed.zeroRadius;
+    }
+    for (int i = 0; i < CONTROL_COUNT; i++) {
+        float v = *stateValue(&shown, i);
+        if (sliders[i] != except)
+            sliders[i]->value(isFrequency(i) ? positionFromFreq(v) : positionFromRadius(v));
+        char text[32];
+        formatField(v, text, sizeof text);
+        fields[i]->value(text);
+        setWord(i, kControlUnits[i], 0);
+    }
+    fixedZeros->value(fixed);
+    for (int i = ZERO_HZ; i <= ZERO_R; i++) {
+        if (fixed) {
+            sliders[i]->deactivate();
+            fields[i]->deactivate();
+        } else {
+            sliders[i]->activate();
+            fields[i]->activate();
+        }
+    }
+}
+
+static void showReadouts(void)
+{
+    Readouts r = makeReadouts(state);
+    coefficientsBox->copy_label(r.coefficients);
+    transferBox->copy_label(r.transfer);
+    stabilityBox->copy_label(r.stability);
+    if (r.state == STABLE) {
+        stabilityBox->color(FL_BACKGROUND_COLOR);
+        stabilityBox->labelcolor(kStableColor);
+    } else {
+        stabilityBox->color(kRefusedColor);
+        stabilityBox->labelcolor(FL_WHITE);
+    }
+    stabilityBox->redraw();
+    responseBox->copy_label(r.response);
+    window->redraw();
+    plotSetSection(state);
+    plot->redraw();
+}
+
+static void sendState(void)
+{
+    char line[128];
+    int n = formatSectionLine(state, line, sizeof line);
+    if (n > 0 && n < (int)sizeof line)
+        linkSend(line, n);
+}
+
+// A new state from a control, a design or the toggle.
+static void setState(Section s, Fl_Widget *source)
+{
+    state = s;
+    sendState();
+    showControls(source);
+    showReadouts();
+}
+
+// ---- leaving ----------------------------------------------------------------
+
+[[noreturn]] static void quitPanel(void)
+{
+    // Gone from the screen at once; the viewer gets a bounded time to follow.
+    window->hide();
+    Fl::flush();
+    linkClose();
+    exit(0);
+}
+
+static void describeEnd(int status, char *buf, size_t size)
+{
+    if (status == -1)
+        snprintf(buf, size, "The viewer has gone.");
+    else if (WIFEXITED(status))
+        snprintf(buf, size, "The viewer has ended (exit status %d).", WEXITSTATUS(status));
+    else if (WIFSIGNALED(status))
+        snprintf(buf, size, "The viewer was ended by signal %d.", WTERMSIG(status));
+    else
+        snprintf(buf, size, "The viewer has ended.");
+}
+
+static void linkEvent(LinkEvent event, int status)
+{
+    char text[160];
+    switch (event) {
+    case LINK_QUIT_SIGNAL:
+        quitPanel();
+    case LINK_VIEWER_ENDED:
+        describeEnd(status, text, sizeof text);
+        say(text, 1);
+        restart->show();
+        break;
+    case LINK_OUTPUT_CLOSED:
+        say("Nothing reads the panel's output any more.", 1);
+        break;
+    }
+}
+
+static int startViewer(void)
+{
+    char error[PATH_MAX + 64];
+    if (!linkStartViewer(viewerPath, args.scale, error, sizeof error)) {
+        say(error, 1);
+        restart->show();
+        return 0;
+    }
+    sendState();
+    restart->hide();
+    return 1;
+}
+
+// ---- callbacks --------------------------------------------------------------
+
+static void windowCb(Fl_Widget *, void *)
+{
+    // The close button and Escape both come here.
+    quitPanel();
+}
+
+static void sliderCb(Fl_Widget *w, void *data)
+{
+    int control = (int)(intptr_t)data;
+    double p = ((Fl_Slider *)w)->value();
+    Section s = state;
+    *stateValue(&s, control) =
+        (float)(isFrequency(control) ? tidyFreq(freqFromPosition(p)) : tidyRadius(radiusFromPosition(p)));
+    setState(s, w);
+}
+
+static void fieldCb(Fl_Widget *w, void *data)
+{
+    int control = (int)(intptr_t)data;
+    double hi = isFrequency(control) ? kNyquistHz : kRadiusMax;
+    double v;
+    TypedValue t = readTypedValue(((Fl_Input *)w)->value(), 0, hi, &v);
+    if (t != TYPED_OK) {
+        // Refused where it was typed; the viewer hears nothing of it.
+        setWord(control, typedValueWord(t), 1);
+        return;
+    }
+    Section s = state;
+    *stateValue(&s, control) = (float)v;
+    setState(s, nullptr);
+}
+
+static void fixedZerosCb(Fl_Widget *w, void *)
+{
+    Section s = state;
+    if (((Fl_Check_Button *)w)->value()) {
+        zerosBeforeFixed = state;
+        s.zeroHz = -1;
+        s.zeroRadius = -1;
+    } else {
+        s.zeroHz = zerosBeforeFixed.zeroHz;
+        s.zeroRadius = zerosBeforeFixed.zeroRadius;
+    }
+    setState(s, nullptr);
+}
+
+static void showDesignFields(void)
+{
+    DesignType type = (DesignType)designType->value();
+    Fl_Widget *takes[][2] = {{designWidth, designWidthKind}, {designGain, nullptr}, {designSlope, nullptr}};
+    int on[] = {designTakesWidth(type), designTakesGain(type), designTakesSlope(type)};
+    for (int i = 0; i < 3; i++)
+        for (Fl_Widget *w : takes[i])
+            if (w) {
+                if (on[i])
+                    w->activate();
+                else
+                    w->deactivate();
+            }
+}
+
+static void designTypeCb(Fl_Widget *, void *)
+{
+    showDesignFields();
+}
+
+// A design field as a number, or a refusal said in the message line.
+static int designNumber(Fl_Input *field, const char *name, double *v)
+{
+    TypedValue t = readTypedValue(field->value(), -HUGE_VAL, HUGE_VAL, v);
+    if (t == TYPED_OK)
+        return 1;
+    char text[96];
+    snprintf(text, sizeof text, "%s: %s; nothing changed.", name, typedValueWord(t));
+    say(text, 1);
+    return 0;
+}
+
+static void applyCb(Fl_Widget *, void *)
+{
+    DesignType type = (DesignType)designType->value();
+    double f0;
+    if (!designNumber(designF0, "f0", &f0))
+        return;
+    DesignRequest request = defaultDesignRequest(type, f0);
+    if (designTakesWidth(type)) {
+        request.width = designWidthKind->value() == 0 ? WIDTH_Q : WIDTH_BANDWIDTH_HZ;
+        if (!designNumber(designWidth, request.width == WIDTH_Q ? "Q" : "bandwidth", &request.widthValue))
+            return;
+    }
+    if (designTakesGain(type) && !designNumber(designGain, "gain", &request.gainDb))
+        return;
+    if (designTakesSlope(type) && !designNumber(designSlope, "slope", &request.slope))
+        return;
+    Design d = makeDesign(request);
+    char text[400];
+    if (!d.ok) {
+        snprintf(text, sizeof text, "%s", d.reason);
+        say(text, 1);
+        return;
+    }
+    if (!sectionInRange(d.line)) {
+        say("The design lies outside the controls' range; nothing changed.", 1);
+        return;
+    }
+    if (zerosFixed(d.line) && !zerosFixed(state))
+        zerosBeforeFixed = state;
+    if (!zerosFixed(d.line))
+        zerosBeforeFixed = d.line;
+    setState(d.line, nullptr);
+    char line[128];
+    formatSectionLine(d.line, line, sizeof line);
+    line[strcspn(line, "\n")] = 0;
+    snprintf(text, sizeof text, "%s at %g Hz: %s", designTypeName(type), f0, line);
+    say(text, 0);
+}
+
+static void restartCb(Fl_Widget *, void *)
+{
+    if (startViewer())
+        say("The viewer is running again.", 0);
+}
+
+static void logAxisCb(Fl_Widget *w, void *)
+{
+    plotSetAxis(((Fl_Check_Button *)w)->value() ? AXIS_LOG : AXIS_LINEAR);
+    plot->redraw();
+}
+
+static void phaseCb(Fl_Widget *w, void *)
+{
+    plotShowPhase(((Fl_Check_Button *)w)->value());
+    plot->redraw();
+}
+
+static void copyCb(Fl_Widget *, void *)
+{
+    char text[512];
+    int n = copyText(state, text, sizeof text);
+    Fl::copy(text, n, 1);
+    say("Copied the line and b, a to the clipboard.", 0);
+}
+
+// ---- main -------------------------------------------------------------------
+
+static Fl_Box *readoutLine(int y, int h)
+{
+    Fl_Box *b = new Fl_Box(10, y, 682, h);
+    b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    b->labelfont(FL_COURIER);
+    b->labelsize(13);
+    return b;
+}
+
+int main(int argc, char **argv)
+{
+    switch (parsePanelArgs(argc, argv, &args)) {
+    case ARGS_HELP:
+        fputs(kPanelUsage, stdout);
+        return 0;
+    case ARGS_VERSION:
+        printf("polezo-panel %s\n", POLEZO_VERSION);
+        return 0;
+    case ARGS_MISUSE:
+        fprintf(stderr, "polezo-panel: %s\n%s", args.error, kPanelUsage);
+        return 2;
+    case ARGS_RUN:
+        break;
+    }
+    state = args.start;
+    zerosBeforeFixed = zerosFixed(state) ? kStartSection : state;
+
+    Fl::scheme("gtk+");
+    FL_NORMAL_SIZE = 13;
+    window = new Fl_Double_Window(20, 70, 702, 660, "Polezo panel");
+    window->callback(windowCb);
+
+    for (int i = 0; i < CONTROL_COUNT; i++) {
+        int y = 12 + 32 * i;
+        sliders[i] = new Fl_Hor_Nice_Slider(130, y, 372, 24, kControlNames[i]);
+        sliders[i]->align(FL_ALIGN_LEFT);
+        sliders[i]->bounds(0, 1);
+        sliders[i]->step(kSliderStep);
+        sliders[i]->callback(sliderCb, (void *)(intptr_t)i);
+        fields[i] = new Fl_Input(510, y, 96, 24);
+        fields[i]->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
+        fields[i]->callback(fieldCb, (void *)(intptr_t)i);
+        words[i] = new Fl_Box(610, y, 86, 24);
+        words[i]->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    }
+
+    fixedZeros = new Fl_Check_Button(126, 140, 320, 24, "Fixed zeros at z = \xc2\xb1" "1 (sends -1 -1)");
+    fixedZeros->callback(fixedZerosCb);
+
+    Fl_Box *designFrame = new Fl_Box(10, 176, 682, 66);
+    designFrame->box(FL_ENGRAVED_FRAME);
+    designType = new Fl_Choice(20, 204, 116, 24, "Design");
+    designType->align(FL_ALIGN_TOP_LEFT);
+    for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
+        designType->add(designTypeName((DesignType)t));
+    designType->value(0);
+    designType->callback(designTypeCb);
+    designF0 = new Fl_Input(146, 204, 80, 24, "f0 Hz");
+    designF0->align(FL_ALIGN_TOP_LEFT);
+    designF0->value("1000");
+    designWidthKind = new Fl_Choice(236, 204, 74, 24, "Width");
+    designWidthKind->align(FL_ALIGN_TOP_LEFT);
+    designWidthKind->add("Q");
+    designWidthKind->add("BW Hz");
+    designWidthKind->value(0);
+    designWidth = new Fl_Input(314, 204, 76, 24);
+    designWidth->value("0.7071");
+    designGain = new Fl_Input(400, 204, 70, 24, "Gain dB");
+    designGain->align(FL_ALIGN_TOP_LEFT);
+    designGain->value("6");
+    designSlope = new Fl_Input(480, 204, 60, 24, "Slope");
+    designSlope->align(FL_ALIGN_TOP_LEFT);
+    designSlope->value("1");
+    Fl_Button *apply = new Fl_Button(592, 204, 90, 24, "Apply");
+    apply->callback(applyCb);
+    showDesignFields();
+
+    message = new Fl_Box(10, 250, 540, 24);
+    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    restart = new Fl_Button(556, 250, 136, 24, "Start it again");
+    restart->callback(restartCb);
+    restart->hide();
+
+    coefficientsBox = readoutLine(280, 20);
+    transferBox = readoutLine(300, 20);
+    stabilityBox = new Fl_Box(10, 322, 150, 22);
+    stabilityBox->box(FL_FLAT_BOX);
+    stabilityBox->labelfont(FL_HELVETICA_BOLD);
+    responseBox = new Fl_Box(166, 322, 526, 22);
+    responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+
+    plot = new ResponsePlot(10, 352, 682, 268);
+
+    logAxis = new Fl_Check_Button(10, 626, 160, 24, "Log frequency axis");
+    logAxis->value(1);
+    logAxis->callback(logAxisCb);
+    phase = new Fl_Check_Button(180, 626, 100, 24, "Phase");
+    phase->callback(phaseCb);
+    Fl_Button *copy = new Fl_Button(592, 626, 100, 24, "Copy");
+    copy->shortcut(FL_CTRL + 'c');
+    copy->tooltip("Copies the line and b, a (Ctrl+C)");
+    copy->callback(copyCb);
+
+    window->end();
+
+    linkInit(linkEvent);
+    showControls(nullptr);
+    showReadouts();
+    // The viewer loads its GL while the panel maps its window.
+    if (args.print) {
+        linkUseStdout();
+        sendState();
+    } else {
+        char self[PATH_MAX];
+        resolveViewer(args.viewer, selfExecutablePath(self, sizeof self) ? self : nullptr, viewerPath,
+                      sizeof viewerPath);
+        startViewer();
+    }
+    window->show(1, argv);
+    return Fl::run();
+}
