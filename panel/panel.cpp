@@ -14,6 +14,7 @@
 #include "analysis.h"
 #include "design.h"
 #include "panel_args.h"
+#include "panel_layout.h"
 #include "panel_text.h"
 #include "response_plot.h"
 #include "scales.h"
@@ -73,6 +74,7 @@ static Fl_Button *restart;                   // shown while there is no viewer
 static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox;
 static ResponsePlot *plot;
 static Fl_Check_Button *logAxis, *phase;
+static int quitting;                         // the window is going: controls send nothing more
 
 // ---- the state and the widgets ---------------------------------------------
 
@@ -176,19 +178,24 @@ static void sendState(void)
         linkSend(line, n);
 }
 
-// A new state from a control, a design or the toggle.
+// A new state from a control, a design or the toggle; the viewer hears of
+// it only if something changed.
 static void setState(Section s, Fl_Widget *source)
 {
+    int changed = memcmp(&s, &state, sizeof s) != 0;
     state = s;
-    sendState();
+    if (changed)
+        sendState();
     showControls(source);
-    showReadouts();
+    if (changed)
+        showReadouts();
 }
 
 // ---- leaving ----------------------------------------------------------------
 
 [[noreturn]] static void quitPanel(void)
 {
+    quitting = 1;
     // Gone from the screen at once; the viewer gets a bounded time to follow.
     window->hide();
     Fl::flush();
@@ -259,6 +266,10 @@ static void sliderCb(Fl_Widget *w, void *data)
 static void fieldCb(Fl_Widget *w, void *data)
 {
     int control = (int)(intptr_t)data;
+    // FLTK also calls back when an edited field loses focus, among others
+    // to a window closing or to the fixed zeros greying it out.
+    if (quitting || !w->active_r())
+        return;
     double hi = isFrequency(control) ? kNyquistHz : kRadiusMax;
     double v;
     TypedValue t = readTypedValue(((Fl_Input *)w)->value(), 0, hi, &v);
@@ -414,76 +425,76 @@ int main(int argc, char **argv)
 
     Fl::scheme("gtk+");
     FL_NORMAL_SIZE = 13;
-    window = new Fl_Double_Window(20, 70, 702, 660, "Polezo panel");
+    window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "Polezo panel");
     window->callback(windowCb);
 
     for (int i = 0; i < CONTROL_COUNT; i++) {
-        int y = 12 + 32 * i;
-        sliders[i] = new Fl_Hor_Nice_Slider(130, y, 372, 24, kControlNames[i]);
+        int y = controlRowY(i);
+        sliders[i] = new Fl_Hor_Nice_Slider(kSliderX, y, kSliderW, kRowH, kControlNames[i]);
         sliders[i]->align(FL_ALIGN_LEFT);
         sliders[i]->bounds(0, 1);
         sliders[i]->step(kSliderStep);
         sliders[i]->callback(sliderCb, (void *)(intptr_t)i);
-        fields[i] = new Fl_Input(510, y, 96, 24);
+        fields[i] = new Fl_Input(kFieldX, y, kFieldW, kRowH);
         fields[i]->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
         fields[i]->callback(fieldCb, (void *)(intptr_t)i);
-        words[i] = new Fl_Box(610, y, 86, 24);
+        words[i] = new Fl_Box(kWordX, y, kWordW, kRowH);
         words[i]->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     }
 
-    fixedZeros = new Fl_Check_Button(126, 140, 320, 24, "Fixed zeros at z = \xc2\xb1" "1 (sends -1 -1)");
+    fixedZeros = new Fl_Check_Button(kFixedZerosX, kFixedZerosY, 320, kRowH, "Fixed zeros at z = \xc2\xb1" "1 (sends -1 -1)");
     fixedZeros->callback(fixedZerosCb);
 
-    Fl_Box *designFrame = new Fl_Box(10, 176, 682, 66);
+    Fl_Box *designFrame = new Fl_Box(10, kDesignFrameY, 682, 66);
     designFrame->box(FL_ENGRAVED_FRAME);
-    designType = new Fl_Choice(20, 204, 116, 24, "Design");
+    designType = new Fl_Choice(kDesignTypeX, kDesignRowY, kDesignTypeW, kRowH, "Design");
     designType->align(FL_ALIGN_TOP_LEFT);
     for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
         designType->add(designTypeName((DesignType)t));
     designType->value(0);
     designType->callback(designTypeCb);
-    designF0 = new Fl_Input(146, 204, 80, 24, "f0 Hz");
+    designF0 = new Fl_Input(kDesignF0X, kDesignRowY, kDesignF0W, kRowH, "f0 Hz");
     designF0->align(FL_ALIGN_TOP_LEFT);
     designF0->value("1000");
-    designWidthKind = new Fl_Choice(236, 204, 74, 24, "Width");
+    designWidthKind = new Fl_Choice(kDesignWidthKindX, kDesignRowY, kDesignWidthKindW, kRowH, "Width");
     designWidthKind->align(FL_ALIGN_TOP_LEFT);
     designWidthKind->add("Q");
     designWidthKind->add("BW Hz");
     designWidthKind->value(0);
-    designWidth = new Fl_Input(314, 204, 76, 24);
+    designWidth = new Fl_Input(kDesignWidthX, kDesignRowY, kDesignWidthW, kRowH);
     designWidth->value("0.7071");
-    designGain = new Fl_Input(400, 204, 70, 24, "Gain dB");
+    designGain = new Fl_Input(kDesignGainX, kDesignRowY, kDesignGainW, kRowH, "Gain dB");
     designGain->align(FL_ALIGN_TOP_LEFT);
     designGain->value("6");
-    designSlope = new Fl_Input(480, 204, 60, 24, "Slope");
+    designSlope = new Fl_Input(kDesignSlopeX, kDesignRowY, kDesignSlopeW, kRowH, "Slope");
     designSlope->align(FL_ALIGN_TOP_LEFT);
     designSlope->value("1");
-    Fl_Button *apply = new Fl_Button(592, 204, 90, 24, "Apply");
+    Fl_Button *apply = new Fl_Button(kApplyX, kDesignRowY, kApplyW, kRowH, "Apply");
     apply->callback(applyCb);
     showDesignFields();
 
-    message = new Fl_Box(10, 250, 540, 24);
+    message = new Fl_Box(kMessageX, kMessageY, kMessageW, kRowH);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-    restart = new Fl_Button(556, 250, 136, 24, "Start it again");
+    restart = new Fl_Button(kRestartX, kMessageY, kRestartW, kRowH, "Start it again");
     restart->callback(restartCb);
     restart->hide();
 
-    coefficientsBox = readoutLine(280, 20);
-    transferBox = readoutLine(300, 20);
-    stabilityBox = new Fl_Box(10, 322, 150, 22);
+    coefficientsBox = readoutLine(kReadoutY, 20);
+    transferBox = readoutLine(kReadoutY + 20, 20);
+    stabilityBox = new Fl_Box(10, kReadoutY + 42, 150, 22);
     stabilityBox->box(FL_FLAT_BOX);
     stabilityBox->labelfont(FL_HELVETICA_BOLD);
-    responseBox = new Fl_Box(166, 322, 526, 22);
+    responseBox = new Fl_Box(166, kReadoutY + 42, 526, 22);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
-    plot = new ResponsePlot(10, 352, 682, 268);
+    plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);
 
-    logAxis = new Fl_Check_Button(10, 626, 160, 24, "Log frequency axis");
+    logAxis = new Fl_Check_Button(10, kBottomRowY, 160, kRowH, "Log frequency axis");
     logAxis->value(1);
     logAxis->callback(logAxisCb);
-    phase = new Fl_Check_Button(180, 626, 100, 24, "Phase");
+    phase = new Fl_Check_Button(180, kBottomRowY, 100, kRowH, "Phase");
     phase->callback(phaseCb);
-    Fl_Button *copy = new Fl_Button(592, 626, 100, 24, "Copy");
+    Fl_Button *copy = new Fl_Button(kCopyX, kBottomRowY, kCopyW, kRowH, "Copy");
     copy->shortcut(FL_CTRL + 'c');
     copy->tooltip("Copies the line and b, a (Ctrl+C)");
     copy->callback(copyCb);
