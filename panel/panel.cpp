@@ -263,6 +263,38 @@ static void sliderCb(Fl_Widget *w, void *data)
     setState(s, w);
 }
 
+// One slider step up or down for a control, from its slider or its field.
+static void nudge(int control, int direction)
+{
+    Fl_Slider *slider = sliders[control];
+    if (!slider->active_r())
+        return;
+    double p = slider->value() + direction * kSliderStep;
+    slider->value(p < 0 ? 0 : p > 1 ? 1 : p);
+    sliderCb(slider, (void *)(intptr_t)control);
+}
+
+static void copyCb(Fl_Widget *, void *);
+
+// Up and Down nudge the focused control, field or slider alike; FLTK would
+// otherwise take them to move the focus. Ctrl+C copies the line even from a
+// field, where FLTK would copy the field's selected text (Enter selects it).
+// Everything else goes on as usual.
+static int dispatch(int event, Fl_Window *w)
+{
+    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && Fl::event_key() == 'c') {
+        copyCb(nullptr, nullptr);
+        return 1;
+    }
+    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down) && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT))
+        for (int i = 0; i < CONTROL_COUNT; i++)
+            if (Fl::focus() == sliders[i] || Fl::focus() == fields[i]) {
+                nudge(i, Fl::event_key() == FL_Up ? 1 : -1);
+                return 1;
+            }
+    return Fl::handle_(event, w);
+}
+
 static void fieldCb(Fl_Widget *w, void *data)
 {
     int control = (int)(intptr_t)data;
@@ -495,12 +527,12 @@ int main(int argc, char **argv)
     phase = new Fl_Check_Button(180, kBottomRowY, 100, kRowH, "Phase");
     phase->callback(phaseCb);
     Fl_Button *copy = new Fl_Button(kCopyX, kBottomRowY, kCopyW, kRowH, "Copy");
-    copy->shortcut(FL_CTRL + 'c');
     copy->tooltip("Copies the line and b, a (Ctrl+C)");
     copy->callback(copyCb);
 
     window->end();
 
+    Fl::event_dispatch(dispatch);
     linkInit(linkEvent);
     showControls(nullptr);
     showReadouts();

@@ -168,9 +168,12 @@ bool PanelRun::type(int fieldX, int fieldY, const std::string &text)
     return click(fieldX, fieldY) && xdo({"key", "ctrl+a", "type", "--delay", "5", "--", text}) && xdo({"key", "Return"});
 }
 
-std::string PanelRun::copied()
+std::string PanelRun::copied(bool button)
 {
-    if (!click(kCopyX + kCopyW / 2, kBottomRowY + kRowH / 2))
+    // Ctrl+C with the pointer over the plot leaves the focus where it is.
+    bool asked = button ? click(kCopyX + kCopyW / 2, kBottomRowY + kRowH / 2)
+                        : xdo({"mousemove", num(kPanelX + kPlotX + 100), num(kPanelY + kPlotY + 100), "key", "ctrl+c"});
+    if (!asked)
         return "";
     Display *d = x.dpy();
     Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -206,9 +209,9 @@ std::string PanelRun::copied()
     return text;
 }
 
-bool PanelRun::copiedParams(Params *p)
+bool PanelRun::copiedParams(Params *p, bool button)
 {
-    std::string text = copied();
+    std::string text = copied(button);
     return sscanf(text.c_str(), "%f %f %f %f", &p->poleFreq, &p->poleRadius, &p->zeroFreq, &p->zeroRadius) == 4;
 }
 

@@ -49,10 +49,10 @@ struct PanelRun {
     // Clicks a field, selects what it holds and types text, then Return.
     bool type(int fieldX, int fieldY, const std::string &text);
 
-    // Presses Copy and reads the clipboard back; "" on failure.
-    std::string copied();
-    // The line the panel reports it has sent, through Copy.
-    bool copiedParams(Params *p);
+    // Ctrl+C, or a click on Copy, and the clipboard read back; "" on failure.
+    std::string copied(bool button = false);
+    // The line the panel reports it has sent, through the clipboard.
+    bool copiedParams(Params *p, bool button = false);
 
     // Pixels of a part of the panel's window.
     bool grabPanel(Image *image);

@@ -77,9 +77,14 @@ TEST_F(PanelTest, StartsTheViewerInItsStartingState)
     startPanel();
     std::vector<std::string> wrong = viewerShows(run, kStart, Deadline(kStartMs));
     EXPECT_TRUE(wrong.empty()) << joinLines(wrong);
+    // The Copy button puts the line and b, a on the clipboard.
+    std::string text = run.copied(true);
     Params p = {};
-    ASSERT_TRUE(run.copiedParams(&p));
+    ASSERT_EQ(4, sscanf(text.c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius))
+        << text;
     EXPECT_TRUE(same(kStart, p)) << show(p);
+    EXPECT_NE(std::string::npos, text.find("\nb = [1, ")) << text;
+    EXPECT_NE(std::string::npos, text.find("\na = [1, ")) << text;
 }
 
 TEST_F(PanelTest, StartsFromTheLineGivenWithTheScalePassedOn)
@@ -136,6 +141,24 @@ TEST_F(PanelTest, TypedValueIsSentExactlyAndBadOnesAreRefusedInPlace)
     p = expectInStep();
     EXPECT_EQ(0, p.poleFreq);
     EXPECT_EQ(0, run.redPixels(wordOf(0)));
+}
+
+TEST_F(PanelTest, TabMovesTheFocusAndArrowsNudge)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    // Up in the pole frequency's field: one step, 2.5 % of the log scale's decades.
+    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(0)));
+    ASSERT_TRUE(run.xdo({"key", "Up"}));
+    Params p = expectInStep();
+    EXPECT_GT(p.poleFreq, kStart.poleFreq * 1.02f);
+    EXPECT_LT(p.poleFreq, kStart.poleFreq * 1.03f);
+    // Tab on to the pole radius's slider; Right twice, Down once.
+    ASSERT_TRUE(run.xdo({"key", "Tab", "Right", "Right", "Down"}));
+    Params q = expectInStep();
+    EXPECT_EQ(p.poleFreq, q.poleFreq);
+    EXPECT_GT(q.poleRadius, kStart.poleRadius);
+    EXPECT_LT(q.poleRadius, 0.99f);
 }
 
 TEST_F(PanelTest, DesignAppliedAndOneRefused)
