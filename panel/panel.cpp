@@ -516,6 +516,7 @@ int main(int argc, char **argv)
     stabilityBox = new Fl_Box(10, kReadoutY + 42, 150, 22);
     stabilityBox->box(FL_FLAT_BOX);
     stabilityBox->labelfont(FL_HELVETICA_BOLD);
+    stabilityBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     responseBox = new Fl_Box(166, kReadoutY + 42, 526, 22);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 

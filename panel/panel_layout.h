@@ -13,9 +13,9 @@ inline int controlRowY(int control)
     return 12 + 32 * control;
 }
 const int kRowH = 24;
-const int kSliderX = 130, kSliderW = 372;
-const int kFieldX = 510, kFieldW = 96;
-const int kWordX = 610, kWordW = 86;
+const int kSliderX = 130, kSliderW = 358;
+const int kFieldX = 496, kFieldW = 84;
+const int kWordX = 586, kWordW = 110;
 
 const int kFixedZerosX = 126, kFixedZerosY = 140;
 

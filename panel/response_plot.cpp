@@ -18,7 +18,7 @@ static int phaseShown;                      // draw the phase curve too
 static CurvePoint points[kMaxCurvePoints];  // scratch for one curve
 
 // Room for the labels around the inner area.
-static const int kLeft = 46, kRight = 44, kTop = 12, kBottom = 34;
+static const int kLeft = 46, kRight = 44, kTop = 20, kBottom = 34;
 
 static const Fl_Color kCurveColor = fl_rgb_color(20, 60, 170);
 static const Fl_Color kPhaseColor = fl_rgb_color(210, 110, 0);
@@ -115,7 +115,7 @@ void ResponsePlot::draw()
     }
     fl_font(FL_HELVETICA_BOLD, 11);
     fl_color(FL_BLACK);
-    fl_draw("dB", x() + 2, a.y - 2, 24, 12, FL_ALIGN_LEFT);
+    fl_draw("dB", a.x - 30, a.y - 18, 28, 12, FL_ALIGN_RIGHT);
     fl_draw(axisKind == AXIS_LOG ? "Hz (log)" : "Hz", a.x + a.w - 60, a.y + a.h + 19, 60, 12, FL_ALIGN_RIGHT);
 
     Marker marks[4];
@@ -143,11 +143,11 @@ void ResponsePlot::draw()
         for (int deg : phaseTicks) {
             int ty = py(a, (deg + 180) / 360.0);
             fl_line(a.x + a.w, ty, a.x + a.w + 3, ty);
-            snprintf(label, sizeof label, "%d", deg);
+            snprintf(label, sizeof label, "%d\xc2\xb0", deg);
             fl_draw(label, a.x + a.w + 5, ty - 6, 34, 12, FL_ALIGN_LEFT);
         }
         fl_font(FL_HELVETICA_BOLD, 11);
-        fl_draw("phase \xc2\xb0", a.x + a.w - 40, a.y - 12, 82, 12, FL_ALIGN_RIGHT);
+        fl_draw("phase", a.x + a.w + 2, a.y - 18, 42, 12, FL_ALIGN_LEFT);
     }
 
     fl_color(kCurveColor);
