@@ -32,6 +32,7 @@
 #include <FL/Fl_Input.H>
 
 #include <climits>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -428,6 +429,17 @@ static void copyCb(Fl_Widget *, void *)
 
 // ---- main -------------------------------------------------------------------
 
+static void fatal(const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    fputs("polezo-panel: ", stderr);
+    vfprintf(stderr, format, ap);
+    fputc('\n', stderr);
+    va_end(ap);
+    exit(1);
+}
+
 static Fl_Box *readoutLine(int y, int h)
 {
     Fl_Box *b = new Fl_Box(10, y, 682, h);
@@ -455,6 +467,10 @@ int main(int argc, char **argv)
     state = args.start;
     zerosBeforeFixed = zerosFixed(state) ? kStartSection : state;
 
+    // FLTK's fatal errors (no display) end the panel with status 1, in its name.
+    Fl::fatal = fatal;
+    // Opens the display before there is a viewer to leave behind.
+    Fl::screen_count();
     Fl::scheme("gtk+");
     FL_NORMAL_SIZE = 13;
     window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "Polezo panel");
