@@ -437,6 +437,8 @@ static void fatal(const char *format, ...)
     vfprintf(stderr, format, ap);
     fputc('\n', stderr);
     va_end(ap);
+    // A viewer started before the display failed goes too.
+    linkClose();
     exit(1);
 }
 
@@ -469,8 +471,22 @@ int main(int argc, char **argv)
 
     // FLTK's fatal errors (no display) end the panel with status 1, in its name.
     Fl::fatal = fatal;
-    // Opens the display before there is a viewer to leave behind.
-    Fl::screen_count();
+    linkInit(linkEvent);
+    // The viewer loads its GL while the panel builds and maps its window.
+    char viewerError[PATH_MAX + 64] = "";
+    int viewerStarted = 0;
+    if (args.print) {
+        linkUseStdout();
+        sendState();
+    } else {
+        char self[PATH_MAX];
+        resolveViewer(args.viewer, selfExecutablePath(self, sizeof self) ? self : nullptr, viewerPath,
+                      sizeof viewerPath);
+        viewerStarted = linkStartViewer(viewerPath, args.scale, viewerError, sizeof viewerError);
+        if (viewerStarted)
+            sendState();
+    }
+
     Fl::scheme("gtk+");
     FL_NORMAL_SIZE = 13;
     window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "Polezo panel");
@@ -550,18 +566,11 @@ int main(int argc, char **argv)
     window->end();
 
     Fl::event_dispatch(dispatch);
-    linkInit(linkEvent);
     showControls(nullptr);
     showReadouts();
-    // The viewer loads its GL while the panel maps its window.
-    if (args.print) {
-        linkUseStdout();
-        sendState();
-    } else {
-        char self[PATH_MAX];
-        resolveViewer(args.viewer, selfExecutablePath(self, sizeof self) ? self : nullptr, viewerPath,
-                      sizeof viewerPath);
-        startViewer();
+    if (!args.print && !viewerStarted) {
+        say(viewerError, 1);
+        restart->show();
     }
     window->show(1, argv);
     return Fl::run();

@@ -13,7 +13,8 @@ static int onAxis(double *x)
     return 1;
 }
 
-int magnitudeCurve(SectionCoefficients c, FreqAxis axis, DbAxis db, int columns, CurvePoint out[kMaxCurvePoints])
+int magnitudeCurve(SectionCoefficients c, Peak peak, FreqAxis axis, DbAxis db, int columns,
+                   CurvePoint out[kMaxCurvePoints])
 {
     if (columns > kMaxCurveColumns)
         columns = kMaxCurveColumns;
@@ -25,7 +26,6 @@ int magnitudeCurve(SectionCoefficients c, FreqAxis axis, DbAxis db, int columns,
         out[n++] = {x, dbFraction(db, sectionResponse(c, freqAtFraction(axis, x)).db), 0};
     }
     // Columns step over a narrow peak and a notch's exact bottom.
-    Peak peak = sectionPeak(c);
     double px = freqFraction(axis, peak.hz);
     if (onAxis(&px))
         out[n++] = {px, dbFraction(db, peak.db), 0};

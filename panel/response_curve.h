@@ -16,10 +16,12 @@ struct CurvePoint {
 const int kMaxCurveColumns = 4096;
 const int kMaxCurvePoints = kMaxCurveColumns + 8;
 
-// One point per column of a plot `columns` wide, plus the exact peak and
+// One point per column of a plot `columns` wide, plus the peak (as
+// sectionPeak gives it, found once by the caller for the dB axis too) and
 // every zero on the unit circle that the axis shows, those at the floor, all
 // in order of frequency.
-int magnitudeCurve(SectionCoefficients c, FreqAxis axis, DbAxis db, int columns, CurvePoint out[kMaxCurvePoints]);
+int magnitudeCurve(SectionCoefficients c, Peak peak, FreqAxis axis, DbAxis db, int columns,
+                   CurvePoint out[kMaxCurvePoints]);
 
 // Phase in degrees, -180 at the bottom and 180 at the top; a wrap from one
 // edge to the other breaks the line.

@@ -78,7 +78,8 @@ void ResponsePlot::draw()
     PlotArea a = plotArea(x(), y(), w(), h());
     SectionCoefficients c = sectionCoefficients(shown);
     FreqAxis fa = freqAxis(axisKind);
-    DbAxis da = dbAxis(sectionPeak(c).db);
+    Peak peak = sectionPeak(c);
+    DbAxis da = dbAxis(peak.db);
 
     fl_push_clip(x(), y(), w(), h());
     fl_color(color());
@@ -152,7 +153,7 @@ void ResponsePlot::draw()
 
     fl_color(kCurveColor);
     fl_line_style(FL_SOLID, 2);
-    drawCurve(a, points, magnitudeCurve(c, fa, da, a.w, points));
+    drawCurve(a, points, magnitudeCurve(c, peak, fa, da, a.w, points));
     fl_line_style(0);
 
     fl_color(FL_DARK3);

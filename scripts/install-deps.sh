@@ -11,6 +11,8 @@ test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev ima
 test_pkgs+=(xdotool groff-base)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libxext-dev mesa-utils
             python3 python3-numpy python3-matplotlib python3-tk gnuplot-x11 heaptrack)
+# The panel's benchmark moves the pointer itself, through XTest.
+bench_pkgs+=(libxtst-dev)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;

@@ -28,7 +28,7 @@ TEST(MagnitudeCurve, FollowsTheResponse)
     FreqAxis axis = freqAxis(AXIS_LOG);
     DbAxis db = dbAxis(sectionPeak(c).db);
     static CurvePoint p[kMaxCurvePoints];
-    int n = magnitudeCurve(c, axis, db, 640, p);
+    int n = magnitudeCurve(c, sectionPeak(c), axis, db, 640, p);
     ASSERT_GE(n, 640);
     EXPECT_DOUBLE_EQ(0, p[0].x);
     EXPECT_DOUBLE_EQ(1, p[n - 1].x);
@@ -52,7 +52,7 @@ TEST(MagnitudeCurve, AZeroOnTheCircleGoesToTheFloor)
         SectionCoefficients c = sectionCoefficients({1000, 0.98f, 6000, 1});
         FreqAxis axis = freqAxis(kind);
         static CurvePoint p[kMaxCurvePoints];
-        int n = magnitudeCurve(c, axis, dbAxis(sectionPeak(c).db), 640, p);
+        int n = magnitudeCurve(c, sectionPeak(c), axis, dbAxis(sectionPeak(c).db), 640, p);
         bool floor = false;
         for (int i = 0; i < n; i++)
             floor |= fabs(p[i].x - freqFraction(axis, 6000)) < 1e-4 && p[i].y == 0;
@@ -64,7 +64,7 @@ TEST(MagnitudeCurve, FixedZerosFloorBothEndsOfTheLinearAxis)
 {
     SectionCoefficients c = sectionCoefficients({5000, 0.9f, -1, -1});
     static CurvePoint p[kMaxCurvePoints];
-    int n = magnitudeCurve(c, freqAxis(AXIS_LINEAR), dbAxis(sectionPeak(c).db), 500, p);
+    int n = magnitudeCurve(c, sectionPeak(c), freqAxis(AXIS_LINEAR), dbAxis(sectionPeak(c).db), 500, p);
     EXPECT_EQ(0, p[0].y);
     EXPECT_EQ(0, p[n - 1].y);
     EXPECT_EQ(0, p[0].x);
