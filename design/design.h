@@ -58,6 +58,12 @@ DesignRequest defaultDesignRequest(DesignType type, double f0);
 
 Design makeDesign(DesignRequest request);
 
+// The pair whose factor in the viewer's arithmetic is 1 + c1 z^-1 + c2 z^-2:
+// r = sqrt(c2), theta = acos(-c1 / 2r), and the frequency the viewer turns
+// into theta. 0 when the factor's roots are real and distinct (or c2 <= 0);
+// c1 = c2 = 0 gives the pair at the origin.
+int pairFromFactor(double c1, double c2, double *hz, double *radius);
+
 // The line at t in [0, 1] on the way from one line to another: frequencies
 // move geometrically, radii linearly; t = 1 gives `to` exactly.
 Section sweepSection(Section from, Section to, double t);
