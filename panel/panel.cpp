@@ -442,9 +442,9 @@ static void fatal(const char *format, ...)
     exit(1);
 }
 
-static Fl_Box *readoutLine(int y, int h)
+static Fl_Box *readoutLine(int y, int w, int h)
 {
-    Fl_Box *b = new Fl_Box(10, y, 682, h);
+    Fl_Box *b = new Fl_Box(10, y, w, h);
     b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     b->labelfont(FL_COURIER);
     b->labelsize(13);
@@ -543,13 +543,12 @@ int main(int argc, char **argv)
     restart->callback(restartCb);
     restart->hide();
 
-    coefficientsBox = readoutLine(kReadoutY, 20);
-    transferBox = readoutLine(kReadoutY + 20, 20);
-    stabilityBox = new Fl_Box(10, kReadoutY + 42, 150, 22);
+    coefficientsBox = readoutLine(kReadoutY, 500, 20);
+    stabilityBox = new Fl_Box(kStabilityX, kReadoutY, kStabilityW, 22);
     stabilityBox->box(FL_FLAT_BOX);
     stabilityBox->labelfont(FL_HELVETICA_BOLD);
-    stabilityBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    responseBox = new Fl_Box(166, kReadoutY + 42, 526, 22);
+    transferBox = readoutLine(kReadoutY + 21, 682, 20);
+    responseBox = new Fl_Box(10, kReadoutY + 42, 682, 22);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
     plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);

@@ -32,6 +32,7 @@ const int kMessageX = 10, kMessageY = 250, kMessageW = 540;
 const int kRestartX = 556, kRestartW = 136;
 
 const int kReadoutY = 280;
+const int kStabilityX = 512, kStabilityW = 180;  // red while the poles are on or outside the circle
 const int kPlotX = 10, kPlotY = 352, kPlotW = 682, kPlotH = 268;
 
 const int kBottomRowY = 626;

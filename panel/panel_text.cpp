@@ -119,8 +119,8 @@ Readouts makeReadouts(Section s)
         snprintf(width, sizeof width, "none");
     else
         formatFreq(bw, width, sizeof width);
-    snprintf(r.response, sizeof r.response, "peak %s at %s   0 Hz %s   22050 Hz %s   -3 dB width %s", peakDb, peakHz,
-             dc, nyquist, width);
+    snprintf(r.response, sizeof r.response, "peak %s at %s     gain at 0 Hz %s, at 22050 Hz %s     -3 dB bandwidth %s",
+             peakDb, peakHz, dc, nyquist, width);
     return r;
 }
 

@@ -89,8 +89,8 @@ TEST(Readouts, CoefficientsAsTheViewerComputesThem)
 
 TEST(Readouts, ResonanceHasAWidthAndNoneWithoutOne)
 {
-    EXPECT_EQ(nullptr, strstr(makeReadouts({1000, 0.98f, 6000, 1}).response, "width none"));
-    EXPECT_NE(nullptr, strstr(makeReadouts({0, 0, 0, 0}).response, "width none"));
+    EXPECT_EQ(nullptr, strstr(makeReadouts({1000, 0.98f, 6000, 1}).response, "bandwidth none"));
+    EXPECT_NE(nullptr, strstr(makeReadouts({0, 0, 0, 0}).response, "bandwidth none"));
 }
 
 TEST(CopyText, TheLineThenBAndA)
