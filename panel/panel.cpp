@@ -76,6 +76,7 @@ static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox;
 static ResponsePlot *plot;
 static Fl_Check_Button *logAxis, *phase;
 static int quitting;                         // the window is going: controls send nothing more
+static char startNews[PATH_MAX + 64];        // what went wrong with the viewer before the window was built
 
 // ---- the state and the widgets ---------------------------------------------
 
@@ -218,19 +219,26 @@ static void describeEnd(int status, char *buf, size_t size)
 
 static void linkEvent(LinkEvent event, int status)
 {
-    char text[160];
+    char text[160] = "";
     switch (event) {
     case LINK_QUIT_SIGNAL:
         quitPanel();
     case LINK_VIEWER_ENDED:
         describeEnd(status, text, sizeof text);
-        say(text, 1);
-        restart->show();
         break;
     case LINK_OUTPUT_CLOSED:
-        say("Nothing reads the panel's output any more.", 1);
+        snprintf(text, sizeof text, "Nothing reads the panel's output any more.");
         break;
     }
+    // The first line goes out before the window is built; a broken pipe then
+    // is told once the window is there.
+    if (!message) {
+        snprintf(startNews, sizeof startNews, "%s", text);
+        return;
+    }
+    say(text, 1);
+    if (event == LINK_VIEWER_ENDED)
+        restart->show();
 }
 
 static int startViewer(void)
@@ -473,8 +481,6 @@ int main(int argc, char **argv)
     Fl::fatal = fatal;
     linkInit(linkEvent);
     // The viewer loads its GL while the panel builds and maps its window.
-    char viewerError[PATH_MAX + 64] = "";
-    int viewerStarted = 0;
     if (args.print) {
         linkUseStdout();
         sendState();
@@ -482,8 +488,7 @@ int main(int argc, char **argv)
         char self[PATH_MAX];
         resolveViewer(args.viewer, selfExecutablePath(self, sizeof self) ? self : nullptr, viewerPath,
                       sizeof viewerPath);
-        viewerStarted = linkStartViewer(viewerPath, args.scale, viewerError, sizeof viewerError);
-        if (viewerStarted)
+        if (linkStartViewer(viewerPath, args.scale, startNews, sizeof startNews))
             sendState();
     }
 
@@ -567,9 +572,10 @@ int main(int argc, char **argv)
     Fl::event_dispatch(dispatch);
     showControls(nullptr);
     showReadouts();
-    if (!args.print && !viewerStarted) {
-        say(viewerError, 1);
-        restart->show();
+    if (startNews[0]) {
+        say(startNews, 1);
+        if (!args.print)
+            restart->show();
     }
     window->show(1, argv);
     return Fl::run();
