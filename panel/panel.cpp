@@ -295,7 +295,8 @@ static int dispatch(int event, Fl_Window *w)
         copyCb(nullptr, nullptr);
         return 1;
     }
-    if (event == FL_KEYBOARD && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down) && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT))
+    int upDown = Fl::event_key() == FL_Up || Fl::event_key() == FL_Down;
+    if (event == FL_KEYBOARD && upDown && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT))
         for (int i = 0; i < CONTROL_COUNT; i++)
             if (Fl::focus() == sliders[i] || Fl::focus() == fields[i]) {
                 nudge(i, Fl::event_key() == FL_Up ? 1 : -1);
@@ -511,7 +512,8 @@ int main(int argc, char **argv)
         words[i]->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     }
 
-    fixedZeros = new Fl_Check_Button(kFixedZerosX, kFixedZerosY, 320, kRowH, "Fixed zeros at z = \xc2\xb1" "1 (sends -1 -1)");
+    fixedZeros = new Fl_Check_Button(kFixedZerosX, kFixedZerosY, 320, kRowH,
+                                     "Fixed zeros at z = \xc2\xb1" "1 (sends -1 -1)");
     fixedZeros->callback(fixedZerosCb);
 
     Fl_Box *designFrame = new Fl_Box(10, kDesignFrameY, 682, 66);

@@ -165,7 +165,8 @@ bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepM
 bool PanelRun::type(int fieldX, int fieldY, const std::string &text)
 {
     // Ctrl+A selects the whole field; what is typed replaces it.
-    return click(fieldX, fieldY) && xdo({"key", "ctrl+a", "type", "--delay", "5", "--", text}) && xdo({"key", "Return"});
+    return click(fieldX, fieldY) && xdo({"key", "ctrl+a", "type", "--delay", "5", "--", text}) &&
+           xdo({"key", "Return"});
 }
 
 std::string PanelRun::copied(bool button)

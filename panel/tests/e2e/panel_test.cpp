@@ -239,7 +239,9 @@ TEST_P(PanelCloseTest, EndsTheViewerCleanlyAndLeavesNothing)
 const char *const kCloseWayNames[] = {"CloseButton", "Escape", "Sigint", "Sigterm"};
 
 INSTANTIATE_TEST_SUITE_P(Ways, PanelCloseTest, testing::Values(CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT),
-                         [](const testing::TestParamInfo<CloseWay> &i) { return std::string(kCloseWayNames[i.param]); });
+                         [](const testing::TestParamInfo<CloseWay> &i) {
+                             return std::string(kCloseWayNames[i.param]);
+                         });
 
 TEST_F(PanelTest, ViewerClosedFirstThenStartedAgain)
 {
