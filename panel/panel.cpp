@@ -108,7 +108,7 @@ static void say(const char *text, int bad)
 {
     message->copy_label(text);
     message->labelcolor(bad ? kRefusedColor : FL_FOREGROUND_COLOR);
-    message->redraw_label();
+    message->redraw();
 }
 
 static void setWord(int control, const char *word, int refused)
@@ -116,9 +116,7 @@ static void setWord(int control, const char *word, int refused)
     words[control]->copy_label(word);
     words[control]->labelcolor(refused ? kRefusedColor : FL_FOREGROUND_COLOR);
     words[control]->labelfont(refused ? FL_HELVETICA_BOLD : FL_HELVETICA);
-    // The box is flat: the text it leaves behind is the window's to clear.
-    window->damage(FL_DAMAGE_ALL, words[control]->x(), words[control]->y(), words[control]->w(),
-                   words[control]->h());
+    words[control]->redraw();
 }
 
 // The controls show `state`; `except` is the slider being dragged, left as
@@ -165,9 +163,12 @@ static void showReadouts(void)
         stabilityBox->color(kRefusedColor);
         stabilityBox->labelcolor(FL_WHITE);
     }
-    stabilityBox->redraw();
     responseBox->copy_label(r.response);
-    window->redraw();
+    // Flat boxes: each repaints its own background under the new text.
+    coefficientsBox->redraw();
+    transferBox->redraw();
+    stabilityBox->redraw();
+    responseBox->redraw();
     plotSetSection(state);
     plot->redraw();
 }
@@ -453,7 +454,7 @@ static void fatal(const char *format, ...)
 
 static Fl_Box *readoutLine(int y, int w, int h)
 {
-    Fl_Box *b = new Fl_Box(10, y, w, h);
+    Fl_Box *b = new Fl_Box(FL_FLAT_BOX, 10, y, w, h, nullptr);
     b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     b->labelfont(FL_COURIER);
     b->labelsize(13);
@@ -508,7 +509,7 @@ int main(int argc, char **argv)
         fields[i] = new Fl_Input(kFieldX, y, kFieldW, kRowH);
         fields[i]->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
         fields[i]->callback(fieldCb, (void *)(intptr_t)i);
-        words[i] = new Fl_Box(kWordX, y, kWordW, kRowH);
+        words[i] = new Fl_Box(FL_FLAT_BOX, kWordX, y, kWordW, kRowH, nullptr);
         words[i]->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     }
 
@@ -544,7 +545,7 @@ int main(int argc, char **argv)
     apply->callback(applyCb);
     showDesignFields();
 
-    message = new Fl_Box(kMessageX, kMessageY, kMessageW, kRowH);
+    message = new Fl_Box(FL_FLAT_BOX, kMessageX, kMessageY, kMessageW, kRowH, nullptr);
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     restart = new Fl_Button(kRestartX, kMessageY, kRestartW, kRowH, "Start it again");
     restart->callback(restartCb);
@@ -555,7 +556,7 @@ int main(int argc, char **argv)
     stabilityBox->box(FL_FLAT_BOX);
     stabilityBox->labelfont(FL_HELVETICA_BOLD);
     transferBox = readoutLine(kReadoutY + 21, 682, 20);
-    responseBox = new Fl_Box(10, kReadoutY + 42, 682, 22);
+    responseBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 42, 682, 22, nullptr);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
 
     plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);

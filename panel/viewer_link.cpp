@@ -241,11 +241,6 @@ void linkUseStdout(void)
     }
 }
 
-int linkConnected(void)
-{
-    return out >= 0;
-}
-
 // ---- sending ----------------------------------------------------------------
 
 static void outputBroke(void)
@@ -303,11 +298,6 @@ void linkSend(const char *line, int length)
         return;
     outboxPut(&outbox, line, length);
     flush();
-}
-
-long linkFolded(void)
-{
-    return outbox.folded;
 }
 
 static double nowMs(void)

@@ -30,10 +30,8 @@ void resolveViewer(const char *given, const char *selfPath, char *buf, size_t si
 // if scale is not null. 0 with a sentence in error if it cannot be run.
 int linkStartViewer(const char *path, const char *scale, char *error, size_t size);
 void linkUseStdout(void);
-int linkConnected(void);   // a viewer to send to, or stdout still open
 
 void linkSend(const char *line, int length);
-long linkFolded(void);     // lines that a newer one replaced before they went
 
 // Sends "Exit", waits a bounded time for the viewer to end and makes sure it
 // has: nothing is left running when this returns.
