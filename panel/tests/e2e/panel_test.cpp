@@ -72,6 +72,44 @@ protected:
     PanelRun run;
 };
 
+struct CommandCase {
+    std::vector<std::string> args;
+    int status;
+    const char *out;  // what stdout begins with
+    const char *err;  // what stderr begins with
+};
+
+// Answers that need no window: they come before the display is opened.
+TEST(PanelCommandLine, VersionHelpAndMisuse)
+{
+    const std::string version = std::string("polezo-panel ") + POLEZO_VERSION + "\n";
+    const CommandCase cases[] = {
+        {{"--version"}, 0, version.c_str(), ""},
+        {{"-h"}, 0, "usage: polezo-panel ", ""},
+        {{"--help"}, 0, "usage: polezo-panel ", ""},
+        {{"--bogus"}, 2, "", "polezo-panel: unknown option --bogus\nusage: polezo-panel "},
+        {{"hello"}, 2, "", "polezo-panel: not a line of numbers"},
+        {{"--print", "-s", "2"}, 2, "", "polezo-panel: --print starts no viewer"},
+    };
+    for (const CommandCase &c : cases) {
+        Child panel;
+        std::vector<std::string> argv = {gPanelPath};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string error;
+        ASSERT_TRUE(panel.start(argv, {"DISPLAY=:nowhere"}, &error)) << error;
+        panel.closeStdin();
+        int status = -1;
+        ASSERT_TRUE(panel.waitExit(Deadline(kExitMs), &status)) << c.args[0];
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+            << c.args[0] << ": " << describeStatus(status);
+        EXPECT_EQ(0u, panel.out().rfind(c.out, 0)) << c.args[0] << ": " << panel.out();
+        EXPECT_EQ(0u, panel.err().rfind(c.err, 0)) << c.args[0] << ": " << panel.err();
+        if (!*c.out) {
+            EXPECT_EQ("", panel.out()) << c.args[0];
+        }
+    }
+}
+
 TEST_F(PanelTest, StartsTheViewerInItsStartingState)
 {
     startPanel();
