@@ -1,6 +1,7 @@
 #include "self_path.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mach-o/dyld.h>
