@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 namespace {
@@ -272,6 +273,28 @@ TEST_P(PanelCloseTest, EndsTheViewerCleanlyAndLeavesNothing)
     EXPECT_TRUE(processGone(viewer)) << "the viewer " << viewer << " is still there";
     EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs)));
     EXPECT_FALSE(run.x.exists(run.panelWindow) && !run.x.viewableTopLevels().empty());
+}
+
+TEST_F(PanelTest, ClosingEndsTheViewerWithStatusZero)
+{
+    // The real Polezo under a shell that notes how it ended; the shell is
+    // what the panel starts and waits for.
+    std::string dir = testing::TempDir();
+    std::string script = dir + "/noting_viewer", status = dir + "/viewer_status";
+    unlink(status.c_str());
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\n\"" << gPolezoPath << "\" \"$@\"\necho $? > \"" << status << "\"\n";
+    }
+    chmod(script.c_str(), 0755);
+    startPanel({"--viewer", script});
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    run.x.sendCloseRequest(run.panelWindow);
+    int panelStatus = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &panelStatus));
+    EXPECT_TRUE(WIFEXITED(panelStatus) && WEXITSTATUS(panelStatus) == 0) << describeStatus(panelStatus);
+    EXPECT_EQ("0\n", readFile(status)) << "the viewer's exit status";
+    EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs)));
 }
 
 const char *const kCloseWayNames[] = {"CloseButton", "Escape", "Sigint", "Sigterm"};
