@@ -219,7 +219,9 @@ Design makeDesign(DesignRequest r)
         return dcBlock(r.f0, omc);
 
     // A = 10^(dB/40): the peak's zeros and poles differ by A and 1/A.
-    double A = pow(10, r.gainDb / 40);
+    double A = designTakesGain(r.type) ? pow(10, r.gainDb / 40) : 1;
+    if (!(A > 0 && std::isfinite(A) && std::isfinite(1 / A)))
+        return refuse("A gain of %g dB is too large to work with.", r.gainDb);
     double alpha = 0;
     if (designTakesWidth(r.type)) {
         // Poles and zeros are real once alpha * spread reaches sin w0.
@@ -236,9 +238,9 @@ Design makeDesign(DesignRequest r)
             }
             alpha = sn / (2 * r.widthValue);
         } else {
-            // The band-pass (and notch, peak, all-pass) prototype has its
-            // edges where |1 - W^2| = W / Q; through the bilinear transform
-            // that puts edges f0 apart by exactly bw when alpha = tan(pi bw / 44100).
+            // The analog band-pass (and notch, peak, all-pass) has its band
+            // edges where |1 - W^2| = W / Q; the bilinear transform puts
+            // those edges exactly bw apart when alpha = tan(pi bw / 44100).
             double widest = kSampleRate / kPi * atan(sn / spread);
             if (!(r.widthValue < widest)) {
                 if (r.type == DESIGN_PEAK && A != 1)

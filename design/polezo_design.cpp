@@ -21,7 +21,15 @@
 #include <cstring>
 #include <ctime>
 
+// ---- constants and state ----------------------------------------------------
+
 static const char kProgram[] = "polezo-design";
+static const int kMaxPositional = 4;             // operands one subcommand can take
+static const int kMaxPoints = 1000000;           // response rows
+static const double kMaxSweepSeconds = 86400;    // a day
+static const double kMaxSweepRate = 1000;        // lines a second, more than any display shows
+
+static int reportsGiven;                         // info: reports printed so far, to space them
 
 // ---- the table --------------------------------------------------------------
 
@@ -106,8 +114,6 @@ struct Option {
     const char *value;
     int given;
 };
-
-const int kMaxPositional = 4;
 
 // A word that reads as a number is an operand even when it begins with '-'.
 static int looksNumeric(const char *s)
@@ -364,8 +370,6 @@ static Section readLines(void (*each)(Section))
     return s;
 }
 
-static int reportsGiven;
-
 static void reportNext(Section s)
 {
     if (reportsGiven++)
@@ -392,8 +396,6 @@ static int runInfo(const char *name, int argc, char **argv)
     }
     return fflush(stdout) == 0 ? 0 : 1;
 }
-
-const int kMaxPoints = 1000000;
 
 static int runResponse(const char *name, int argc, char **argv)
 {
@@ -433,9 +435,6 @@ static int runResponse(const char *name, int argc, char **argv)
 }
 
 // ---- sweep ------------------------------------------------------------------
-
-const double kMaxSweepSeconds = 86400;
-const double kMaxSweepRate = 1000;
 
 static int isFixedZeros(Section s)
 {

@@ -66,6 +66,10 @@ const ResponseCase kResponseCases[] = {
     {"FixedZerosMidBand", {3000, 0.95f, -1, -1}, 3100},
     {"FixedZerosNearDc", {30, 0.999f, -1, -1}, 2},
     {"Unstable", {500, 1.01f, 0, 0}, 400},
+    // Where the zeros' angle and the poles' differ by more than 180 degrees
+    // and the phase has to be brought back into range, each way.
+    {"AllPassJustAboveItsCentre", {2000, 0.9f, 2000, 1 / 0.9f}, 2142},
+    {"ZerosOutsideWrapUp", {15000, 0.95f, 3000, 1.5f}, 6579},
     {"NoPolesNoZeros", {0, 0, 0, 0}, 1234},
     {"AtDc", {300, 0.8f, 5000, 0.7f}, 0},
     {"AtNyquist", {300, 0.8f, 5000, 0.7f}, 22050},

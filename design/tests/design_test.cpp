@@ -68,9 +68,17 @@ void viewerFactors(Section s, Pair *poles, Pair *zeros)
     *zeros = isFixedZeroPair(s.zeroHz, s.zeroRadius) ? fixedZeroCoefficients() : zeroCoefficients(s.zeroHz, s.zeroRadius);
 }
 
-// Float rounding of the line's four numbers and of the two coefficients: a
-// few units in the last place of a number near 2.
-const double kFloatSlack = 4 * FLT_EPSILON;
+// Float rounding of the line's four numbers and of the two coefficients, on
+// the scale of each: 2r for c1, r^2 for c2. Over every type, f0 from 1 Hz
+// up in steps of 1 %, and a spread of Q and gain, the worst is 1.5 of this.
+const double kFloatSlack = 2 * FLT_EPSILON;
+
+void expectFactor(LD c1, LD c2, Pair got, const char *what)
+{
+    double r = sqrt(fabs((double)c2));
+    EXPECT_NEAR((double)c1, got.first, kFloatSlack * 2 * r) << what << " c1";
+    EXPECT_NEAR((double)c2, got.second, kFloatSlack * r * r) << what << " c2";
+}
 
 struct DesignCase {
     const char *name;
@@ -96,6 +104,7 @@ const DesignCase kDesignCases[] = {
     {"Highpass", DESIGN_HIGHPASS, 200, M_SQRT1_2, 0, 1},
     {"HighpassNearNyquist", DESIGN_HIGHPASS, 21000, 3, 0, 1},
     {"Allpass", DESIGN_ALLPASS, 2000, 1, 0, 1},
+    {"AllpassZerosFarOut", DESIGN_ALLPASS, 10000, 0.51, 0, 1},
     {"PeakBoost", DESIGN_PEAK, 1000, 2, 12, 1},
     {"PeakCut", DESIGN_PEAK, 3000, 4, -18, 1},
     {"PeakFlat", DESIGN_PEAK, 500, 1, 0, 1},
@@ -138,10 +147,8 @@ TEST_P(CookbookTest, MatchesTheCookbookUpToItsGainAndReadsBackThroughTheViewer)
     // The line through the viewer's arithmetic gives the monic factors.
     Pair poles, zeros;
     viewerFactors(d.line, &poles, &zeros);
-    EXPECT_NEAR((double)want[1][1], poles.first, kFloatSlack);
-    EXPECT_NEAR((double)want[1][2], poles.second, kFloatSlack);
-    EXPECT_NEAR((double)(want[0][1] / want[0][0]), zeros.first, kFloatSlack);
-    EXPECT_NEAR((double)(want[0][2] / want[0][0]), zeros.second, kFloatSlack);
+    expectFactor(want[1][1], want[1][2], poles, "poles");
+    expectFactor(want[0][1] / want[0][0], want[0][2] / want[0][0], zeros, "zeros");
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, CookbookTest, testing::ValuesIn(kDesignCases),
@@ -329,6 +336,7 @@ const RefusalCase kRefusals[] = {
     {"PeakCutQTooLow", req(DESIGN_PEAK, 1000, WIDTH_Q, 0.9, -12), "its poles would be real"},
     {"PeakBandwidthTooWide", req(DESIGN_PEAK, 1000, WIDTH_BANDWIDTH_HZ, 1000, 12), "must be narrower than"},
     {"PeakGainNaN", req(DESIGN_PEAK, 1000, WIDTH_Q, 2, kNaN), "The gain must be a finite number"},
+    {"ShelfGainOverflows", req(DESIGN_HIGHSHELF, 3000, WIDTH_Q, 0, 1e308, 1), "A gain of 1e+308 dB is too large"},
     {"ShelfSlopeLow", req(DESIGN_LOWSHELF, 100, WIDTH_Q, 0, 6, 0.5), "has real poles and zeros"},
     {"ShelfSlopeLowAtHighGain", req(DESIGN_HIGHSHELF, 5000, WIDTH_Q, 0, 24, 0.65), "the slope must be above 0.679"},
     {"ShelfTooSteep", req(DESIGN_LOWSHELF, 100, WIDTH_Q, 0, 12, 6), "steeper than a shelf can be"},
@@ -361,6 +369,9 @@ TEST(DesignLimits, JustInsideEachLimitIsAccepted)
         req(DESIGN_DCBLOCK, 6091.4, WIDTH_Q, 1),
         req(DESIGN_HIGHPASS, 0.01, WIDTH_Q, 1),
         req(DESIGN_LOWPASS, 22049.9, WIDTH_Q, 1),
+        // What a design does not take is not looked at.
+        req(DESIGN_NOTCH, 1000, WIDTH_Q, 1, kNaN, kNaN),
+        req(DESIGN_DCBLOCK, 1000, WIDTH_Q, kNaN, kInf, -1),
     };
     for (const DesignRequest &r : inside) {
         Design d = makeDesign(r);

@@ -1,0 +1,244 @@
+// polezo-design run as a user runs it: each subcommand's output on real
+// pipes, its exit statuses, and one command's output read by another.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+
+struct Output {
+    int status;  // the exit status, or -1 when it did not exit normally
+    std::string out, err;
+};
+
+Output runDesign(const std::vector<std::string> &args, const std::string *input = nullptr)
+{
+    std::vector<std::string> argv = {POLEZO_DESIGN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child c;
+    std::string error;
+    std::string none;
+    EXPECT_TRUE(c.start(argv, {}, &error, input ? input : &none)) << error;
+    int status = 0;
+    EXPECT_TRUE(c.waitExit(Deadline(kExitMs), &status)) << "still running";
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
+}
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::vector<double> numbers(const std::string &line, char sep = ' ')
+{
+    std::vector<double> out;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, sep);)
+        out.push_back(strtod(field.c_str(), nullptr));
+    return out;
+}
+
+struct CommandCase {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    const char *out;  // a regular expression for all of stdout
+    const char *err;  // one for all of stderr
+};
+
+void PrintTo(const CommandCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const char *const kLine = "-?[0-9.e+-]+ -?[0-9.e+-]+ -?[0-9.e+-]+ -?[0-9.e+-]+\n";
+
+const CommandCase kCommandCases[] = {
+    // Designs: the line and nothing else.
+    {"Notch", {"notch", "60", "--q", "30"}, 0, "59\\.99[0-9]* 0\\.9998[0-9]* 60 1\n", ""},
+    {"ButterworthLowpass", {"lowpass", "1000"}, 0, "709\\.50[0-9]* 0\\.90416[0-9]* 22050 1\n", ""},
+    {"BandpassByBandwidth", {"bandpass", "1000", "--bw=100"}, 0, "998\\.7[0-9]* 0\\.9929[0-9]* -1 -1\n", ""},
+    {"DcBlock", {"dcblock", "20"}, 0, "0 0\\.998[0-9]* 0 1\n", ""},
+    {"PeakCut", {"peak", "1000", "--q", "2", "--gain", "-6"}, 0, kLine, ""},
+    {"OptionsBeforeF0", {"lowshelf", "--slope", "0.8", "--gain", "-9", "300"}, 0, kLine, ""},
+    {"ReportOnStderr", {"lowpass", "1000", "-v"}, 0, "709\\.50[0-9]* 0\\.90416[0-9]* 22050 1\n",
+     "lowpass at 1000 Hz, Q 0\\.707107\n(.*\n)*  gain .*\n  poles  709\\.504 Hz.*\\(f0 1000 Hz\\)\n(.*\n)*"},
+    // Refused: the reason, status 1.
+    {"RealPoles", {"notch", "60", "--q", "0.3"}, 1, "",
+     "polezo-design: A Q of 0\\.3 gives real poles, .*: Q must be above 0\\.5\\.\n"},
+    {"F0AboveNyquist", {"lowpass", "30000"}, 1, "", "polezo-design: f0 must lie between 0 and 22050 Hz.*\n"},
+    {"F0Negative", {"highpass", "-5"}, 1, "", "polezo-design: f0 must lie .*-5 Hz does not\\.\n"},
+    {"ShelfSlopeTooLow", {"highshelf", "5000", "--gain", "24", "--slope", "0.65"}, 1, "",
+     "polezo-design: A highshelf with slope 0\\.65 at \\+24 dB has real poles and zeros.*\n"},
+    // Misuse: the argument named, status 2.
+    {"F0NotANumber", {"notch", "abc"}, 2, "", "polezo-design: F0: \"abc\" is not a number\nusage: .*\n"},
+    {"QNaN", {"notch", "60", "--q", "nan"}, 2, "", "polezo-design: --q: \"nan\" is not a finite number\n.*\n"},
+    {"QTrailingText", {"notch", "60", "--q", "3x"}, 2, "", "polezo-design: --q: \"3x\" is not a number\n.*\n"},
+    {"QWithoutValue", {"notch", "60", "--q"}, 2, "", "polezo-design: --q: needs a value\n.*\n"},
+    {"GainOnANotch", {"notch", "60", "--gain", "3"}, 2, "", "polezo-design: --gain: notch takes no gain\n.*\n"},
+    {"QAndBandwidth", {"notch", "60", "--q", "3", "--bw", "5"}, 2, "",
+     "polezo-design: --q and --bw exclude each other\n.*\n"},
+    {"NoF0", {"lowpass"}, 2, "", "polezo-design: F0 is missing\nusage: polezo-design lowpass F0 .*\n"},
+    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\n(.*\n){14}"},
+    {"NoArguments", {}, 2, "", "usage: (.*\n){14}"},
+    {"Help", {"--help"}, 0,
+     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\]\n(       polezo-design .*\n){13}", ""},
+    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n){14}", ""},
+    {"Version", {"--version"}, 0, "polezo-design " POLEZO_VERSION "\n", ""},
+    // Analysis.
+    // The README's picture: a peak of 45.16 dB just below the poles' 700 Hz.
+    {"Info", {"info", "700 0.99 4500 0.9"}, 0,
+     "line +700 0\\.99000001 4500 0\\.899999976\n(.*\n)*stability +stable\npeak +\\+45\\.16 dB at 696\\.1[0-9]* Hz\n"
+     "(.*\n)*bandwidth +142\\.5[0-9]* Hz.*\n",
+     ""},
+    {"InfoTooManyNumbers", {"info", "1 2 3 4 5"}, 2, "", "polezo-design: LINE: \"1 2 3 4 5\" has more .*\n.*\n"},
+    {"InfoNaN", {"info", "nan 0.5"}, 2, "", "polezo-design: LINE \\(field 1\\): \"nan\" is not a finite number\n.*\n"},
+    {"ResponseLinear", {"response", "0 0 -1 -1", "--linear", "--points", "3"}, 0,
+     "hz,db,phase_deg\n0,-inf,[-0-9.e]+\n11025,6\\.0205999[0-9]*,[-0-9.e]+\n22050,-inf,[-0-9.e]+\n", ""},
+    {"ResponseTooFewPoints", {"response", "1 1", "--points", "1"}, 2, "",
+     "polezo-design: --points: \"1\" must be a whole number from 2 to 1000000\n.*\n"},
+    {"ResponseFractionalPoints", {"response", "1 1", "--points", "2.5"}, 2, "", "polezo-design: --points: .*\n.*\n"},
+    {"SweepInstant", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "0"}, 0, "8000 0\\.899999976 0 0\n", ""},
+    {"SweepOutOfTheFixedZeros", {"sweep", "100 0.5 -1 -1", "8000 0.9 0 0", "--seconds", "1"}, 2, "",
+     "polezo-design: the fixed zeros \\(-1 -1\\) cannot move.*\n.*\n"},
+    {"SweepShortLine", {"sweep", "100 0.5", "8000 0.9 0 0", "--seconds", "1"}, 2, "",
+     "polezo-design: FROM: \"100 0\\.5\" must be four numbers.*\n.*\n"},
+    {"SweepWithoutSeconds", {"sweep", "100 0.5 0 0", "8000 0.9 0 0"}, 2, "", "polezo-design: --seconds is needed\n.*\n"},
+    {"SweepRateZero", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "1", "--rate", "0"}, 2, "",
+     "polezo-design: --rate: \"0\" must be above 0.*\n.*\n"},
+    {"SweepNegativeSeconds", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "-1"}, 2, "",
+     "polezo-design: --seconds: \"-1\" must be from 0 to 86400\n.*\n"},
+};
+
+class CommandTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandTest, PrintsWhatItShouldAndExitsWithItsStatus)
+{
+    const CommandCase &c = GetParam();
+    Output r = runDesign(c.args);
+    EXPECT_EQ(c.status, r.status) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << "stdout:\n" << r.out;
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << "stderr:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(DesignCommand, CommandTest, testing::ValuesIn(kCommandCases),
+                         [](const testing::TestParamInfo<CommandCase> &info) { return info.param.name; });
+
+// The usage lists every subcommand, the designs by their names.
+TEST(DesignCommandUsage, NamesEverySubcommand)
+{
+    Output r = runDesign({"--help"});
+    std::vector<std::string> got = lines(r.out);
+    const char *names[] = {"resonator", "bandpass", "notch",    "lowpass",   "highpass", "allpass", "peak",
+                           "lowshelf",  "highshelf", "dcblock", "info",      "response", "sweep"};
+    ASSERT_EQ(14u, got.size()) << r.out;
+    for (size_t i = 0; i < 13; i++)
+        EXPECT_NE(std::string::npos, got[i].find(std::string("polezo-design ") + names[i] + " ")) << got[i];
+}
+
+// polezo-design lowpass 1000 | polezo-design info
+TEST(DesignCommandPipes, ADesignReadsBackThroughInfo)
+{
+    Output design = runDesign({"lowpass", "1000"});
+    ASSERT_EQ(0, design.status);
+    Output info = runDesign({"info"}, &design.out);
+    EXPECT_EQ(0, info.status) << info.err;
+    std::vector<std::string> report = lines(info.out);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ("line         " + design.out.substr(0, design.out.size() - 1), report[0]);
+    EXPECT_NE(std::string::npos, info.out.find("at 22050 Hz  -inf dB\n")) << info.out;
+}
+
+// Standard input read as Polezo reads it: a report for each parameter line,
+// "/" lines passed by, nothing after "Exit", fields not given kept.
+TEST(DesignCommandPipes, InfoReadsStandardInputAsPolezoDoes)
+{
+    std::string input = "500 0.9 3000 0.5\n/ a remark\n800\nExit\n9 9 9 9\n";
+    Output r = runDesign({"info"}, &input);
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> got;
+    for (const std::string &l : lines(r.out))
+        if (l.compare(0, 5, "line ") == 0)
+            got.push_back(l);
+    std::vector<std::string> want = {"line         500 0.899999976 3000 0.5", "line         800 0.899999976 3000 0.5"};
+    EXPECT_EQ(want, got) << r.out;
+}
+
+TEST(DesignCommandPipes, ResponseOfWhatStandardInputLeaves)
+{
+    std::string input = "500 0.9\n3000\n";
+    Output piped = runDesign({"response", "--points", "7"}, &input);
+    Output given = runDesign({"response", "3000 0.9 0 0", "--points", "7"});
+    EXPECT_EQ(0, piped.status) << piped.err;
+    EXPECT_EQ(given.out, piped.out);
+}
+
+// 512 rows by default, from 20 Hz to 22050 Hz in equal ratios.
+TEST(DesignCommandResponse, DefaultRowsAreLogSpaced)
+{
+    Output r = runDesign({"response", "1000 0.99 5000 1"});
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(513u, rows.size());
+    EXPECT_EQ("hz,db,phase_deg", rows[0]);
+    std::vector<double> hz;
+    for (size_t i = 1; i < rows.size(); i++) {
+        std::vector<double> v = numbers(rows[i], ',');
+        ASSERT_EQ(3u, v.size()) << rows[i];
+        hz.push_back(v[0]);
+    }
+    EXPECT_EQ(20, hz.front());
+    EXPECT_EQ(22050, hz.back());
+    double ratio = pow(22050 / 20.0, 1 / 511.0);
+    for (size_t i = 1; i < hz.size(); i++)
+        EXPECT_NEAR(ratio, hz[i] / hz[i - 1], 1e-7) << i;
+}
+
+// Lines from FROM to TO, frequencies in equal ratios, radii in equal steps,
+// ending exactly on TO: 0.25 s at 40 lines a second is 11 lines.
+TEST(DesignCommandSweep, MovesGeometricallyAndEndsOnTo)
+{
+    Output r = runDesign({"sweep", "100 0.5 300 0.9", "6400 0.9 300 0.1", "--seconds", "0.25", "--rate", "40"});
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> got = lines(r.out);
+    ASSERT_EQ(11u, got.size()) << r.out;
+    EXPECT_EQ("100 0.5 300 0.899999976", got.front());
+    EXPECT_EQ("6400 0.899999976 300 0.100000001", got.back());
+    for (size_t i = 0; i < got.size(); i++) {
+        std::vector<double> v = numbers(got[i]);
+        ASSERT_EQ(4u, v.size());
+        double t = i / 10.0;
+        EXPECT_NEAR(100 * pow(64, t), v[0], 1e-4 * v[0]) << got[i];
+        EXPECT_NEAR(0.5 + 0.4 * t, v[1], 1e-6) << got[i];
+        EXPECT_EQ(300, v[2]);
+        EXPECT_NEAR(0.9 - 0.8 * t, v[3], 1e-6) << got[i];
+    }
+}
+
+// Paced, not printed at once: when the first of a 3-second sweep's 31 lines
+// has arrived, most of the rest have not. The sweep is stopped there.
+TEST(DesignCommandSweep, IsPacedByTheClock)
+{
+    Child c;
+    std::string error, none;
+    ASSERT_TRUE(c.start({POLEZO_DESIGN_PATH, "sweep", "100 0.9 0 0", "200 0.9 0 0", "--seconds", "3", "--rate", "10"},
+                        {}, &error, &none))
+        << error;
+    ASSERT_TRUE(c.waitForStdout(1, Deadline(kExitMs)));
+    c.pump(50);
+    EXPECT_LT(lines(c.out()).size(), 20u) << c.out();
+    EXPECT_TRUE(c.running());
+    c.kill();
+}
+
+}  // namespace
