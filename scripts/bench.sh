@@ -8,6 +8,7 @@
 #   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
 #      a pipe, per update and from exec to the first picture
+#   6. the panel: start-up, idle, a drag and one plot redraw
 # Every figure is printed with its unit as it comes, then a summary against
 # the goals. All of it is kept in build/bench/results/.
 # Usage: scripts/bench.sh
@@ -139,3 +140,13 @@ done
 head -n1 /proc/stat >"$out/cpu_end"
 echo
 "${python[@]}" "$top/bench/summary.py" "$out" | tee "$out/summary.txt"
+
+echo
+echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw"
+# Other builds share the machine: the load around this step is kept with it.
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
+timeout -k 5 120 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="$out/panel_plot.json" ||
+  echo "bench: panel plot benchmark failed" >&2
+timeout -k 5 300 "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
+  --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" || echo "bench: panel probe failed" >&2
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/panel_load.txt"

@@ -1,0 +1,17 @@
+# The panel's benchmarks (scripts/bench.sh, its last step). The probe reads
+# the viewer's window back with the tests' picture rules, compiled in here
+# since the benchmark build has no tests.
+find_library(XTST_LIBRARY Xtst REQUIRED)
+
+add_executable(polezo_panel_probe panel_probe.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/harness.cpp
+  ${PROJECT_SOURCE_DIR}/tests/e2e/scene.cpp)
+target_include_directories(polezo_panel_probe PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
+target_link_libraries(polezo_panel_probe PRIVATE polezo_panel_logic X11::X11 X11::Xdamage ${XTST_LIBRARY})
+
+# Stands in the viewer's place: the real Polezo behind it, every line noted.
+add_executable(polezo_panel_relay panel_relay.cpp)
+
+# One redraw of the response plot, in a real window.
+add_executable(polezo_panel_plot_bench panel_plot_bench.cpp)
+target_link_libraries(polezo_panel_plot_bench PRIVATE polezo_panel_fltk benchmark::benchmark X11::X11)

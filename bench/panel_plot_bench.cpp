@@ -1,0 +1,84 @@
+// One redraw of the panel's response plot with an inner area 640 pixels
+// wide, in a real FLTK double-buffered window as the panel has it: draw()
+// into the back buffer, the copy to the window, and XSync so the X server
+// has done it all. Beside it, the numbers alone (response_curve.h).
+#include "response_curve.h"
+#include "response_plot.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
+
+#include <benchmark/benchmark.h>
+
+static Fl_Double_Window *window;
+static ResponsePlot *plot;
+
+static const Section kSections[] = {
+    {1000, 0.98f, 6000, 1},        // the panel's start
+    {700, 0.9999f, 4500, 0.9f},    // a peak narrower than a column
+    {5000, 0.9f, -1, -1},          // the fixed zeros
+};
+
+static void redraw(benchmark::State &state, FreqAxisKind axis, int phase)
+{
+    plotSetAxis(axis);
+    plotShowPhase(phase);
+    plotSetSection(kSections[state.range(0)]);
+    for (auto _ : state) {
+        plot->damage(FL_DAMAGE_ALL);
+        Fl::flush();
+        XSync(fl_display, False);
+    }
+}
+
+static void BM_PlotRedrawLog(benchmark::State &state)
+{
+    redraw(state, AXIS_LOG, 0);
+}
+BENCHMARK(BM_PlotRedrawLog)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+static void BM_PlotRedrawLinear(benchmark::State &state)
+{
+    redraw(state, AXIS_LINEAR, 0);
+}
+BENCHMARK(BM_PlotRedrawLinear)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+static void BM_PlotRedrawWithPhase(benchmark::State &state)
+{
+    redraw(state, AXIS_LOG, 1);
+}
+BENCHMARK(BM_PlotRedrawWithPhase)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+static void BM_MagnitudeCurve640(benchmark::State &state)
+{
+    SectionCoefficients c = sectionCoefficients(kSections[state.range(0)]);
+    FreqAxis axis = freqAxis(AXIS_LOG);
+    static CurvePoint points[kMaxCurvePoints];
+    for (auto _ : state) {
+        Peak peak = sectionPeak(c);
+        benchmark::DoNotOptimize(magnitudeCurve(c, peak, axis, dbAxis(peak.db), 640, points));
+    }
+}
+BENCHMARK(BM_MagnitudeCurve640)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // The plot's inner area is its width less 90 pixels of labels.
+    PlotArea inner = plotArea(0, 0, 730, 268);
+    window = new Fl_Double_Window(20, 70, 750, 288, "response plot benchmark");
+    plot = new ResponsePlot(10, 10, 730, 268);
+    window->end();
+    window->show();
+    while (!window->visible() || !window->shown())
+        Fl::wait(0.1);
+    // FLTK draws nothing into a window until its first Expose has come.
+    for (int i = 0; i < 10; i++)
+        Fl::wait(0.05);
+    Fl::flush();
+    XSync(fl_display, False);
+    fprintf(stderr, "inner plot width %d pixels\n", inner.w);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

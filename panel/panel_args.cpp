@@ -1,0 +1,75 @@
+#include "panel_args.h"
+
+#include "scales.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char kPanelUsage[] = "usage: polezo-panel [--print | --viewer path] [-s scale] [line]\n"
+                           "       polezo-panel --version | -h | --help\n";
+
+static ArgsOutcome misuse(PanelArgs *args, const char *what, const char *arg)
+{
+    snprintf(args->error, sizeof args->error, what, arg);
+    return ARGS_MISUSE;
+}
+
+static int freqInRange(float hz)
+{
+    return hz >= 0 && hz <= kNyquistHz;
+}
+
+static int radiusInRange(float r)
+{
+    return r >= 0 && r <= kRadiusMax;
+}
+
+int sectionInRange(Section s)
+{
+    int zerosOk = (s.zeroHz == -1 && s.zeroRadius == -1) || (freqInRange(s.zeroHz) && radiusInRange(s.zeroRadius));
+    return freqInRange(s.poleHz) && radiusInRange(s.poleRadius) && zerosOk;
+}
+
+ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
+{
+    memset(args, 0, sizeof *args);
+    args->start = kStartSection;
+    const char *line = nullptr;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (!strcmp(a, "-h") || !strcmp(a, "--help"))
+            return ARGS_HELP;
+        if (!strcmp(a, "--version"))
+            return ARGS_VERSION;
+        if (!strcmp(a, "--print")) {
+            args->print = 1;
+        } else if (!strcmp(a, "--viewer") || !strcmp(a, "-s")) {
+            if (i + 1 >= argc)
+                return misuse(args, "%s needs a value", a);
+            if (a[1] == 's')
+                args->scale = argv[++i];
+            else
+                args->viewer = argv[++i];
+        } else if (a[0] == '-' && a[1] == '-' && a[2] == 0) {
+            if (i + 1 < argc)
+                line = argv[++i];
+            if (i + 1 < argc)
+                return misuse(args, "one line at most, not also \"%s\"", argv[i + 1]);
+        } else if (a[0] == '-' && (a[1] < '0' || a[1] > '9') && a[1] != '.') {
+            return misuse(args, "unknown option %s", a);
+        } else if (line) {
+            return misuse(args, "one line at most, not also \"%s\"", a);
+        } else {
+            line = a;
+        }
+    }
+    if (args->print && (args->viewer || args->scale))
+        return misuse(args, "%s", "--print starts no viewer: it takes no --viewer or -s");
+    if (line) {
+        if (parseSectionLine(line, &args->start) < 1)
+            return misuse(args, "not a line of numbers: \"%s\"", line);
+        if (!sectionInRange(args->start))
+            return misuse(args, "out of range (0 to 22050 Hz, radii 0 to 1.1): \"%s\"", line);
+    }
+    return ARGS_RUN;
+}

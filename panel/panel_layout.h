@@ -1,0 +1,41 @@
+// Where the panel's widgets sit in its window, in pixels. The panel builds
+// its window from these, and its end-to-end tests aim their clicks with them.
+#ifndef POLEZO_PANEL_LAYOUT_H
+#define POLEZO_PANEL_LAYOUT_H
+
+const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
+const int kPanelW = 702, kPanelH = 660;
+
+// The four controls, one row each: slider, field, and the unit or the word
+// that refuses a typed value.
+inline int controlRowY(int control)
+{
+    return 12 + 32 * control;
+}
+const int kRowH = 24;
+const int kSliderX = 130, kSliderW = 358;
+const int kFieldX = 496, kFieldW = 84;
+const int kWordX = 586, kWordW = 110;
+
+const int kFixedZerosX = 126, kFixedZerosY = 140;
+
+const int kDesignFrameY = 176, kDesignRowY = 204;
+const int kDesignTypeX = 20, kDesignTypeW = 116;
+const int kDesignF0X = 146, kDesignF0W = 80;
+const int kDesignWidthKindX = 236, kDesignWidthKindW = 74;
+const int kDesignWidthX = 314, kDesignWidthW = 76;
+const int kDesignGainX = 400, kDesignGainW = 70;
+const int kDesignSlopeX = 480, kDesignSlopeW = 60;
+const int kApplyX = 592, kApplyW = 90;
+
+const int kMessageX = 10, kMessageY = 250, kMessageW = 540;
+const int kRestartX = 556, kRestartW = 136;
+
+const int kReadoutY = 280;
+const int kStabilityX = 512, kStabilityW = 180;  // red while the poles are on or outside the circle
+const int kPlotX = 10, kPlotY = 352, kPlotW = 682, kPlotH = 268;
+
+const int kBottomRowY = 626;
+const int kCopyX = 592, kCopyW = 100;
+
+#endif

@@ -1,0 +1,242 @@
+#include "panel_run.h"
+
+#include "panel_layout.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string gPanelPath;
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool processGone(pid_t pid)
+{
+    // A zombie has ended, though nobody has reaped it yet.
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty())
+        return true;
+    size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+PanelRun::~PanelRun()
+{
+    panel.kill();
+    // A viewer whose panel was killed keeps its window open at end of input.
+    for (pid_t pid : started)
+        if (!processGone(pid))
+            ::kill(pid, SIGKILL);
+}
+
+static WindowId windowTitled(XSession &x, const char *title)
+{
+    for (WindowId w : x.viewableTopLevels())
+        if (x.title(w) == title)
+            return w;
+    return 0;
+}
+
+bool PanelRun::start(const std::vector<std::string> &args, std::string *error)
+{
+    if (!server.start(error) || !x.open(server.display(), error))
+        return false;
+    std::vector<std::string> argv = {gPanelPath};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"DISPLAY=" + server.display(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                    "GALLIUM_DRIVER=llvmpipe"};
+    if (!panel.start(argv, env, error))
+        return false;
+    bool print = false;
+    for (const std::string &a : args)
+        print |= a == "--print";
+    Deadline deadline(kStartMs);
+    for (;;) {
+        panelWindow = windowTitled(x, kPanelTitle);
+        viewerWindow = print ? 0 : windowTitled(x, kViewerTitle);
+        if (panelWindow && (print || viewerWindow))
+            break;
+        panel.pump(20);
+        if (!panel.running()) {
+            *error = "the panel ended before showing its windows; stderr: " + panel.err();
+            return false;
+        }
+        if (deadline.passed()) {
+            *error = "no windows within the deadline; stderr: " + panel.err();
+            return false;
+        }
+    }
+    if (!print && viewerPid() < 0) {
+        *error = "no viewer process under the panel";
+        return false;
+    }
+    return true;
+}
+
+pid_t PanelRun::viewerPid()
+{
+    pid_t found = -1;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return -1;
+    while (struct dirent *e = readdir(proc)) {
+        pid_t pid = atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        std::string stat = readFile(std::string("/proc/") + e->d_name + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state;
+        int ppid;
+        if (sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == panel.pid() && state != 'Z')
+            found = pid;
+    }
+    closedir(proc);
+    if (found > 0) {
+        bool known = false;
+        for (pid_t p : started)
+            known |= p == found;
+        if (!known)
+            started.push_back(found);
+    }
+    return found;
+}
+
+WindowId PanelRun::waitForViewerWindow(const Deadline &deadline)
+{
+    while (!(viewerWindow = windowTitled(x, kViewerTitle)) && !deadline.passed()) {
+        panel.pump(20);
+    }
+    return viewerWindow;
+}
+
+bool PanelRun::xdo(const std::vector<std::string> &args)
+{
+    Child tool;
+    std::vector<std::string> argv = {"/usr/bin/xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string error;
+    if (!tool.start(argv, {"DISPLAY=" + server.display()}, &error))
+        return false;
+    tool.closeStdin();
+    int status = -1;
+    panel.pump(0);
+    return tool.waitExit(Deadline(kRedrawMs), &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static std::string num(int v)
+{
+    return std::to_string(v);
+}
+
+bool PanelRun::click(int x0, int y0)
+{
+    return xdo({"mousemove", num(kPanelX + x0), num(kPanelY + y0), "click", "1"});
+}
+
+bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs)
+{
+    std::vector<std::string> a = {"mousemove", num(kPanelX + fromX), num(kPanelY + fromY), "mousedown", "1"};
+    for (int i = 1; i <= steps; i++) {
+        a.insert(a.end(), {"sleep", std::to_string(stepMs / 1000.0), "mousemove",
+                           num(kPanelX + fromX + (toX - fromX) * i / steps),
+                           num(kPanelY + fromY + (toY - fromY) * i / steps)});
+    }
+    a.insert(a.end(), {"mouseup", "1"});
+    return xdo(a);
+}
+
+bool PanelRun::type(int fieldX, int fieldY, const std::string &text)
+{
+    // Ctrl+A selects the whole field; what is typed replaces it.
+    return click(fieldX, fieldY) && xdo({"key", "ctrl+a", "type", "--delay", "5", "--", text}) &&
+           xdo({"key", "Return"});
+}
+
+std::string PanelRun::copied(bool button)
+{
+    // Ctrl+C with the pointer over the plot leaves the focus where it is.
+    bool asked = button ? click(kCopyX + kCopyW / 2, kBottomRowY + kRowH / 2)
+                        : xdo({"mousemove", num(kPanelX + kPlotX + 100), num(kPanelY + kPlotY + 100), "key", "ctrl+c"});
+    if (!asked)
+        return "";
+    Display *d = x.dpy();
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom into = XInternAtom(d, "POLEZO_E2E_CLIP", False);
+    XConvertSelection(d, clipboard, utf8, into, w, CurrentTime);
+    XFlush(d);
+    std::string text;
+    Deadline deadline(kRedrawMs);
+    while (!deadline.passed()) {
+        XEvent e;
+        if (!XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
+            panel.pump(10);
+            continue;
+        }
+        if (e.xselection.property != 0) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char *data = nullptr;
+            if (XGetWindowProperty(d, w, into, 0, 4096, True, AnyPropertyType, &type, &format, &items, &after,
+                                   &data) == Success &&
+                data) {
+                text.assign((char *)data, items);
+                XFree(data);
+            }
+        }
+        break;
+    }
+    XDestroyWindow(d, w);
+    XFlush(d);
+    return text;
+}
+
+bool PanelRun::copiedParams(Params *p, bool button)
+{
+    std::string text = copied(button);
+    return sscanf(text.c_str(), "%f %f %f %f", &p->poleFreq, &p->poleRadius, &p->zeroFreq, &p->zeroRadius) == 4;
+}
+
+bool PanelRun::grabPanel(Image *image)
+{
+    return x.grab(panelWindow, image);
+}
+
+int PanelRun::redPixels(const Rect &r)
+{
+    Image image;
+    if (!grabPanel(&image))
+        return -1;
+    int n = 0;
+    for (int row = r.y; row < r.y + r.h && row < image.height; row++)
+        for (int col = r.x; col < r.x + r.w && col < image.width; col++) {
+            const Rgb &c = image.at(col, row);
+            n += c.r > 140 && c.g < 70 && c.b < 70;
+        }
+    return n;
+}
+
+std::vector<std::string> viewerShows(PanelRun &run, const Params &p, const Deadline &deadline)
+{
+    Image image;
+    return awaitPicture(run.x, run.viewerWindow, expectedScene(p), deadline, &image);
+}

@@ -1,0 +1,71 @@
+// What the panel's end-to-end tests run: a private Xvfb, polezo-panel as a
+// child on three pipes with its Polezo beside it, xdotool for the user's
+// hands, and an Xlib connection for looking at both windows.
+//
+// Every wait has a deadline. The panel is stopped by the PID fork gave, and
+// the viewer it started by the PID found as its child.
+#ifndef POLEZO_PANEL_E2E_RUN_H
+#define POLEZO_PANEL_E2E_RUN_H
+
+#include "harness.h"
+#include "scene.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+extern std::string gPanelPath;
+
+const char *const kPanelTitle = "Polezo panel";
+const char *const kViewerTitle = "OS X GL Quorin";
+
+struct Rect {
+    int x, y, w, h;
+};
+
+struct PanelRun {
+    Xvfb server;
+    XSession x;
+    Child panel;
+    WindowId panelWindow = 0;
+    WindowId viewerWindow = 0;
+
+    ~PanelRun();
+    // Server, connection, and the panel with args; waits for the panel's
+    // window and, unless it is a --print run, the viewer's.
+    bool start(const std::vector<std::string> &args, std::string *error);
+
+    // The viewer the panel runs now: its child, found in /proc. -1 if none.
+    pid_t viewerPid();
+    // Waits for the viewer's window (again, after a restart); 0 on timeout.
+    WindowId waitForViewerWindow(const Deadline &deadline);
+
+    // xdotool with these arguments on our display; false unless it exits 0.
+    bool xdo(const std::vector<std::string> &args);
+    // A click at (x, y) of the panel's window.
+    bool click(int x, int y);
+    // Presses at `from` and drags in `steps` motions to `to`, `stepMs` apart.
+    bool drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs);
+    // Clicks a field, selects what it holds and types text, then Return.
+    bool type(int fieldX, int fieldY, const std::string &text);
+
+    // Ctrl+C, or a click on Copy, and the clipboard read back; "" on failure.
+    std::string copied(bool button = false);
+    // The line the panel reports it has sent, through the clipboard.
+    bool copiedParams(Params *p, bool button = false);
+
+    // Pixels of a part of the panel's window.
+    bool grabPanel(Image *image);
+    // How many pixels of rect in the panel's window are the refusal red.
+    int redPixels(const Rect &rect);
+
+    std::vector<pid_t> started;  // every viewer seen, to end any left over
+};
+
+// Whether the viewer's window shows the picture of p, waiting a bounded time.
+std::vector<std::string> viewerShows(PanelRun &run, const Params &p, const Deadline &deadline);
+
+bool processGone(pid_t pid);
+std::string readFile(const std::string &path);
+
+#endif

@@ -1,0 +1,429 @@
+// The real panel driving the real Polezo on a private Xvfb, with a user's
+// hands from xdotool: drags, typed values, designs, the fixed zeros, closing
+// either window, and --print.
+#include "design.h"
+#include "panel_args.h"
+#include "panel_layout.h"
+#include "panel_run.h"
+#include "scales.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+namespace {
+
+const Params kStart = {kStartSection.poleHz, kStartSection.poleRadius, kStartSection.zeroHz,
+                       kStartSection.zeroRadius};
+
+int rowMiddle(int control)
+{
+    return controlRowY(control) + kRowH / 2;
+}
+
+int sliderAt(double position)
+{
+    // Near enough to the knob's centre for a press to take it there.
+    return kSliderX + 10 + (int)lround(position * (kSliderW - 20));
+}
+
+const Rect kMessage = {kMessageX, kMessageY, kMessageW, kRowH};
+Rect wordOf(int control)
+{
+    return {kWordX, controlRowY(control), kWordW, kRowH};
+}
+
+std::string show(const Params &p)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
+    return text;
+}
+
+bool same(const Params &a, const Params &b)
+{
+    return a.poleFreq == b.poleFreq && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroFreq &&
+           a.zeroRadius == b.zeroRadius;
+}
+
+class PanelTest : public testing::Test {
+protected:
+    void startPanel(const std::vector<std::string> &args = {})
+    {
+        std::string error;
+        ASSERT_TRUE(run.start(args, &error)) << error;
+    }
+
+    // The panel's line through Copy, and the viewer showing exactly it.
+    Params expectInStep()
+    {
+        Params p = {};
+        EXPECT_TRUE(run.copiedParams(&p)) << "nothing copied";
+        std::vector<std::string> wrong = viewerShows(run, p, Deadline(kRedrawMs));
+        EXPECT_TRUE(wrong.empty()) << "the viewer does not show " << show(p) << ":\n" << joinLines(wrong);
+        return p;
+    }
+
+    PanelRun run;
+};
+
+struct CommandCase {
+    std::vector<std::string> args;
+    int status;
+    const char *out;  // what stdout begins with
+    const char *err;  // what stderr begins with
+};
+
+// Answers that need no window: they come before the display is opened.
+TEST(PanelCommandLine, VersionHelpAndMisuse)
+{
+    const std::string version = std::string("polezo-panel ") + POLEZO_VERSION + "\n";
+    const CommandCase cases[] = {
+        {{"--version"}, 0, version.c_str(), ""},
+        {{"-h"}, 0, "usage: polezo-panel ", ""},
+        {{"--help"}, 0, "usage: polezo-panel ", ""},
+        {{"--bogus"}, 2, "", "polezo-panel: unknown option --bogus\nusage: polezo-panel "},
+        {{"hello"}, 2, "", "polezo-panel: not a line of numbers"},
+        {{"--print", "-s", "2"}, 2, "", "polezo-panel: --print starts no viewer"},
+    };
+    for (const CommandCase &c : cases) {
+        Child panel;
+        std::vector<std::string> argv = {gPanelPath};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string error;
+        ASSERT_TRUE(panel.start(argv, {"DISPLAY=:nowhere"}, &error)) << error;
+        panel.closeStdin();
+        int status = -1;
+        ASSERT_TRUE(panel.waitExit(Deadline(kExitMs), &status)) << c.args[0];
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status)
+            << c.args[0] << ": " << describeStatus(status);
+        EXPECT_EQ(0u, panel.out().rfind(c.out, 0)) << c.args[0] << ": " << panel.out();
+        EXPECT_EQ(0u, panel.err().rfind(c.err, 0)) << c.args[0] << ": " << panel.err();
+        if (!*c.out) {
+            EXPECT_EQ("", panel.out()) << c.args[0];
+        }
+    }
+}
+
+TEST_F(PanelTest, StartsTheViewerInItsStartingState)
+{
+    startPanel();
+    std::vector<std::string> wrong = viewerShows(run, kStart, Deadline(kStartMs));
+    EXPECT_TRUE(wrong.empty()) << joinLines(wrong);
+    // The Copy button puts the line and b, a on the clipboard.
+    std::string text = run.copied(true);
+    Params p = {};
+    ASSERT_EQ(4, sscanf(text.c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius))
+        << text;
+    EXPECT_TRUE(same(kStart, p)) << show(p);
+    EXPECT_NE(std::string::npos, text.find("\nb = [1, ")) << text;
+    EXPECT_NE(std::string::npos, text.find("\na = [1, ")) << text;
+}
+
+TEST_F(PanelTest, StartsFromTheLineGivenWithTheScalePassedOn)
+{
+    startPanel({"-s", "1.5", "700 0.99 4500 0.9"});
+    Geometry g;
+    ASSERT_TRUE(run.x.geometry(run.viewerWindow, &g));
+    EXPECT_EQ(960, g.width);
+    EXPECT_EQ(270, g.height);
+    std::vector<std::string> wrong = viewerShows(run, {700, 0.99f, 4500, 0.9f}, Deadline(kStartMs));
+    EXPECT_TRUE(wrong.empty()) << joinLines(wrong);
+}
+
+TEST_F(PanelTest, DragEndsOnThePanelsLastLine)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    // 60 motions, 10 ms apart, from near the left end to most of the way right.
+    ASSERT_TRUE(run.drag(sliderAt(0.3), rowMiddle(0), sliderAt(0.8), rowMiddle(0), 60, 10));
+    Params p = expectInStep();
+    EXPECT_GT(p.poleFreq, freqFromPosition(0.7));
+    EXPECT_LT(p.poleFreq, freqFromPosition(0.9));
+    EXPECT_EQ(kStart.poleRadius, p.poleRadius);
+
+    // And the radius, on into the fine stretch near 1.
+    ASSERT_TRUE(run.drag(sliderAt(0.2), rowMiddle(1), sliderAt(0.6), rowMiddle(1), 40, 10));
+    p = expectInStep();
+    EXPECT_GT(p.poleRadius, 0.99f);
+    EXPECT_LT(p.poleRadius, 0.9999f);
+}
+
+TEST_F(PanelTest, TypedValueIsSentExactlyAndBadOnesAreRefusedInPlace)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    EXPECT_EQ(0, run.redPixels(wordOf(1)));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), "0.5"));
+    Params p = expectInStep();
+    EXPECT_EQ(0.5f, p.poleRadius);
+
+    // Text, NaN and a value out of range change nothing, and say so in red.
+    for (const char *bad : {"loud", "nan", "1.5", "-3"}) {
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), bad));
+        Deadline deadline(kRedrawMs);
+        while (run.redPixels(wordOf(1)) < 20 && !deadline.passed())
+            sleepMs(20);
+        EXPECT_GE(run.redPixels(wordOf(1)), 20) << "no refusal shown for " << bad;
+        Params after = expectInStep();
+        EXPECT_TRUE(same(p, after)) << bad << " changed the line to " << show(after);
+    }
+
+    // Frequencies go down to 0 by typing.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "0"));
+    p = expectInStep();
+    EXPECT_EQ(0, p.poleFreq);
+    EXPECT_EQ(0, run.redPixels(wordOf(0)));
+}
+
+TEST_F(PanelTest, TabMovesTheFocusAndArrowsNudge)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    // Up in the pole frequency's field: one step, 2.5 % of the log scale's decades.
+    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(0)));
+    ASSERT_TRUE(run.xdo({"key", "Up"}));
+    Params p = expectInStep();
+    EXPECT_GT(p.poleFreq, kStart.poleFreq * 1.02f);
+    EXPECT_LT(p.poleFreq, kStart.poleFreq * 1.03f);
+    // Tab on to the pole radius's slider; Right twice, Down once.
+    ASSERT_TRUE(run.xdo({"key", "Tab", "Right", "Right", "Down"}));
+    Params q = expectInStep();
+    EXPECT_EQ(p.poleFreq, q.poleFreq);
+    EXPECT_GT(q.poleRadius, kStart.poleRadius);
+    EXPECT_LT(q.poleRadius, 0.99f);
+}
+
+TEST_F(PanelTest, DesignAppliedAndOneRefused)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    // The first type in the list, at 2 kHz with Q 0.7071.
+    ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "2000"));
+    ASSERT_TRUE(run.click(kApplyX + 20, kDesignRowY + kRowH / 2));
+    DesignRequest request = defaultDesignRequest((DesignType)0, 2000);
+    request.widthValue = 0.7071;
+    Design d = makeDesign(request);
+    ASSERT_TRUE(d.ok) << d.reason;
+    Params want = {d.line.poleHz, d.line.poleRadius, d.line.zeroHz, d.line.zeroRadius};
+    Params p = expectInStep();
+    EXPECT_TRUE(same(want, p)) << show(p) << " is not the design's " << show(want);
+    EXPECT_EQ(0, run.redPixels(kMessage));
+
+    // Beyond 22050 Hz no design can be made: the reason shows, nothing changes.
+    ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "30000"));
+    ASSERT_TRUE(run.click(kApplyX + 20, kDesignRowY + kRowH / 2));
+    Deadline deadline(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !deadline.passed())
+        sleepMs(20);
+    EXPECT_GE(run.redPixels(kMessage), 20) << "no reason shown";
+    Params after = expectInStep();
+    EXPECT_TRUE(same(p, after)) << show(after);
+}
+
+TEST_F(PanelTest, FixedZerosToggleAndRestore)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    Params p = expectInStep();
+    EXPECT_EQ(-1, p.zeroFreq);
+    EXPECT_EQ(-1, p.zeroRadius);
+    EXPECT_EQ(kStart.poleFreq, p.poleFreq);
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    p = expectInStep();
+    EXPECT_TRUE(same(kStart, p)) << show(p);
+}
+
+enum CloseWay { CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT };
+
+class PanelCloseTest : public PanelTest, public testing::WithParamInterface<CloseWay> {};
+
+TEST_P(PanelCloseTest, EndsTheViewerCleanlyAndLeavesNothing)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    pid_t viewer = run.viewerPid();
+    ASSERT_GT(viewer, 0);
+    switch (GetParam()) {
+    case CLOSE_BUTTON:
+        run.x.sendCloseRequest(run.panelWindow);
+        break;
+    case ESCAPE:
+        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+        break;
+    case SIGINT_SENT:
+        kill(run.panel.pid(), SIGINT);
+        break;
+    case SIGTERM_SENT:
+        kill(run.panel.pid(), SIGTERM);
+        break;
+    }
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status)) << "the panel is still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    // The viewer's goodbye on the panel's stdout is what Polezo says on "Exit".
+    EXPECT_EQ("Done ZPlaning!!\n", run.panel.out());
+    EXPECT_TRUE(processGone(viewer)) << "the viewer " << viewer << " is still there";
+    EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs)));
+    EXPECT_FALSE(run.x.exists(run.panelWindow) && !run.x.viewableTopLevels().empty());
+}
+
+TEST_F(PanelTest, ClosingEndsTheViewerWithStatusZero)
+{
+    // The real Polezo under a shell that notes how it ended; the shell is
+    // what the panel starts and waits for.
+    std::string dir = testing::TempDir();
+    std::string script = dir + "/noting_viewer", status = dir + "/viewer_status";
+    unlink(status.c_str());
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\n\"" << gPolezoPath << "\" \"$@\"\necho $? > \"" << status << "\"\n";
+    }
+    chmod(script.c_str(), 0755);
+    startPanel({"--viewer", script});
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    run.x.sendCloseRequest(run.panelWindow);
+    int panelStatus = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &panelStatus));
+    EXPECT_TRUE(WIFEXITED(panelStatus) && WEXITSTATUS(panelStatus) == 0) << describeStatus(panelStatus);
+    EXPECT_EQ("0\n", readFile(status)) << "the viewer's exit status";
+    EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs)));
+}
+
+const char *const kCloseWayNames[] = {"CloseButton", "Escape", "Sigint", "Sigterm"};
+
+INSTANTIATE_TEST_SUITE_P(Ways, PanelCloseTest, testing::Values(CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT),
+                         [](const testing::TestParamInfo<CloseWay> &i) {
+                             return std::string(kCloseWayNames[i.param]);
+                         });
+
+TEST_F(PanelTest, ViewerClosedFirstThenStartedAgain)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    pid_t first = run.viewerPid();
+    WindowId firstWindow = run.viewerWindow;
+    // The viewer's own Escape.
+    run.x.sendKey(firstWindow, 0xff1b);
+    ASSERT_TRUE(run.x.waitGone(firstWindow, Deadline(kExitMs)));
+    Deadline deadline(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !deadline.passed())
+        sleepMs(20);
+    EXPECT_GE(run.redPixels(kMessage), 20) << "the panel does not say the viewer has ended";
+    EXPECT_TRUE(processGone(first));
+
+    // Still answering: a typed value lands in the panel's state.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1500"));
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_EQ(1500, p.poleFreq);
+    ASSERT_TRUE(run.panel.running());
+
+    // "Start it again" brings a viewer up in the current state.
+    ASSERT_TRUE(run.click(kRestartX + 60, kMessageY + kRowH / 2));
+    ASSERT_NE(0u, run.waitForViewerWindow(Deadline(kStartMs)));
+    EXPECT_NE(first, run.viewerPid());
+    expectInStep();
+    EXPECT_EQ(0, run.redPixels(kMessage));
+}
+
+TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
+{
+    // A "viewer" that closes its standard input and stays: the next write
+    // fails with EPIPE.
+    std::string script = testing::TempDir() + "/deaf_viewer";
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\nexec 0<&-\nexec sleep 30\n";
+    }
+    chmod(script.c_str(), 0755);
+    std::string error;
+    Child &panel = run.panel;
+    ASSERT_TRUE(run.server.start(&error) && run.x.open(run.server.display(), &error)) << error;
+    ASSERT_TRUE(panel.start({gPanelPath, "--viewer", script},
+                            {"DISPLAY=" + run.server.display(), "LIBGL_ALWAYS_SOFTWARE=1"}, &error))
+        << error;
+    Deadline deadline(kStartMs);
+    while (!(run.panelWindow = [&] {
+               for (WindowId w : run.x.viewableTopLevels())
+                   if (run.x.title(w) == kPanelTitle)
+                       return w;
+               return (WindowId)0;
+           }()) &&
+           !deadline.passed())
+        sleepMs(20);
+    ASSERT_NE(0u, run.panelWindow);
+    pid_t deaf = -1;
+    while ((deaf = run.viewerPid()) < 0 && !deadline.passed())
+        sleepMs(20);
+    ASSERT_GT(deaf, 0);
+    sleepMs(300);  // time for the shell to close its stdin
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1234"));
+    deadline = Deadline(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !deadline.passed())
+        sleepMs(20);
+    EXPECT_GE(run.redPixels(kMessage), 20) << "the panel does not say the viewer has gone";
+    EXPECT_TRUE(panel.running()) << describeStatus(0) << panel.err();
+
+    // Closing still leaves nothing behind: the stubborn child is ended too.
+    run.x.sendCloseRequest(run.panelWindow);
+    int status = -1;
+    ASSERT_TRUE(panel.waitExit(Deadline(kStartMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(processGone(deaf));
+}
+
+TEST_F(PanelTest, PrintWritesOnlyWellFormedLines)
+{
+    startPanel({"--print"});
+    EXPECT_EQ(1u, run.x.viewableTopLevels().size()) << "--print starts no viewer";
+    ASSERT_TRUE(run.drag(sliderAt(0.2), rowMiddle(0), sliderAt(0.7), rowMiddle(0), 30, 10));
+    ASSERT_TRUE(run.drag(sliderAt(0.9), rowMiddle(3), sliderAt(0.1), rowMiddle(3), 30, 10));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(2), "zzz"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(2), "11025"));
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    Params last = {};
+    ASSERT_TRUE(run.copiedParams(&last));
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+
+    const std::string &out = run.panel.out();
+    ASSERT_FALSE(out.empty());
+    ASSERT_EQ('\n', out.back());
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < out.size();) {
+        size_t end = out.find('\n', start);
+        lines.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_GE(lines.size(), 5u) << out;
+    EXPECT_EQ("Exit", lines.back());
+    Params p = {};
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+        char rest = 0;
+        int n = sscanf(lines[i].c_str(), "%f %f %f %f %c", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius,
+                       &rest);
+        ASSERT_EQ(4, n) << "line " << i << ": \"" << lines[i] << '"';
+        Section s = {p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius};
+        EXPECT_TRUE(sectionInRange(s)) << lines[i] << " in\n" << out;
+    }
+    // The first is the starting state, the last before Exit the final one;
+    // the refused "zzz" sent nothing, so 11025 follows a dragged radius.
+    Params first = {};
+    sscanf(lines[0].c_str(), "%f %f %f %f", &first.poleFreq, &first.poleRadius, &first.zeroFreq, &first.zeroRadius);
+    EXPECT_TRUE(same(kStart, first)) << lines[0];
+    EXPECT_TRUE(same(last, p)) << lines[lines.size() - 2];
+    EXPECT_EQ(-1, p.zeroFreq);
+    EXPECT_NE(std::string::npos, out.find(" 11025 ")) << out;
+}
+
+}  // namespace

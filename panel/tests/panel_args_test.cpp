@@ -1,0 +1,88 @@
+// polezo-panel's command line: what it accepts, what it starts in, and what
+// it refuses.
+#include "panel_args.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+ArgsOutcome parse(std::vector<std::string> words, PanelArgs *a)
+{
+    words.insert(words.begin(), "polezo-panel");
+    std::vector<char *> argv;
+    static std::vector<std::string> keep;  // the parsed strings outlive the call
+    keep = words;
+    for (std::string &w : keep)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    return parsePanelArgs((int)keep.size(), argv.data(), a);
+}
+
+struct ArgsCase {
+    std::vector<std::string> words;
+    ArgsOutcome outcome;
+};
+
+TEST(PanelArgs, Outcomes)
+{
+    const ArgsCase cases[] = {
+        {{}, ARGS_RUN},
+        {{"--print"}, ARGS_RUN},
+        {{"--viewer", "/opt/Polezo", "-s", "1.5"}, ARGS_RUN},
+        {{"700 0.99 4500 0.9"}, ARGS_RUN},
+        {{"--", "700 0.99"}, ARGS_RUN},
+        {{"-h"}, ARGS_HELP},
+        {{"--print", "--help"}, ARGS_HELP},
+        {{"--version"}, ARGS_VERSION},
+        {{"-s"}, ARGS_MISUSE},
+        {{"--viewer"}, ARGS_MISUSE},
+        {{"--print", "-s", "2"}, ARGS_MISUSE},
+        {{"--print", "--viewer", "x"}, ARGS_MISUSE},
+        {{"--bogus"}, ARGS_MISUSE},
+        {{"700 0.99", "800 0.9"}, ARGS_MISUSE},
+        {{"hello"}, ARGS_MISUSE},
+        {{"30000 0.5"}, ARGS_MISUSE},
+        {{"700 2"}, ARGS_MISUSE},
+        {{"nan 0.5"}, ARGS_MISUSE},
+        {{"700 0.9 -2 0.5"}, ARGS_MISUSE},
+    };
+    for (const ArgsCase &c : cases) {
+        PanelArgs a;
+        std::string joined;
+        for (const std::string &w : c.words)
+            joined += "[" + w + "]";
+        EXPECT_EQ(c.outcome, parse(c.words, &a)) << joined;
+        if (c.outcome == ARGS_MISUSE) {
+            EXPECT_STRNE("", a.error) << joined;
+        }
+    }
+}
+
+TEST(PanelArgs, StartingState)
+{
+    PanelArgs a;
+    ASSERT_EQ(ARGS_RUN, parse({}, &a));
+    EXPECT_EQ(kStartSection.poleHz, a.start.poleHz);
+    EXPECT_EQ(kStartSection.zeroRadius, a.start.zeroRadius);
+    EXPECT_FALSE(a.print);
+    EXPECT_EQ(nullptr, a.viewer);
+
+    // A short line sets what it gives; the rest is the panel's own start.
+    ASSERT_EQ(ARGS_RUN, parse({"500 0.9"}, &a));
+    EXPECT_EQ(500, a.start.poleHz);
+    EXPECT_EQ(0.9f, a.start.poleRadius);
+    EXPECT_EQ(kStartSection.zeroHz, a.start.zeroHz);
+
+    ASSERT_EQ(ARGS_RUN, parse({"700 0.99 -1 -1"}, &a));
+    EXPECT_EQ(-1, a.start.zeroHz);
+    EXPECT_EQ(-1, a.start.zeroRadius);
+
+    ASSERT_EQ(ARGS_RUN, parse({"--viewer", "/opt/Polezo", "-s", "1.5"}, &a));
+    EXPECT_STREQ("/opt/Polezo", a.viewer);
+    EXPECT_STREQ("1.5", a.scale);
+}
+
+}  // namespace

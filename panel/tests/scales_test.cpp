@@ -1,0 +1,199 @@
+// The slider scales both ways, the tidy values a slider sends, and the
+// response plot's axes, against formulas worked out by hand.
+#include "scales.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(FrequencyScale, EndsAndMiddle)
+{
+    EXPECT_DOUBLE_EQ(1, freqFromPosition(0));
+    EXPECT_DOUBLE_EQ(22050, freqFromPosition(1));
+    // Log scale: the middle is the geometric mean of the ends.
+    EXPECT_NEAR(sqrt(22050.0), freqFromPosition(0.5), 1e-9);
+    EXPECT_DOUBLE_EQ(1, freqFromPosition(-3));
+    EXPECT_DOUBLE_EQ(22050, freqFromPosition(7));
+}
+
+TEST(FrequencyScale, BackToPosition)
+{
+    EXPECT_EQ(0, positionFromFreq(0));  // typed 0 Hz: the knob rests at the left end
+    EXPECT_EQ(0, positionFromFreq(0.5));
+    EXPECT_EQ(0, positionFromFreq(NAN));
+    EXPECT_DOUBLE_EQ(1, positionFromFreq(22050));
+    EXPECT_DOUBLE_EQ(1, positionFromFreq(1e6));
+    for (int i = 0; i <= 1000; i++) {
+        double p = i / 1000.0;
+        EXPECT_NEAR(p, positionFromFreq(freqFromPosition(p)), 1e-12) << p;
+    }
+}
+
+struct RadiusStop {
+    double position, radius;
+};
+
+// The stops a user reaches for, where the slider puts them.
+const RadiusStop kRadiusStops[] = {
+    {0, 0}, {0.15, 0.45}, {0.3, 0.9}, {0.45, 0.99}, {0.6, 0.999}, {0.75, 0.9999}, {0.77, 1}, {0.86, 1.001},
+    {0.93, 1.01}, {1, 1.1},
+};
+
+TEST(RadiusScale, StopsBothWays)
+{
+    for (const RadiusStop &s : kRadiusStops) {
+        EXPECT_NEAR(s.radius, radiusFromPosition(s.position), 1e-12) << s.position;
+        EXPECT_NEAR(s.position, positionFromRadius(s.radius), 1e-12) << s.radius;
+    }
+    EXPECT_EQ(0, positionFromRadius(-0.5));
+    EXPECT_EQ(1, positionFromRadius(5));
+}
+
+TEST(RadiusScale, IncreasingAndContinuousEverywhere)
+{
+    double previous = radiusFromPosition(0);
+    for (int i = 1; i <= 100000; i++) {
+        double p = i / 100000.0;
+        double r = radiusFromPosition(p);
+        ASSERT_GT(r, previous) << p;
+        // No jump at the joins: a hundred-thousandth of travel moves little.
+        ASSERT_LT(r - previous, 1e-4) << p;
+        ASSERT_NEAR(p, positionFromRadius(r), 1e-9) << r;
+        previous = r;
+    }
+}
+
+TEST(RadiusScale, FineNearOne)
+{
+    // The last hundredth below 1 takes up a good part of the travel, and
+    // one slider step moves the radius by under 4 % of 1 - r.
+    EXPECT_GT(positionFromRadius(0.9999) - positionFromRadius(0.99), 0.25);
+    const double step = 1.0 / 400;
+    for (double r : {0.99, 0.999}) {
+        double p = positionFromRadius(r);
+        EXPECT_LT((radiusFromPosition(p + step) - r) / (1 - r), 0.04) << r;
+    }
+    // From 0.9999 on, the steps are even, eight of them to 1.
+    EXPECT_NEAR(1 - 0.9999, 8 * (radiusFromPosition(positionFromRadius(0.9999) + step) - 0.9999), 1e-12);
+}
+
+struct TidyCase {
+    double in, out;
+};
+
+TEST(Tidy, FourFiguresOfAFrequency)
+{
+    const TidyCase cases[] = {{1, 1}, {1234.56, 1235}, {22050, 22050}, {148.4924, 148.5}, {3.14159, 3.142}};
+    for (const TidyCase &c : cases)
+        EXPECT_DOUBLE_EQ(c.out, tidyFreq(c.in)) << c.in;
+}
+
+TEST(Tidy, RadiusNearOneKeepsItsDistance)
+{
+    const TidyCase cases[] = {{0.123456, 0.123}, {0.95123, 0.9512}, {0.992341, 0.99234}, {0.9999123, 0.999912},
+                              {1.00002, 1.00002}, {1.0123456, 1.0123}, {1, 1}, {1.1, 1.1}};
+    for (const TidyCase &c : cases)
+        EXPECT_NEAR(c.out, tidyRadius(c.in), 1e-12) << c.in;
+}
+
+TEST(Tidy, EveryStepKeepsTheKnobWhereItWas)
+{
+    // What a slider sends, shown back on the slider, lands within a step.
+    const double step = 1.0 / 400;
+    for (int i = 0; i <= 400; i++) {
+        double p = i * step;
+        EXPECT_NEAR(p, positionFromFreq(tidyFreq(freqFromPosition(p))), step / 2) << p;
+        EXPECT_NEAR(p, positionFromRadius(tidyRadius(radiusFromPosition(p))), step / 2) << p;
+    }
+}
+
+TEST(FreqAxis, LogAndLinear)
+{
+    FreqAxis log = freqAxis(AXIS_LOG), lin = freqAxis(AXIS_LINEAR);
+    EXPECT_DOUBLE_EQ(0, freqFraction(log, 20));
+    EXPECT_DOUBLE_EQ(1, freqFraction(log, 22050));
+    EXPECT_NEAR(0.5, freqFraction(log, sqrt(20 * 22050.0)), 1e-12);
+    EXPECT_EQ(-1, freqFraction(log, 0));
+    EXPECT_LT(freqFraction(log, 10), 0);
+    EXPECT_DOUBLE_EQ(0, freqFraction(lin, 0));
+    EXPECT_DOUBLE_EQ(0.5, freqFraction(lin, 11025));
+    for (double f : {0.1, 0.37, 0.9})
+        for (FreqAxis a : {log, lin})
+            EXPECT_NEAR(f, freqFraction(a, freqAtFraction(a, f)), 1e-12);
+}
+
+TEST(DbAxis, TopFollowsThePeak)
+{
+    const TidyCase cases[] = {{41.5, 50}, {28.5, 40}, {27.9, 30}, {0, 10}, {-12, -10}, {-8.5, 0}};
+    for (const TidyCase &c : cases) {
+        DbAxis a = dbAxis(c.in);
+        EXPECT_DOUBLE_EQ(c.out, a.top) << c.in;
+        EXPECT_DOUBLE_EQ(80, a.top - a.bottom) << c.in;
+    }
+    // A pole on the circle: labels stay printable.
+    EXPECT_DOUBLE_EQ(410, dbAxis(HUGE_VAL).top);
+    EXPECT_DOUBLE_EQ(10, dbAxis(NAN).top);
+}
+
+TEST(DbAxis, FloorAndCeiling)
+{
+    DbAxis a = dbAxis(41.5);  // -30 .. 50
+    EXPECT_DOUBLE_EQ(0, dbFraction(a, -HUGE_VAL));
+    EXPECT_DOUBLE_EQ(0, dbFraction(a, NAN));
+    EXPECT_DOUBLE_EQ(0, dbFraction(a, -200));
+    EXPECT_DOUBLE_EQ(1, dbFraction(a, 80));
+    EXPECT_DOUBLE_EQ(0.5, dbFraction(a, 10));
+}
+
+TEST(Ticks, LogAxisLabelsOneTwoFive)
+{
+    Tick t[kMaxTicks];
+    int n = freqTicks(freqAxis(AXIS_LOG), t);
+    std::vector<double> labelled, all;
+    for (int i = 0; i < n; i++) {
+        all.push_back(t[i].value);
+        if (t[i].labelled)
+            labelled.push_back(t[i].value);
+    }
+    EXPECT_EQ((std::vector<double>{20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000}), labelled);
+    EXPECT_EQ(20, all.front());
+    EXPECT_EQ(20000, all.back());
+    EXPECT_EQ(8 + 9 + 9 + 2, n);  // 20..90, 100..900, 1k..9k, 10k and 20k
+}
+
+TEST(Ticks, LinearAxisEveryFiveKilohertz)
+{
+    Tick t[kMaxTicks];
+    int n = freqTicks(freqAxis(AXIS_LINEAR), t);
+    ASSERT_EQ(23, n);  // 0 .. 22 kHz
+    for (int i = 0; i < n; i++) {
+        EXPECT_DOUBLE_EQ(i * 1000.0, t[i].value);
+        EXPECT_EQ(i % 5 == 0, t[i].labelled) << i;
+    }
+}
+
+TEST(Ticks, DbEveryTenLabelledEveryTwenty)
+{
+    Tick t[kMaxTicks];
+    int n = dbTicks(dbAxis(41.5), t);  // -30 .. 50
+    ASSERT_EQ(9, n);
+    EXPECT_DOUBLE_EQ(-30, t[0].value);
+    EXPECT_DOUBLE_EQ(50, t[8].value);
+    EXPECT_FALSE(t[0].labelled);
+    EXPECT_TRUE(t[1].labelled);  // -20
+}
+
+TEST(Ticks, HzLabels)
+{
+    const std::pair<double, const char *> cases[] = {{20, "20"}, {500, "500"}, {1000, "1k"}, {2500, "2.5k"},
+                                                     {20000, "20k"}};
+    for (const auto &c : cases) {
+        char buf[16];
+        formatHz(c.first, buf, sizeof buf);
+        EXPECT_STREQ(c.second, buf);
+    }
+}
+
+}  // namespace
