@@ -33,7 +33,7 @@ for p in "${programs[@]}"; do
   want+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
 done
 for f in "$examples"/*; do
-  want+=("usr/share/doc/polezo/examples/$(basename "$f")")
+  [ -f "$f" ] && want+=("usr/share/doc/polezo/examples/$(basename "$f")")
 done
 for f in "${want[@]}"; do
   [ -f "$root/$f" ] || problem "missing /$f"
