@@ -23,6 +23,7 @@
 #include "process_exit.h"
 #include "viewer_state.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,8 @@ static const char kTerminalHint[] =
 
 // Without a descriptor for the window system, wake this often to let it run.
 static const int kFallbackWaitMs = 10;
+
+static int leavingThroughExit;  // main thread: a library gave up and called exit()
 
 static void display(void)
 {
@@ -92,8 +95,6 @@ static void IdleStub(void)
     }
 }
 
-static int leavingThroughExit;  // a library gave up and called exit()
-
 static void noteLeavingThroughExit(void)
 {
     leavingThroughExit = 1;
@@ -127,7 +128,7 @@ static void holdStandardStreams(void)
 static int printAndLeave(const char *line, int status)
 {
     if (puts(line) < 0 || fflush(stdout) != 0) {
-        perror("Polezo: standard output");
+        fprintf(stderr, "Polezo: cannot write to standard output: %s\n", strerror(errno));
         return 1;
     }
     return status;

@@ -61,6 +61,20 @@ TEST_P(UsageTest, PrintsUsageAndOpensNoWindow)
 INSTANTIATE_TEST_SUITE_P(CommandLines, UsageTest, testing::ValuesIn(kUsageCases),
                          [](const testing::TestParamInfo<UsageCase> &info) { return info.param.name; });
 
+// The version line lost to a full disk is a failure, not a 0.
+TEST(VersionTest, ToAFullDiskFailsAndSaysSo)
+{
+    PolezoRun run;
+    std::string error;
+    ASSERT_TRUE(run.startServer(&error)) << error;
+    run.polezo.streams.stdoutFile = "/dev/full";
+    ASSERT_TRUE(run.launch({"--version"}, &error)) << error;
+    int status = -1;
+    ASSERT_TRUE(run.polezo.waitExit(Deadline(kExitMs), &status)) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describeStatus(status);
+    EXPECT_EQ("Polezo: cannot write to standard output: No space left on device\n", run.polezo.err());
+}
+
 // The largest window, of the default's shape: 16384 x 4608, not a square.
 TEST(ClampedScaleTest, KeepsTheShape)
 {
