@@ -107,4 +107,28 @@ TEST(ClosedPipeTest, EndsBySigpipe)
     EXPECT_EQ("", run.polezo.err());
 }
 
+// A parent that ignores SIGPIPE passes that on; then the closed pipe is a
+// failed write like any other: said once, and the run ends with 1.
+TEST(ClosedPipeTest, WithSigpipeIgnoredIsAFailedWrite)
+{
+    PolezoRun run;
+    std::string error;
+    ASSERT_TRUE(run.startServer(&error)) << error;
+    ASSERT_TRUE(run.polezo.start({"/bin/sh", "-c", "trap '' PIPE; exec \"$0\"", gPolezoPath},
+                                 {"DISPLAY=" + run.server.display(), "LIBGL_ALWAYS_SOFTWARE=1"}, &error))
+        << error;
+    ASSERT_TRUE(run.window = run.x.waitForWindow(Deadline(kStartMs))) << "no window";
+    run.polezo.closeStdout();
+    ASSERT_TRUE(run.polezo.write("/ nobody reads this\n/ nor this\n500 0.9 3000 0.8\n"));
+    Image image;
+    std::vector<std::string> wrong =
+        awaitPicture(run.x, run.window, expectedScene({500, 0.9f, 3000, 0.8f}), Deadline(kRedrawMs), &image);
+    EXPECT_TRUE(wrong.empty()) << joinLines(wrong);
+    run.x.sendKey(run.window, XK_Escape);
+    int status = -1;
+    ASSERT_TRUE(run.polezo.waitExit(Deadline(kExitMs), &status)) << "still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describeStatus(status);
+    EXPECT_EQ("Polezo: cannot write to standard output: Broken pipe\n", run.polezo.err());
+}
+
 }  // namespace
