@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages that one of Polezo's jobs needs
-# and that are missing. Usage: scripts/install-deps.sh run|test|bench
+# and that are missing. Usage: scripts/install-deps.sh run|test|bench|package
 set -euo pipefail
 
 run_pkgs=(cmake make g++ pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev)
@@ -13,12 +13,17 @@ bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libx
             python3 python3-numpy python3-matplotlib python3-tk gnuplot-x11 heaptrack)
 # The panel's benchmark moves the pointer itself, through XTest.
 bench_pkgs+=(libxtst-dev)
+# The Debian package (dpkg-shlibdeps) and its checks: groff on the manual
+# pages, the Python example.
+package_pkgs=("${run_pkgs[@]}" dpkg-dev)
+test_pkgs+=(dpkg-dev groff-base python3)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
   test) want=("${test_pkgs[@]}") ;;
   bench) want=("${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|bench" >&2; exit 2 ;;
+  package) want=("${package_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test|bench|package" >&2; exit 2 ;;
 esac
 
 missing=()

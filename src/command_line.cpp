@@ -2,25 +2,33 @@
 
 #include "viewer_state.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 // The largest viewport GL implementations draw (Mesa's software renderer
 // among them); a window much larger overflows its buffer arithmetic and
-// crashes. Larger products are clamped rather than converted out of range.
+// crashes.
 static const double kLargestWindowSide = 16384;
 
-int scaledWindowSize(float scale, int base)
+int scaledWindowSize(float scale, int *width, int *height)
 {
-    double size = (double)scale * base;
-    if (std::isnan(size))
+    double longer = kDefaultWidth > kDefaultHeight ? kDefaultWidth : kDefaultHeight;
+    double w, h;
+    if (!(scale > 0))  // NaN fails this too
         return 0;
-    if (size > kLargestWindowSide)
-        return (int)kLargestWindowSide;
-    if (size < -kLargestWindowSide)
-        return (int)-kLargestWindowSide;
-    return (int)size;
+    if ((double)scale * longer > kLargestWindowSide) {
+        // Exact in doubles for the default sides: 16384 x 4608.
+        w = kDefaultWidth * kLargestWindowSide / longer;
+        h = kDefaultHeight * kLargestWindowSide / longer;
+    } else {
+        w = (double)scale * kDefaultWidth;
+        h = (double)scale * kDefaultHeight;
+    }
+    if (w < 1 || h < 1)
+        return 0;
+    *width = (int)w;
+    *height = (int)h;
+    return 1;
 }
 
 CommandLine parseCommandLine(int argc, const char *const argv[])
@@ -32,6 +40,10 @@ CommandLine parseCommandLine(int argc, const char *const argv[])
             cl.action = SHOW_USAGE;
             return cl;
         }
+        if (strcmp(first, "--version") == 0) {
+            cl.action = SHOW_VERSION;
+            return cl;
+        }
         // An argument shorter than two characters has a NUL as its second.
         if (first[0] == '\0' || first[1] != 's' || argc < 3) {
             cl.action = SHOW_USAGE;
@@ -40,7 +52,9 @@ CommandLine parseCommandLine(int argc, const char *const argv[])
         }
         cl.scale = (float)atof(argv[2]);
     }
-    cl.width = scaledWindowSize(cl.scale, kDefaultWidth);
-    cl.height = scaledWindowSize(cl.scale, kDefaultHeight);
+    if (!scaledWindowSize(cl.scale, &cl.width, &cl.height)) {
+        cl.action = SHOW_USAGE;
+        cl.status = 2;
+    }
     return cl;
 }

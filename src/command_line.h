@@ -4,10 +4,12 @@
 #define POLEZO_COMMAND_LINE_H
 
 #define POLEZO_USAGE "useage: Polezo [-s scale]"
+#define POLEZO_VERSION_LINE "Polezo " POLEZO_VERSION
 
 enum CommandAction {
-    RUN_VIEWER,   // open the window at width x height
-    SHOW_USAGE,   // print the usage line and leave with status
+    RUN_VIEWER,    // open the window at width x height
+    SHOW_USAGE,    // print the usage line and leave with status
+    SHOW_VERSION,  // print the version line and leave with 0
 };
 
 struct CommandLine {
@@ -20,8 +22,11 @@ struct CommandLine {
 
 CommandLine parseCommandLine(int argc, const char *const argv[]);
 
-// scale * base as the window size, truncated toward zero and kept within what
-// an X window can be; NaN gives 0.
-int scaledWindowSize(float scale, int base);
+// The window for a scale: both sides scale together, truncated toward zero.
+// A scale that would make the longer side larger than a window can be gives
+// the largest window of the same shape. Returns 0, leaving the sides alone,
+// when the scale gives no usable window (NaN, zero, negative, or a side
+// under one pixel).
+int scaledWindowSize(float scale, int *width, int *height);
 
 #endif

@@ -10,3 +10,9 @@ int displayHasQueuedEvents(void)
 {
     return 0;
 }
+
+// The window server's connection is GLUT's own business on macOS: no
+// handler to set.
+void displayEndOnLostConnection(void)
+{
+}

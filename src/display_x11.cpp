@@ -1,6 +1,9 @@
 #include "gl_platform.h"
 
+#include "process_exit.h"
+
 #include <GL/glx.h>
+#include <cstdio>
 
 // freeglut's X connection: the window's context is current on the main thread.
 int displayEventFd(void)
@@ -13,4 +16,18 @@ int displayHasQueuedEvents(void)
 {
     Display *dpy = glXGetCurrentDisplay();
     return dpy ? XPending(dpy) > 0 : 0;
+}
+
+// Xlib's own handler calls exit(1), and freeglut's exit handler then runs
+// the close callback on the way out; this one says it in Polezo's words and
+// leaves at once.
+static int endOnLostConnection(Display *dpy)
+{
+    fprintf(stderr, "Polezo: lost the connection to the display %s\n", DisplayString(dpy));
+    quit(1);
+}
+
+void displayEndOnLostConnection(void)
+{
+    XSetIOErrorHandler(endOnLostConnection);
 }

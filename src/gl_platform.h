@@ -20,4 +20,8 @@ int displayEventFd(void);
 // a poll on the connection cannot see them.
 int displayHasQueuedEvents(void);
 
+// After glutInit: losing the window system's connection ends the process
+// with status 1 and one line on standard error.
+void displayEndOnLostConnection(void);
+
 #endif

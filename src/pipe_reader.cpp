@@ -12,6 +12,7 @@
 #include "line_protocol.h"
 #include "process_exit.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
@@ -62,17 +63,28 @@ static int readPiece(FILE *in, char *buf, int size)
     return n;
 }
 
+// A full disk or a gone terminal: said once, and the run ends with 1, but
+// the window stays and reading goes on. A closed pipe never gets here unless
+// SIGPIPE is ignored; then it is such a failure too.
+static void flushOrReport(FILE *out)
+{
+    if (fflush(out) == 0 && !ferror(out))
+        return;
+    reportOutputFailure(errno);
+    clearerr(out);
+}
+
 static void passThrough(const char *text, int length, FILE *out)
 {
     fwrite(text, 1, length, out);
-    fflush(out);
+    flushOrReport(out);
 }
 
 static void sayGoodbye(FILE *out)
 {
     notDone = 0;
     fputs("Done ZPlaning!!\n", out);
-    fflush(out);
+    flushOrReport(out);
     releaseRing();
     handoffExit();
 }

@@ -23,7 +23,9 @@
 #include "process_exit.h"
 #include "viewer_state.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,8 +33,15 @@
 
 static const int kEscape = 27;
 
+// For a person at a terminal, who would otherwise face a silent window.
+static const char kTerminalHint[] =
+    "Polezo: type four numbers a line (pole Hz, pole radius, zero Hz, zero radius), "
+    "\"/\" lines to copy to standard output, or Exit\n";
+
 // Without a descriptor for the window system, wake this often to let it run.
 static const int kFallbackWaitMs = 10;
+
+static int leavingThroughExit;  // main thread: a library gave up and called exit()
 
 static void display(void)
 {
@@ -86,11 +95,17 @@ static void IdleStub(void)
     }
 }
 
+static void noteLeavingThroughExit(void)
+{
+    leavingThroughExit = 1;
+}
+
 // The window's close button. freeglut also calls this while destroying the
-// window; either way the process ends with 0.
+// window, from its exit handler too: Polezo itself never calls exit(), so
+// there it ends a failure and must not turn it into 0.
 static void die(void)
 {
-    quit(0);
+    quit(leavingThroughExit ? 1 : 0);
 }
 
 static void init(void)
@@ -109,20 +124,35 @@ static void holdStandardStreams(void)
     }
 }
 
+// The usage or version line; a failed write is an error of its own.
+static int printAndLeave(const char *line, int status)
+{
+    if (puts(line) < 0 || fflush(stdout) != 0) {
+        fprintf(stderr, "Polezo: cannot write to standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
 int main(int argc, char **argv)
 {
     holdStandardStreams();
     CommandLine cl = parseCommandLine(argc, argv);
-    if (cl.action == SHOW_USAGE) {
-        puts(POLEZO_USAGE);
-        return cl.status;
-    }
+    if (cl.action == SHOW_USAGE)
+        return printAndLeave(POLEZO_USAGE, cl.status);
+    if (cl.action == SHOW_VERSION)
+        return printAndLeave(POLEZO_VERSION_LINE, 0);
 
     glutInit(&argc, argv);
+    // Exit handlers run last registered first: this one before freeglut's.
+    atexit(noteLeavingThroughExit);
+    displayEndOnLostConnection();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowSize(cl.width, cl.height);
     glutInitWindowPosition(kWindowX, kWindowY);
     myWin = glutCreateWindow("OS X GL Quorin");
+    if (isatty(STDIN_FILENO))
+        fputs(kTerminalHint, stderr);
 
     glutDisplayFunc(display);
     glutKeyboardFunc(KeyFunc);

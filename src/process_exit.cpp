@@ -1,7 +1,18 @@
 #include "process_exit.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
+
+// Set by the reader, read by whichever thread quits.
+static std::atomic<int> outputFailed;
+
+void reportOutputFailure(int err)
+{
+    if (outputFailed.exchange(1) == 0)
+        fprintf(stderr, "Polezo: cannot write to standard output: %s\n", strerror(err));
+}
 
 // No atexit handlers and no static destructors: freeglut's teardown calls the
 // close callback, whose own exit would replace this status, and the reader
@@ -16,5 +27,5 @@ void quit(int status)
         fflush(stdout);
         funlockfile(stdout);
     }
-    _exit(status);
+    _exit(status == 0 && outputFailed.load() ? 1 : status);
 }

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -71,6 +72,7 @@ static void stopProcess(pid_t pid, int sig)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         _exit(127);
+    signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program must not inherit that
     execve(argv[0], argv, envp);
     _exit(127);
 }
@@ -184,6 +186,33 @@ Child::~Child()
         close(errFd_);
 }
 
+// fds[0] the terminal's side for the child, fds[1] the side that types on it.
+static bool openTerminal(int fds[2])
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        return false;
+    const char *name = nullptr;
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || !(name = ptsname(master))) {
+        close(master);
+        return false;
+    }
+    int slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) {
+        close(master);
+        return false;
+    }
+    // No echo: nobody reads it back, and a full echo buffer would stall typing.
+    struct termios t;
+    if (tcgetattr(slave, &t) == 0) {
+        t.c_lflag &= ~(ECHO | ECHONL);
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    fds[0] = slave;
+    fds[1] = master;
+    return true;
+}
+
 bool Child::start(const std::vector<std::string> &argvIn, const std::vector<std::string> &extraEnv,
                   std::string *error, const std::string *preload)
 {
@@ -195,9 +224,26 @@ bool Child::start(const std::vector<std::string> &argvIn, const std::vector<std:
         *error = why;
         return false;
     };
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    if (!streams.stdinFile.empty()) {
+        if ((in[0] = ::open(streams.stdinFile.c_str(), O_RDONLY | O_CLOEXEC)) < 0)
+            return fail("cannot open the file for standard input");
+    } else if (streams.stdinTerminal) {
+        if (!openTerminal(in))
+            return fail("no pseudo-terminal");
+    } else if (pipe2(in, O_CLOEXEC) != 0) {
+        return fail("pipe failed");
+    }
+    if (!streams.stdoutFile.empty()) {
+        if ((out[1] = ::open(streams.stdoutFile.c_str(), O_WRONLY | O_CLOEXEC)) < 0)
+            return fail("cannot open the file for standard output");
+    } else if (pipe2(out, O_CLOEXEC) != 0) {
+        return fail("pipe failed");
+    }
+    if (pipe2(err, O_CLOEXEC) != 0)
         return fail("pipe failed");
     if (preload) {
+        if (in[1] < 0 || streams.stdinTerminal)
+            return fail("a preload needs standard input on a pipe");
         // Small enough for the pipe's buffer, so this cannot block.
         if (::write(in[1], preload->data(), preload->size()) != (ssize_t)preload->size())
             return fail("could not preload standard input");
@@ -229,7 +275,8 @@ bool Child::start(const std::vector<std::string> &argvIn, const std::vector<std:
         execChild(argv.data(), envp.data(), parent);
     }
     close(in[0]);
-    close(out[1]);
+    if (out[1] >= 0)
+        close(out[1]);
     close(err[1]);
     in_ = in[1];
     outFd_ = out[0];
@@ -268,6 +315,13 @@ void Child::closeStdin()
     if (in_ >= 0)
         close(in_);
     in_ = -1;
+}
+
+void Child::closeStdout()
+{
+    if (outFd_ >= 0)
+        close(outFd_);
+    outFd_ = -1;
 }
 
 void Child::pump(int ms)
@@ -385,8 +439,14 @@ static int countXError(Display *, XErrorEvent *)
 
 XSession::~XSession()
 {
+    close();
+}
+
+void XSession::close()
+{
     if (dpy_)
         XCloseDisplay(dpy_);
+    dpy_ = nullptr;
 }
 
 bool XSession::open(const std::string &display, std::string *error)

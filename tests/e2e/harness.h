@@ -50,10 +50,20 @@ private:
     std::string display_;
 };
 
-// One child process with its standard streams on pipes.
+// Where a child's standard streams go when not on the usual pipes.
+struct Streams {
+    std::string stdinFile;       // standard input read from this file
+    bool stdinTerminal = false;  // a pseudo-terminal (no echo); write() types on it
+    std::string stdoutFile;      // standard output written to this file, as /dev/full
+};
+
+// One child process with its standard streams on pipes, or as streams says.
+// It starts with SIGPIPE at its default, as from a shell.
 class Child {
 public:
     ~Child();
+
+    Streams streams;  // set before start
 
     // argv[0] is the program. preload, if given, is written to standard input
     // before the program starts, and standard input is then closed, as in
@@ -63,6 +73,7 @@ public:
 
     bool write(const std::string &text);  // to standard input, bounded
     void closeStdin();
+    void closeStdout();  // the reading end, as a consumer that went away
 
     // Reads what has arrived on stdout and stderr, waiting at most ms.
     void pump(int ms);
@@ -113,6 +124,7 @@ class XSession {
 public:
     ~XSession();
     bool open(const std::string &display, std::string *error);
+    void close();  // before the server goes, which Xlib would take as fatal
     _XDisplay *dpy() const { return dpy_; }
 
     // Top-level windows that are mapped and viewable.
