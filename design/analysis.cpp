@@ -19,7 +19,7 @@ static const double kNyquistHz = kSampleRate / 2;
 SectionCoefficients sectionCoefficients(Section s)
 {
     Pair a = poleCoefficients(s.poleHz, s.poleRadius);
-    Pair b = isFixedZeroPair(s.zeroHz, s.zeroRadius) ? fixedZeroCoefficients() : zeroCoefficients(s.zeroHz, s.zeroRadius);
+    Pair b = sectionHasFixedZeros(s) ? fixedZeroCoefficients() : zeroCoefficients(s.zeroHz, s.zeroRadius);
     SectionCoefficients c = {a.first, a.second, b.first, b.second};
     return c;
 }

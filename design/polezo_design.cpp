@@ -250,7 +250,7 @@ static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
     describeDb(20 * log10(fabs(d.gain)), db, sizeof db);
     fprintf(out, "  gain   %.9g (%s): the design is this times the line's filter\n", d.gain, db);
     fprintf(out, "  poles  %.6g Hz, radius %.9g (f0 %g Hz)\n", d.poleHz, d.line.poleRadius, r.f0);
-    if (d.line.zeroHz == -1 && d.line.zeroRadius == -1)
+    if (sectionHasFixedZeros(d.line))
         fprintf(out, "  zeros  0 Hz and 22050 Hz, the fixed zeros\n");
     else
         fprintf(out, "  zeros  %.6g Hz, radius %.9g\n", d.zeroHz, d.line.zeroRadius);
@@ -436,11 +436,6 @@ static int runResponse(const char *name, int argc, char **argv)
 
 // ---- sweep ------------------------------------------------------------------
 
-static int isFixedZeros(Section s)
-{
-    return s.zeroHz == -1 && s.zeroRadius == -1;
-}
-
 static void addSeconds(struct timespec *t, double seconds)
 {
     double whole = floor(seconds);
@@ -480,7 +475,7 @@ static int runSweep(const char *name, int argc, char **argv)
     if (!(rate > 0 && rate <= kMaxSweepRate))
         return misuse(name, "--rate: \"%s\" must be above 0 and at most %g lines per second", options[1].value,
                       kMaxSweepRate);
-    if (isFixedZeros(from) != isFixedZeros(to))
+    if (sectionHasFixedZeros(from) != sectionHasFixedZeros(to))
         return misuse(name, "the fixed zeros (-1 -1) cannot move: give them at both ends or at neither");
 
     long lines = lround(seconds * rate);  // intervals, one line more

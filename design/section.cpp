@@ -1,5 +1,6 @@
 #include "section.h"
 
+#include "filter.h"
 #include "line_protocol.h"
 
 #include <cstdio>
@@ -8,6 +9,11 @@ int formatSectionLine(Section s, char *buf, size_t size)
 {
     // Nine significant digits name every float exactly.
     return snprintf(buf, size, "%.9g %.9g %.9g %.9g\n", s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius);
+}
+
+int sectionHasFixedZeros(Section s)
+{
+    return isFixedZeroPair(s.zeroHz, s.zeroRadius);
 }
 
 int parseSectionLine(const char *text, Section *s)

@@ -17,6 +17,10 @@ struct Section {
 // the same four floats. Returns what snprintf returns.
 int formatSectionLine(Section s, char *buf, size_t size);
 
+// The zero pair of -1 -1: the fixed zeros at z = 1 and z = -1, as the viewer
+// tells them.
+int sectionHasFixedZeros(Section s);
+
 // Reads a line as the viewer does (fields that do not convert keep the
 // values already in *s). Returns how many fields converted.
 int parseSectionLine(const char *text, Section *s);

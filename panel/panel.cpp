@@ -99,11 +99,6 @@ static int isFrequency(int control)
     return control == POLE_HZ || control == ZERO_HZ;
 }
 
-static int zerosFixed(Section s)
-{
-    return s.zeroHz == -1 && s.zeroRadius == -1;
-}
-
 static void say(const char *text, int bad)
 {
     message->copy_label(text);
@@ -124,7 +119,7 @@ static void setWord(int control, const char *word, int refused)
 static void showControls(Fl_Widget *except)
 {
     Section shown = state;
-    int fixed = zerosFixed(state);
+    int fixed = sectionHasFixedZeros(state);
     if (fixed) {
         shown.zeroHz = zerosBeforeFixed.zeroHz;
         shown.zeroRadius = zerosBeforeFixed.zeroRadius;
@@ -399,9 +394,9 @@ static void applyCb(Fl_Widget *, void *)
         say("The design lies outside the controls' range; nothing changed.", 1);
         return;
     }
-    if (zerosFixed(d.line) && !zerosFixed(state))
+    if (sectionHasFixedZeros(d.line) && !sectionHasFixedZeros(state))
         zerosBeforeFixed = state;
-    if (!zerosFixed(d.line))
+    if (!sectionHasFixedZeros(d.line))
         zerosBeforeFixed = d.line;
     setState(d.line, nullptr);
     char line[128];
@@ -477,7 +472,7 @@ int main(int argc, char **argv)
         break;
     }
     state = args.start;
-    zerosBeforeFixed = zerosFixed(state) ? kStartSection : state;
+    zerosBeforeFixed = sectionHasFixedZeros(state) ? kStartSection : state;
 
     // FLTK's fatal errors (no display) end the panel with status 1, in its name.
     Fl::fatal = fatal;

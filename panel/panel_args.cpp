@@ -26,7 +26,7 @@ static int radiusInRange(float r)
 
 int sectionInRange(Section s)
 {
-    int zerosOk = (s.zeroHz == -1 && s.zeroRadius == -1) || (freqInRange(s.zeroHz) && radiusInRange(s.zeroRadius));
+    int zerosOk = sectionHasFixedZeros(s) || (freqInRange(s.zeroHz) && radiusInRange(s.zeroRadius));
     return freqInRange(s.poleHz) && radiusInRange(s.poleRadius) && zerosOk;
 }
 

@@ -65,7 +65,7 @@ int frequencyMarkers(Section s, FreqAxis axis, Marker out[4])
     };
     if (s.poleRadius != 0)
         add(s.poleHz, 1);
-    if (s.zeroHz == -1 && s.zeroRadius == -1) {
+    if (sectionHasFixedZeros(s)) {
         add(0, 0);
         add(kNyquistHz, 0);
     } else if (s.zeroRadius != 0) {

@@ -426,6 +426,24 @@ std::string describeStatus(int status)
     return text;
 }
 
+bool importPng(const std::string &display, const std::vector<std::string> &what, const std::string &out,
+               std::string *error)
+{
+    std::vector<std::string> argv = {"/usr/bin/import", "-display", display};
+    argv.insert(argv.end(), what.begin(), what.end());
+    argv.push_back(out);
+    Child import;
+    if (!import.start(argv, {}, error))
+        return false;
+    import.closeStdin();
+    int status = -1;
+    if (!import.waitExit(Deadline(kStartMs), &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = "import failed (" + describeStatus(status) + "): " + import.err();
+        return false;
+    }
+    return true;
+}
+
 // ---- X ----------------------------------------------------------------------
 
 // A window may vanish between two requests (that is what some tests wait

@@ -103,6 +103,11 @@ long cpuTicks(pid_t pid);
 // "exited with 0", "killed by signal 9": for failure messages.
 std::string describeStatus(int status);
 
+// Writes what ImageMagick's import takes from display (its arguments, such as
+// "-window ID" or "-window root -crop GEOMETRY") to the PNG out; bounded.
+bool importPng(const std::string &display, const std::vector<std::string> &what, const std::string &out,
+               std::string *error);
+
 struct Rgb {
     uint8_t r, g, b;
 };

@@ -49,15 +49,8 @@ int main(int argc, char **argv)
 
     char id[32];
     snprintf(id, sizeof id, "%#lx", run.window);
-    Child import;
-    if (!import.start({"/usr/bin/import", "-display", run.server.display(), "-window", id, out}, {}, &error)) {
+    if (!importPng(run.server.display(), {"-window", id}, out, &error)) {
         fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    import.closeStdin();
-    int status = -1;
-    if (!import.waitExit(Deadline(kStartMs), &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "import failed (%s): %s\n", describeStatus(status).c_str(), import.err().c_str());
         return 1;
     }
     printf("wrote %s\n", out.c_str());

@@ -50,16 +50,8 @@ int main(int argc, char **argv)
     char crop[64];
     snprintf(crop, sizeof crop, "%dx%d+%d+%d", right - (kPanelX - margin), bottom - (kPanelY - margin),
              kPanelX - margin, kPanelY - margin);
-    Child import;
-    if (!import.start({"/usr/bin/import", "-display", run.server.display(), "-window", "root", "-crop", crop, out},
-                      {}, &error)) {
+    if (!importPng(run.server.display(), {"-window", "root", "-crop", crop}, out, &error)) {
         fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    import.closeStdin();
-    int status = -1;
-    if (!import.waitExit(Deadline(kStartMs), &status) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "import failed (%s): %s\n", describeStatus(status).c_str(), import.err().c_str());
         return 1;
     }
     printf("wrote %s\n", out.c_str());
