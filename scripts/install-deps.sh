@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_pkgs=(cmake make g++ pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev)
-test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick)
+test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick libxdamage-dev)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libxext-dev mesa-utils
             python3 python3-numpy python3-matplotlib python3-tk gnuplot-x11 heaptrack)
 
