@@ -3,7 +3,8 @@
 # Mesa's software rasteriser, in about five minutes:
 #   1. redraw cost: Redraw() plus the swap, and the filter arithmetic
 #      (Google Benchmark, with a counting allocator)
-#   2. latency: parameter line written to picture on the window (XDamage)
+#   2. latency: parameter line written to picture on the window (XDamage),
+#      isolated lines, and lines sent as soon as the last picture shows
 #   3. idle cost: CPU of a waiting Polezo, standard input open and closed
 #   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
@@ -74,6 +75,12 @@ machine | tee "$out/machine.txt"
 # CPU time stolen by the hypervisor during the run is kept beside them.
 head -n1 /proc/stat >"$out/cpu_start"
 
+# The load and the CPU counters at the start of each step: a step that the
+# neighbours disturbed shows in the summary, to be run again.
+mark() {
+  echo "$1 $(cut -d' ' -f1-3 /proc/loadavg) $(head -n1 /proc/stat | cut -d' ' -f2-)" >>"$out/steps.txt"
+}
+
 # Every run is bounded; a probe that overruns is ended and the run goes on.
 probe() {
   local limit=$1 mode=$2
@@ -82,6 +89,7 @@ probe() {
 }
 
 echo
+mark redraw
 echo "== 1. redraw cost (Google Benchmark, real GL context under Xvfb)"
 gbench=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_out="$out/redraw.json" ||
@@ -91,16 +99,24 @@ LP_NUM_THREADS=0 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --be
   --benchmark_out="$out/redraw_lp0.json" || echo "bench: redraw benchmark failed" >&2
 
 echo
+mark latency
 echo "== 2. latency: line to picture"
 # Each line is followed by a key press, which redraws through the same event
-# loop with no reader and no hand-off: the baseline measured in place.
-probe 120 latency --label polezo --lines 2000 --keys --quit Exit -- "$polezo"
+# loop with no reader and no hand-off: the baseline measured in place. Each
+# line comes 10 ms after the picture before it, more than Polezo's frame of
+# 1/120 s, so it is drawn at once.
+probe 180 latency --label polezo --lines 2000 --keys --gap-ms 10 --quit Exit -- "$polezo"
+# A sender in lock-step with the screen, each line as soon as the picture
+# before it is there: faster than a frame, so each waits for the rest of it.
+probe 60 latency --label polezo_lockstep --lines 300 --quit Exit -- "$polezo"
 
 echo
+mark idle
 echo "== 3. idle cost"
 probe 60 idle --label polezo -- "$polezo"
 
 echo
+mark stream
 echo "== 4. streaming"
 # The machine's speed drifts from minute to minute, so every variant runs once
 # in each of five rounds, side by side, and the summary takes medians.
@@ -120,6 +136,7 @@ probe 240 stream --label polezo_1m --lines 1000000 -- "$polezo"
 probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bare"
 
 echo
+mark peers
 echo "== 5. side by side: per update"
 peer_opts=(--quiet-ms 300 --timeout-ms 5000)
 probe 120 latency --label mpl_replot --lines 200 "${peer_opts[@]}" -- "${python[@]}" "$peer" replot
@@ -128,6 +145,7 @@ probe 120 latency --label mpl_blit --lines 1000 "${peer_opts[@]}" -- "${python[@
 probe 120 latency --label gnuplot --format gnuplot --lines 300 "${peer_opts[@]}" --quit exit -- gnuplot
 
 echo
+mark startup
 echo "== 5. side by side: exec to first picture"
 probe 60 startup --label polezo --reps 10 --quit Exit -- "$polezo"
 probe 60 startup --label gl_floor --reps 10 --quit Exit -- "$bin/polezo_gl_floor"
