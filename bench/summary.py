@@ -284,6 +284,7 @@ goal("picture at the end of a stream is the last line's",
      "checked against a run showing only the last line")
 
 print("\nSide by side, same Xvfb: one update, line (or data block) written -> picture on the window")
+print("  each update %.0f ms after the picture before it" % fig("mpl_blit.gap"))
 peers = (("polezo", "Polezo"), ("mpl_replot", "matplotlib, full re-plot"), ("mpl_setdata", "matplotlib, set_data + draw"),
          ("mpl_blit", "matplotlib, blitting"), ("gnuplot", "gnuplot x11, data blocks over a pipe"))
 polezo_update = fig("polezo.latency_median")

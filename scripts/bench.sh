@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Polezo's benchmarks and runs them all under a private Xvfb, with
-# Mesa's software rasteriser, in about five minutes:
+# Mesa's software rasteriser, in about six minutes:
 #   1. redraw cost: Redraw() plus the swap, and the filter arithmetic
 #      (Google Benchmark, with a counting allocator)
 #   2. latency: parameter line written to picture on the window (XDamage),
@@ -138,7 +138,8 @@ probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bare"
 echo
 mark peers
 echo "== 5. side by side: per update"
-peer_opts=(--quiet-ms 300 --timeout-ms 5000)
+# After the same quiet as Polezo's isolated lines, so that all start alike.
+peer_opts=(--quiet-ms 300 --timeout-ms 5000 --gap-ms 10)
 probe 120 latency --label mpl_replot --lines 200 "${peer_opts[@]}" -- "${python[@]}" "$peer" replot
 probe 120 latency --label mpl_setdata --lines 300 "${peer_opts[@]}" -- "${python[@]}" "$peer" setdata
 probe 120 latency --label mpl_blit --lines 1000 "${peer_opts[@]}" -- "${python[@]}" "$peer" blit
