@@ -38,7 +38,8 @@ static const int kEscape = 27;
 // Without a descriptor for the window system, wake this often to let it run.
 static const int kFallbackWaitMs = 10;
 
-static double lastFrame = -1e9;  // main thread: when IdleStub last took a set to draw
+// Main thread: when IdleStub last took a set to draw; long ago at first.
+static double lastFrame = -1e9;
 
 static void display(void)
 {
@@ -88,6 +89,8 @@ static void waitForWork(int timeoutMs)
 // waiting, so this is where the main thread sleeps.
 static void IdleStub(void)
 {
+    // "Exit" never waits for a frame. A set may, left in the hand-off, where
+    // the sets after it fold in.
     int what = handoffPeek();
     double now = monotonicSeconds();
     int waitMs = (what & HANDOFF_EXIT) ? 0 : frameWaitMs(what & HANDOFF_REDRAW, now, lastFrame);
