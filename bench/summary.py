@@ -54,25 +54,29 @@ FRAME_MS = 1000.0 / FRAME_RATE
 
 
 def steps():
-    """Load average and stolen share of each step, from the marks bench.sh set."""
-    marks = []
+    """Load average at the start of each step, and how busy all cores were and
+    how much the hypervisor stole while it ran, from the marks bench.sh set.
+    A step run again appears again."""
+    result = []
+    started = {}
     try:
         with open(os.path.join(out, "steps.txt")) as f:
             for line in f:
                 fields = line.split()
-                marks.append((fields[0], float(fields[1]), [int(v) for v in fields[4:]]))
-        with open(os.path.join(out, "cpu_end")) as f:
-            end = [int(v) for v in f.read().split()[1:]]
+                name, phase, load = fields[0], fields[1], float(fields[2])
+                counters = [int(v) for v in fields[5:]]
+                if phase == "start":
+                    started[name] = (load, counters)
+                elif name in started:
+                    load0, a = started.pop(name)
+                    delta = [y - x for x, y in zip(a, counters)]
+                    total = sum(delta)
+                    if len(delta) < 8 or not total:
+                        continue
+                    result.append((name, load0, 100.0 * (total - delta[3] - delta[4]) / total,
+                                   100.0 * delta[7] / total))
     except (OSError, ValueError, IndexError):
-        return []
-    result = []
-    for i, (name, load, a) in enumerate(marks):
-        b = marks[i + 1][2] if i + 1 < len(marks) else end
-        delta = [y - x for x, y in zip(a, b)]
-        total = sum(delta)
-        steal = 100.0 * delta[7] / total if len(delta) > 7 and total else math.nan
-        busy = 100.0 * (total - delta[3] - delta[4]) / total if len(delta) > 4 and total else math.nan
-        result.append((name, load, busy, steal))
+        pass
     return result
 
 
