@@ -8,7 +8,8 @@
 // which works the same for Polezo, for Tk and for gnuplot_x11, however many
 // pieces each draws in.
 //
-//   probe latency  -- CMD...   line (or data block) to picture, per update
+//   probe latency  -- CMD...   line (or data block) to picture, per update; with
+//                              --gap-ms, each line that long after the last picture
 //   probe startup  -- CMD...   exec to the first damage and to the first picture
 //   probe idle     -- CMD...   CPU of a waiting viewer, stdin open, then closed
 //   probe stream   -- CMD...   lines/s, pictures, CPU and memory of a fast stream
@@ -61,6 +62,7 @@ struct Options {
     int reps = 5;
     double quietMs = 150;           // no damage for this long: the picture has settled
     double timeoutMs = 2000;        // an update with no picture by then is missed
+    double gapMs = 0;               // latency: quiet time after a picture before the next line
     bool window = true;
     bool keys = false;              // latency: a key-press redraw beside every line
     std::vector<std::string> command;
@@ -117,6 +119,7 @@ struct Child {
     int in = -1;        // its standard input
     int out = -1;       // its standard output, non-blocking
     std::string output; // everything it has written so far
+    double outputAt = -1; // when the last of it was read
     bool reaped = false;
     int status = 0;
     struct rusage usage {};
@@ -181,6 +184,7 @@ static void readOutput(Child &c)
         ssize_t n = read(c.out, buf, sizeof buf);
         if (n > 0) {
             c.output.append(buf, n);
+            c.outputAt = now();
             continue;
         }
         if (n == 0) {
@@ -795,7 +799,17 @@ static void runLatency(void)
     std::vector<double> latency, events, keyLatency;
     long missed = 0, keysMissed = 0;
     double timeout = opt.timeoutMs / 1000;
+    double lastShown = -1;  // when the last picture, a line's or a key's, arrived
+    // An isolated line comes after a quiet moment, not hard on the heels of
+    // the picture before it; the key press, which is never held, after the
+    // same quiet, so that both are measured alike.
+    auto quietGap = [&] {
+        double gapEnd = lastShown + opt.gapMs / 1000;
+        while (lastShown >= 0 && now() < gapEnd)
+            waitForDamage(gapEnd, &c);
+    };
     for (long i = 0; i < opt.lines; i++) {
+        quietGap();
         if (opt.keys) {
             // A key that only asks for a redraw: the same event loop, redraw
             // and swap as a line's, with no reader and no hand-off on the way.
@@ -809,6 +823,8 @@ static void runLatency(void)
                 keysMissed++;
             }
             settle(0.002, now() + 1, &c);
+            lastShown = lastDamage;
+            quietGap();
         }
         int k = (int)(i % 4);
         std::string u = update(kSets[k]);
@@ -825,6 +841,7 @@ static void runLatency(void)
         }
         latency.push_back((lastDamage - t0) * 1000);
         events.push_back(damageEvents);
+        lastShown = lastDamage;
     }
 
     figure("latency_median", percentile(latency, 50), "ms");
@@ -833,6 +850,7 @@ static void runLatency(void)
     figure("latency_max", percentile(latency, 100), "ms");
     figure("latency_min", percentile(latency, 0), "ms");
     figure("updates", (double)opt.lines, "lines");
+    figure("gap", opt.gapMs, "ms");
     figure("missed_pictures", (double)missed, "lines");
     figure("damage_events_per_update", percentile(events, 50), "events");
     if (opt.keys) {
@@ -985,8 +1003,9 @@ static void runStream(void)
     double t1 = -1;
     while (t1 < 0) {
         waitForDamage(std::min(until, now() + 0.05), &c);
+        // Stamped as it was read: the wait above only ends on damage.
         if (c.output.find(kEndMark) != std::string::npos)
-            t1 = now();
+            t1 = c.outputAt;
         else if (now() > until || reap(c))
             break;
     }
@@ -1000,8 +1019,13 @@ static void runStream(void)
 
     bool lastShown = true;
     Picture endPicture;
+    double lastPictureAfter = 0;
     if (opt.window) {
         settle(0.3, now() + 10, &c);
+        // The end mark follows the last line, so the reader had handed that
+        // line's set over by the time the mark came back; the last damage is
+        // its picture (checked below), or it came before the mark.
+        lastPictureAfter = std::max(0.0, lastDamage - t1) * 1000;
         if (!snapshot())
             fail("no window at the end of the stream");
         endPicture = copyShot();
@@ -1033,6 +1057,7 @@ static void runStream(void)
         figure("pictures_drawn", pictures, "pictures");
         figure("pictures_per_s", pictures / wall, "pictures/s");
         figure("last_line_shown", lastShown ? 1 : 0, "yes=1");
+        figure("last_picture_after_end", lastPictureAfter, "ms");
     }
     figure("cpu", cpu1.statSeconds - cpu0.statSeconds, "s");
     figure("cpu_per_wall", (cpu1.schedSeconds - cpu0.schedSeconds) / wall * 100, "%core");
@@ -1072,7 +1097,7 @@ static void usage(void)
     fprintf(stderr,
             "usage: polezo_probe latency|startup|idle|stream [--format lines|gnuplot] [--lines N]\n"
             "         [--reps N] [--label L] [--record FILE] [--quit TEXT] [--quiet-ms MS]\n"
-            "         [--timeout-ms MS] [--no-window] [--keys] -- COMMAND [ARGS...]\n");
+            "         [--timeout-ms MS] [--gap-ms MS] [--no-window] [--keys] -- COMMAND [ARGS...]\n");
     exit(2);
 }
 
@@ -1108,6 +1133,8 @@ int main(int argc, char **argv)
             opt.quietMs = atof(value().c_str());
         } else if (a == "--timeout-ms") {
             opt.timeoutMs = atof(value().c_str());
+        } else if (a == "--gap-ms") {
+            opt.gapMs = atof(value().c_str());
         } else if (a == "--keys") {
             opt.keys = true;
         } else if (a == "--no-window") {

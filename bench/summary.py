@@ -48,6 +48,38 @@ def fig(key):
     return figures.get(key, math.nan)
 
 
+# Polezo's frame: at most this many pictures a second while lines stream in.
+FRAME_RATE = 120.0
+FRAME_MS = 1000.0 / FRAME_RATE
+
+
+def steps():
+    """Load average at the start of each step, and how busy all cores were and
+    how much the hypervisor stole while it ran, from the marks bench.sh set.
+    A step run again appears again."""
+    result = []
+    started = {}
+    try:
+        with open(os.path.join(out, "steps.txt")) as f:
+            for line in f:
+                fields = line.split()
+                name, phase, load = fields[0], fields[1], float(fields[2])
+                counters = [int(v) for v in fields[5:]]
+                if phase == "start":
+                    started[name] = (load, counters)
+                elif name in started:
+                    load0, a = started.pop(name)
+                    delta = [y - x for x, y in zip(a, counters)]
+                    total = sum(delta)
+                    if len(delta) < 8 or not total:
+                        continue
+                    result.append((name, load0, 100.0 * (total - delta[3] - delta[4]) / total,
+                                   100.0 * delta[7] / total))
+    except (OSError, ValueError, IndexError):
+        pass
+    return result
+
+
 def gbench(path):
     """Median real time (ms) and counters of each benchmark, by its plain name."""
     result = {}
@@ -113,6 +145,9 @@ print("  machine: %s cores, %s; %s (%s); kernel %s" % (
     machine.get("kernel")))
 print("  CPU stolen by the hypervisor during the run: %.1f%% of all cores' time, %.1f%% of the busy time"
       % steal_percent())
+for name, load, busy, steal in steps():
+    print("  step %-10s load average %5.2f at its start; all cores %4.1f%% busy, %4.1f%% stolen during it"
+          % (name, load, busy, steal))
 print("  peers: gnuplot %s; matplotlib %s, numpy %s, Tk %s (Debian /usr/bin/python3)" % (
     machine.get("gnuplot", "").replace("gnuplot ", ""), machine.get("matplotlib"), machine.get("numpy"),
     machine.get("tk")))
@@ -132,6 +167,8 @@ show("allocations per picture, whole process", swap.get("allocs_process_per_iter
 show("allocations in coefficients + impulse response", math_only.get("allocs_per_iter", math.nan), "allocs")
 
 print("\nLatency: parameter line written to stdin -> new picture on the window (XDamage)")
+print("  each line and each key press %.0f ms after the picture before it (Polezo's frame: %.2f ms)"
+      % (fig("polezo.gap"), FRAME_MS))
 lat = {k: fig("polezo.latency_" + k) for k in ("median", "p90", "p99", "max", "min")}
 for k in ("median", "p90", "p99", "max", "min"):
     show(k, lat[k], "ms")
@@ -149,9 +186,17 @@ show("line median minus redraw + swap + XSync", added_sync, "ms", "the same plus
 show("line median minus redraw + swap", added_swap, "ms", "and the X server's copy too")
 goal("latency median adds < 0.3 ms to the redraw cost", added_key < 0.3 and added_sync < 0.3,
      "%.3f ms over a key-press redraw, %.3f ms over redraw+swap+XSync" % (added_key, added_sync))
+goal("isolated lines: median within 0.1 ms of a key press", abs(added_key) <= 0.1,
+     "%.2f ms vs %.2f ms: %+.3f ms" % (lat["median"], key["median"], added_key))
 goal("latency p99 < 4 ms", lat["p99"] < 4, "p99 %.2f ms, max %.2f ms" % (lat["p99"], lat["max"]))
 goal("no line without its picture", fig("polezo.missed_pictures") == 0,
      "%.0f of %.0f missed" % (fig("polezo.missed_pictures"), fig("polezo.updates")))
+
+print("  lines sent in lock-step, each as soon as the picture before it shows (faster than a frame):")
+for k in ("median", "p90", "max"):
+    show("  line -> picture, " + k, fig("polezo_lockstep.latency_" + k), "ms")
+show("  lines without their picture", fig("polezo_lockstep.missed_pictures"), "lines",
+     "of %.0f" % fig("polezo_lockstep.updates"))
 
 print("\nIdle cost over 10 s, window open (% of one core)")
 for phase, text in (("open", "stdin open and silent"), ("closed", "after end of input")):
@@ -195,6 +240,13 @@ for variant, text in (("polezo", "Polezo"),
                       ("polezo_lp0", "Polezo, llvmpipe on the main thread (LP_NUM_THREADS=0)")):
     show(text, rate(variant), "lines/s", "%.0f%% of the bare loop" % (rate_ratio(variant) * 100))
 show("bare loop, read(2) of up to 1024 bytes, not one byte", fig("bare_chunked_200k.lines_per_s"), "lines/s")
+print("  Polezo, 200 000 lines, median of 5 rounds:")
+show("  pictures per second", med(["polezo_200k_r%d.pictures_per_s" % r for r in rounds]), "pictures/s",
+     "at most %.0f" % FRAME_RATE)
+show("  CPU, whole process", med(["polezo_200k_r%d.cpu_per_wall" % r for r in rounds]), "%core")
+show("  last picture after the end of the stream",
+     med(["polezo_200k_r%d.last_picture_after_end" % r for r in rounds]), "ms",
+     "max %.2f ms" % max(fig("polezo_200k_r%d.last_picture_after_end" % r) for r in rounds))
 for label, text in (("polezo_200k_r1", "200 000"), ("polezo_1m", "1 000 000")):
     print("  Polezo, %s lines:" % text)
     show("  lines per second", fig(label + ".lines_per_s"), "lines/s")
@@ -208,11 +260,26 @@ for label, text in (("polezo_200k_r1", "200 000"), ("polezo_1m", "1 000 000")):
          "%.0f threads" % fig(label + ".threads_others_llvmpipe"))
     show("  peak resident memory (VmHWM)", fig(label + ".vm_hwm"), "MiB")
     show("  picture at the end is the last line's", fig(label + ".last_line_shown"), "1=yes")
+    show("  last picture after the end of the stream", fig(label + ".last_picture_after_end"), "ms")
 show("bare loop, 1 000 000 lines", fig("bare_1m.lines_per_s"), "lines/s")
 show("bare loop, peak resident memory 200 000 / 1 000 000", fig("bare_200k_r1.vm_hwm"), "MiB",
      "%.2f MiB" % fig("bare_1m.vm_hwm"))
 goal("stream lines/s within 10% of the bare loop", p_ratio >= 0.9,
      "%.0f vs %.0f lines/s: %.0f%%" % (p200, b200, p_ratio * 100))
+p1m_ratio = ratio(fig("polezo_1m.lines_per_s"), fig("bare_1m.lines_per_s"))
+goal("stream of 1 000 000: lines/s within 10% of the bare loop", p1m_ratio >= 0.9,
+     "%.0f vs %.0f lines/s: %.0f%%" % (fig("polezo_1m.lines_per_s"), fig("bare_1m.lines_per_s"), p1m_ratio * 100))
+streams = ["polezo_200k_r%d" % r for r in rounds] + ["polezo_1m"]
+fastest = max(fig(k + ".pictures_per_s") for k in streams)
+goal("stream: at most %.0f pictures/s" % FRAME_RATE, fastest <= FRAME_RATE,
+     "most of the 6 runs: %.1f pictures/s" % fastest)
+hungriest = max(fig(k + ".cpu_per_wall") for k in streams)
+goal("stream: whole process at most 1.5 cores", hungriest <= 150,
+     "most of the 6 runs: %.0f%% of a core" % hungriest)
+# A frame, plus the whole millisecond poll may add to it, plus the redraw.
+latest = max(fig(k + ".last_picture_after_end") for k in streams)
+goal("stream: last set on screen within a frame", latest <= FRAME_MS + 1 + sync_ms,
+     "latest %.2f ms after the end; a frame %.2f ms + 1 ms timer + redraw %.2f ms" % (latest, FRAME_MS, sync_ms))
 hwm_200k, hwm_1m = fig("polezo_200k_r1.vm_hwm"), fig("polezo_1m.vm_hwm")
 goal("memory flat between 200 000 and 1 000 000 lines", abs(hwm_1m - hwm_200k) <= max(1.0, 0.02 * hwm_200k),
      "VmHWM %.1f MiB vs %.1f MiB" % (hwm_200k, hwm_1m))
@@ -221,6 +288,7 @@ goal("picture at the end of a stream is the last line's",
      "checked against a run showing only the last line")
 
 print("\nSide by side, same Xvfb: one update, line (or data block) written -> picture on the window")
+print("  each update %.0f ms after the picture before it" % fig("mpl_blit.gap"))
 peers = (("polezo", "Polezo"), ("mpl_replot", "matplotlib, full re-plot"), ("mpl_setdata", "matplotlib, set_data + draw"),
          ("mpl_blit", "matplotlib, blitting"), ("gnuplot", "gnuplot x11, data blocks over a pipe"))
 polezo_update = fig("polezo.latency_median")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Polezo's benchmarks and runs them all under a private Xvfb, with
-# Mesa's software rasteriser, in about five minutes:
+# Mesa's software rasteriser, in about six minutes:
 #   1. redraw cost: Redraw() plus the swap, and the filter arithmetic
 #      (Google Benchmark, with a counting allocator)
-#   2. latency: parameter line written to picture on the window (XDamage)
+#   2. latency: parameter line written to picture on the window (XDamage),
+#      isolated lines, and lines sent as soon as the last picture shows
 #   3. idle cost: CPU of a waiting Polezo, standard input open and closed
 #   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
@@ -11,9 +12,19 @@
 #   6. the panel: start-up, idle, a drag and one plot redraw
 # Every figure is printed with its unit as it comes, then a summary against
 # the goals. All of it is kept in build/bench/results/.
-# Usage: scripts/bench.sh
+# Usage: scripts/bench.sh [STEP...]
+#   With step names (redraw latency idle stream peers startup), only those
+#   run again, after a run that the neighbours disturbed; their figures
+#   replace the same ones of the last run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+steps=("$@")
+for s in "${steps[@]}"; do
+  case $s in
+    redraw | latency | idle | stream | peers | startup) ;;
+    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup ...]" >&2; exit 2 ;;
+  esac
+done
 "$top/scripts/install-deps.sh" bench
 
 build=$top/build/bench
@@ -21,10 +32,13 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPOLEZO_TESTS=OFF -DPOLE
 cmake --build "$build" -j"$(nproc)" >/dev/null
 
 out=$build/results
-rm -rf "$out"
-mkdir -p "$out"
 figures=$out/figures.txt
-: >"$figures"
+if [ ${#steps[@]} -eq 0 ] || [ ! -s "$figures" ]; then
+  steps=()
+  rm -rf "$out"
+  mkdir -p "$out"
+  : >"$figures"
+fi
 bin=$build/bench
 polezo=$build/Polezo
 probe=$bin/polezo_probe
@@ -73,7 +87,22 @@ machine() {
 machine | tee "$out/machine.txt"
 # On a shared host the figures move with the neighbours' load: the share of
 # CPU time stolen by the hypervisor during the run is kept beside them.
-head -n1 /proc/stat >"$out/cpu_start"
+[ ${#steps[@]} -gt 0 ] || head -n1 /proc/stat >"$out/cpu_start"
+
+# The load and the CPU counters at the start and the end of each step: a
+# step that the neighbours disturbed shows in the summary, to be run again.
+mark() {
+  echo "$1 $2 $(cut -d' ' -f1-3 /proc/loadavg) $(head -n1 /proc/stat | cut -d' ' -f2-)" >>"$out/steps.txt"
+}
+# Whether the step runs this time.
+begin() {
+  step=$1
+  [ ${#steps[@]} -eq 0 ] || [[ " ${steps[*]} " == *" $step "* ]] || return 1
+  mark "$step" start
+}
+end_step() {
+  mark "$step" end
+}
 
 # Every run is bounded; a probe that overruns is ended and the run goes on.
 probe() {
@@ -83,6 +112,7 @@ probe() {
 }
 
 echo
+if begin redraw; then
 echo "== 1. redraw cost (Google Benchmark, real GL context under Xvfb)"
 gbench=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_out="$out/redraw.json" ||
@@ -90,18 +120,32 @@ timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_out="$out
 echo "-- the same with llvmpipe rasterising on the calling thread (LP_NUM_THREADS=0)"
 LP_NUM_THREADS=0 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_filter=Redraw \
   --benchmark_out="$out/redraw_lp0.json" || echo "bench: redraw benchmark failed" >&2
+end_step
+fi
 
 echo
+if begin latency; then
 echo "== 2. latency: line to picture"
 # Each line is followed by a key press, which redraws through the same event
-# loop with no reader and no hand-off: the baseline measured in place.
-probe 120 latency --label polezo --lines 2000 --keys --quit Exit -- "$polezo"
+# loop with no reader and no hand-off: the baseline measured in place. Each
+# line comes 10 ms after the picture before it, more than Polezo's frame of
+# 1/120 s, so it is drawn at once.
+probe 180 latency --label polezo --lines 2000 --keys --gap-ms 10 --quit Exit -- "$polezo"
+# A sender in lock-step with the screen, each line as soon as the picture
+# before it is there: faster than a frame, so each waits for the rest of it.
+probe 60 latency --label polezo_lockstep --lines 300 --quit Exit -- "$polezo"
+end_step
+fi
 
 echo
+if begin idle; then
 echo "== 3. idle cost"
 probe 60 idle --label polezo -- "$polezo"
+end_step
+fi
 
 echo
+if begin stream; then
 echo "== 4. streaming"
 # The machine's speed drifts from minute to minute, so every variant runs once
 # in each of five rounds, side by side, and the summary takes medians.
@@ -119,16 +163,23 @@ done
 probe 60 stream --label bare_chunked_200k --lines 200000 --no-window -- "$bare" --chunked
 probe 240 stream --label polezo_1m --lines 1000000 -- "$polezo"
 probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bare"
+end_step
+fi
 
 echo
+if begin peers; then
 echo "== 5. side by side: per update"
-peer_opts=(--quiet-ms 300 --timeout-ms 5000)
+# After the same quiet as Polezo's isolated lines, so that all start alike.
+peer_opts=(--quiet-ms 300 --timeout-ms 5000 --gap-ms 10)
 probe 120 latency --label mpl_replot --lines 200 "${peer_opts[@]}" -- "${python[@]}" "$peer" replot
 probe 120 latency --label mpl_setdata --lines 300 "${peer_opts[@]}" -- "${python[@]}" "$peer" setdata
 probe 120 latency --label mpl_blit --lines 1000 "${peer_opts[@]}" -- "${python[@]}" "$peer" blit
 probe 120 latency --label gnuplot --format gnuplot --lines 300 "${peer_opts[@]}" --quit exit -- gnuplot
+end_step
+fi
 
 echo
+if begin startup; then
 echo "== 5. side by side: exec to first picture"
 probe 60 startup --label polezo --reps 10 --quit Exit -- "$polezo"
 probe 60 startup --label gl_floor --reps 10 --quit Exit -- "$bin/polezo_gl_floor"
@@ -136,6 +187,8 @@ probe 60 startup --label gnuplot --reps 10 --format gnuplot --quit exit -- gnupl
 for mode in replot setdata blit; do
   probe 90 startup --label "mpl_$mode" --reps 5 -- "${python[@]}" "$peer" "$mode"
 done
+end_step
+fi
 
 head -n1 /proc/stat >"$out/cpu_end"
 echo

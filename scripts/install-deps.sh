@@ -6,7 +6,7 @@ set -euo pipefail
 run_pkgs=(cmake make g++ pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev)
 # The panel: FLTK 1.3, and a font for its Xft text.
 run_pkgs+=(libfltk1.3-dev fonts-dejavu-core)
-test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick)
+test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick libxdamage-dev)
 # The panel's end-to-end tests drive it with xdotool; groff checks the manual pages.
 test_pkgs+=(xdotool groff-base)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libxext-dev mesa-utils

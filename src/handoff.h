@@ -5,6 +5,10 @@
 // until handoffWakeFd() is readable and then takes what is pending with
 // handoffTake. Sets that arrive between two takes fold into the newest, so a
 // redraw always shows one complete line, and the latest.
+//
+// The main thread may also look without taking (handoffPeek) and leave a set
+// waiting while a frame runs out: until it takes, further sets only fold in
+// and wake nobody, and only "Exit" wakes it again.
 #ifndef POLEZO_HANDOFF_H
 #define POLEZO_HANDOFF_H
 
@@ -25,5 +29,6 @@ void handoffExit(void);
 // Main thread.
 int handoffWakeFd(void);
 int handoffTake(float values[PARAM_COUNT]);  // HANDOFF_* bits; fills values on REDRAW
+int handoffPeek(void);                       // HANDOFF_* bits, left pending; ends the wake-up
 
 #endif

@@ -12,10 +12,13 @@
 // thread runs GLUT and owns everything the picture reads: IdleStub sleeps
 // until the reader or the window system wakes it, copies the newest set into
 // params and posts a redisplay; display then draws it all (plot.cpp) from
-// params alone. The reader never calls GL or GLUT.
+// params alone. The reader never calls GL or GLUT. While lines come faster
+// than a screen shows pictures, IdleStub draws at most one set a frame
+// (frame_pacing.h), always the newest.
 //
 // Start reading at main() at the bottom.
 #include "command_line.h"
+#include "frame_pacing.h"
 #include "gl_platform.h"
 #include "handoff.h"
 #include "pipe_reader.h"
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 static const int kEscape = 27;
@@ -42,6 +46,8 @@ static const char kTerminalHint[] =
 static const int kFallbackWaitMs = 10;
 
 static int leavingThroughExit;  // main thread: a library gave up and called exit()
+// Main thread: when IdleStub last took a set to draw; long ago at first.
+static double lastFrame = -1e9;
 
 static void display(void)
 {
@@ -66,30 +72,49 @@ static void SpecialFunc(int key, int x, int y)
     glutPostRedisplay();
 }
 
+static double monotonicSeconds(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
 // Sleeps until the reader has handed something over or the window system has
-// an event, never on a clock: an idle Polezo costs nothing.
-static void waitForWork(void)
+// an event, and on a clock only while a set waits for its frame (timeoutMs
+// > 0; -1 for none): an idle Polezo costs nothing.
+static void waitForWork(int timeoutMs)
 {
     if (displayHasQueuedEvents())
         return;
     struct pollfd fds[2] = {{handoffWakeFd(), POLLIN, 0}, {displayEventFd(), POLLIN, 0}};
     int watchDisplay = fds[1].fd >= 0;
-    poll(fds, watchDisplay ? 2 : 1, watchDisplay ? -1 : kFallbackWaitMs);
+    if (!watchDisplay && (timeoutMs < 0 || timeoutMs > kFallbackWaitMs))
+        timeoutMs = kFallbackWaitMs;
+    poll(fds, watchDisplay ? 2 : 1, timeoutMs);
 }
 
 // The main thread's side of the hand-off. GLUT runs it whenever no event is
 // waiting, so this is where the main thread sleeps.
 static void IdleStub(void)
 {
-    waitForWork();
+    // "Exit" never waits for a frame. A set may, left in the hand-off, where
+    // the sets after it fold in.
+    int what = handoffPeek();
+    double now = monotonicSeconds();
+    int waitMs = (what & HANDOFF_EXIT) ? 0 : frameWaitMs(what & HANDOFF_REDRAW, now, lastFrame);
+    if (waitMs != 0) {
+        waitForWork(waitMs);
+        return;
+    }
     float taken[PARAM_COUNT];
-    int what = handoffTake(taken);
+    what = handoffTake(taken);
     if (what & HANDOFF_EXIT) {
         glutDestroyWindow(myWin);
         quit(0);
     }
     if (what & HANDOFF_REDRAW) {
         memcpy(params, taken, sizeof params);
+        lastFrame = now;
         glutSetWindow(myWin);
         glutPostRedisplay();
     }

@@ -105,3 +105,33 @@ TEST(Handoff, StreamedLinesReachTheDrawingSideWholeAndInOrder)
     fclose(in);
     fclose(out);
 }
+
+// What the main thread sees while it leaves a set waiting for its frame:
+// the sets after it fold in without a wake-up each, "Exit" still wakes it,
+// and the take then gives the newest set.
+TEST(Handoff, ASetLeftWaitingFoldsInTheNextAndOnlyExitWakes)
+{
+    ASSERT_EQ(handoffOpen(), 0);
+    float taken[PARAM_COUNT];
+    handoffTake(taken);
+    const float first[PARAM_COUNT] = {100, 0.5f, 200, 0.25f};
+    const float newest[PARAM_COUNT] = {300, 0.75f, 400, 0.125f};
+
+    handoffParams(first);
+    ASSERT_TRUE(wakeFdReadable(0));
+    EXPECT_EQ(handoffPeek(), HANDOFF_REDRAW);
+    EXPECT_FALSE(wakeFdReadable(0)) << "a look alone must end the wake-up, or the wait spins";
+
+    handoffParams(newest);
+    EXPECT_FALSE(wakeFdReadable(0)) << "a set folding into a waiting one woke the main thread";
+    EXPECT_EQ(handoffPeek(), HANDOFF_REDRAW);
+
+    handoffExit();
+    EXPECT_TRUE(wakeFdReadable(0)) << "\"Exit\" behind a waiting set did not wake the main thread";
+    EXPECT_EQ(handoffPeek(), HANDOFF_REDRAW | HANDOFF_EXIT);
+
+    EXPECT_EQ(handoffTake(taken), HANDOFF_REDRAW | HANDOFF_EXIT);
+    EXPECT_EQ(0, memcmp(taken, newest, sizeof taken));
+    EXPECT_EQ(handoffPeek(), 0);
+    EXPECT_FALSE(wakeFdReadable(0));
+}
