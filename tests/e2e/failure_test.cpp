@@ -15,12 +15,7 @@ namespace {
 void startAndShow(PolezoRun &run)
 {
     std::string error;
-    ASSERT_TRUE(run.startServer(&error)) << error;
-    ASSERT_TRUE(run.launchAndWaitForWindow({}, &error)) << error;
-    Image image;
-    std::vector<std::string> wrong =
-        awaitPicture(run.x, run.window, expectedScene({0, 0, 0, 0}), Deadline(kRedrawMs), &image);
-    ASSERT_TRUE(wrong.empty()) << "start picture:\n" << joinLines(wrong);
+    ASSERT_TRUE(startShowingTheStartPicture(run, &error)) << error;
 }
 
 TEST(LostDisplayTest, EndsWithOneLineAndStatusOne)

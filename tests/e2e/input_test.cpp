@@ -68,12 +68,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(run.startServer(&error)) << error;
-        ASSERT_TRUE(run.launchAndWaitForWindow({}, &error)) << error;
-        Image image;
-        std::vector<std::string> wrong =
-            awaitPicture(run.x, run.window, expectedScene({0, 0, 0, 0}), Deadline(kRedrawMs), &image);
-        ASSERT_TRUE(wrong.empty()) << "start picture:\n" << joinLines(wrong);
+        ASSERT_TRUE(startShowingTheStartPicture(run, &error)) << error;
     }
     PolezoRun run;
 };

@@ -347,3 +347,17 @@ Probe backgroundProbe(const Viewport &v, const std::string &what, Point p)
     std::pair<int, int> px = pixelsAt(v, p).front();
     return {what, p, background(v, px.first, px.second, &either)};
 }
+
+bool startShowingTheStartPicture(PolezoRun &run, std::string *error, const std::vector<std::string> &args)
+{
+    if (!run.startServer(error) || !run.launchAndWaitForWindow(args, error))
+        return false;
+    Image image;
+    std::vector<std::string> wrong =
+        awaitPicture(run.x, run.window, expectedScene({0, 0, 0, 0}), Deadline(kRedrawMs), &image);
+    if (!wrong.empty()) {
+        *error = "start picture:\n" + joinLines(wrong);
+        return false;
+    }
+    return true;
+}

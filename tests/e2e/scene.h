@@ -89,6 +89,11 @@ std::string joinLines(const std::vector<std::string> &lines);
 std::vector<std::string> awaitPicture(XSession &x, WindowId w, const Scene &scene, const Deadline &deadline,
                                       Image *image);
 
+// Polezo with args, started on a server of its own, once its start picture
+// is on the window; false with the reason (the mismatches too) otherwise.
+bool startShowingTheStartPicture(PolezoRun &run, std::string *error,
+                                 const std::vector<std::string> &args = {});
+
 // The point dx, dy pixels away from p (y up).
 Point offsetPx(const Viewport &v, Point p, double dx, double dy);
 

@@ -120,15 +120,10 @@ void PrintTo(const KeyCase &c, std::ostream *os)
 }
 
 // Polezo with no arguments, once its start picture is on the window.
-void startShowingTheStartPicture(PolezoRun &run)
+void startAndShow(PolezoRun &run)
 {
     std::string error;
-    ASSERT_TRUE(run.startServer(&error)) << error;
-    ASSERT_TRUE(run.launchAndWaitForWindow({}, &error)) << error;
-    Image image;
-    std::vector<std::string> wrong =
-        awaitPicture(run.x, run.window, expectedScene(kStartParams), Deadline(kRedrawMs), &image);
-    ASSERT_TRUE(wrong.empty()) << joinLines(wrong);
+    ASSERT_TRUE(startShowingTheStartPicture(run, &error)) << error;
 }
 
 const KeyCase kRedrawKeys[] = {
@@ -143,7 +138,7 @@ class RedrawKeyTest : public testing::TestWithParam<KeyCase> {};
 TEST_P(RedrawKeyTest, LeavesItRunningAndRedrawn)
 {
     PolezoRun run;
-    ASSERT_NO_FATAL_FAILURE(startShowingTheStartPicture(run));
+    ASSERT_NO_FATAL_FAILURE(startAndShow(run));
     Scene scene = expectedScene(kStartParams);
     Image image;
 
@@ -192,7 +187,7 @@ class EndingTest : public testing::TestWithParam<EndCase> {};
 TEST_P(EndingTest, EndsWithStatusZeroAndTakesTheWindow)
 {
     PolezoRun run;
-    ASSERT_NO_FATAL_FAILURE(startShowingTheStartPicture(run));
+    ASSERT_NO_FATAL_FAILURE(startAndShow(run));
 
     GetParam().send(run.x, run.window);
     int status = -1;
