@@ -13,7 +13,7 @@
 # Every figure is printed with its unit as it comes, then a summary against
 # the goals. All of it is kept in build/bench/results/.
 # Usage: scripts/bench.sh [STEP...]
-#   With step names (redraw latency idle stream peers startup), only those
+#   With step names (redraw latency idle stream peers startup panel), only those
 #   run again, after a run that the neighbours disturbed; their figures
 #   replace the same ones of the last run.
 set -euo pipefail
@@ -21,8 +21,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 steps=("$@")
 for s in "${steps[@]}"; do
   case $s in
-    redraw | latency | idle | stream | peers | startup) ;;
-    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup ...]" >&2; exit 2 ;;
+    redraw | latency | idle | stream | peers | startup | panel) ;;
+    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup|panel ...]" >&2; exit 2 ;;
   esac
 done
 "$top/scripts/install-deps.sh" bench
@@ -104,6 +104,8 @@ end_step() {
   mark "$step" end
 }
 
+gbench=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
+
 # Every run is bounded; a probe that overruns is ended and the run goes on.
 probe() {
   local limit=$1 mode=$2
@@ -114,7 +116,6 @@ probe() {
 echo
 if begin redraw; then
 echo "== 1. redraw cost (Google Benchmark, real GL context under Xvfb)"
-gbench=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_out="$out/redraw.json" ||
   echo "bench: redraw benchmark failed" >&2
 echo "-- the same with llvmpipe rasterising on the calling thread (LP_NUM_THREADS=0)"
@@ -190,11 +191,8 @@ done
 end_step
 fi
 
-head -n1 /proc/stat >"$out/cpu_end"
 echo
-"${python[@]}" "$top/bench/summary.py" "$out" | tee "$out/summary.txt"
-
-echo
+if begin panel; then
 echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw"
 # Other builds share the machine: the load around this step is kept with it.
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
@@ -203,3 +201,9 @@ timeout -k 5 120 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="
 timeout -k 5 300 "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
   --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" || echo "bench: panel probe failed" >&2
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/panel_load.txt"
+end_step
+fi
+
+head -n1 /proc/stat >"$out/cpu_end"
+echo
+"${python[@]}" "$top/bench/summary.py" "$out" | tee "$out/summary.txt"
