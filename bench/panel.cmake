@@ -7,10 +7,11 @@ add_executable(polezo_panel_probe panel_probe.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/harness.cpp
   ${PROJECT_SOURCE_DIR}/tests/e2e/scene.cpp)
 target_include_directories(polezo_panel_probe PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e)
-target_link_libraries(polezo_panel_probe PRIVATE polezo_panel_logic X11::X11 X11::Xdamage ${XTST_LIBRARY})
+target_link_libraries(polezo_panel_probe PRIVATE polezo_bench_clock polezo_panel_logic X11::X11 X11::Xdamage ${XTST_LIBRARY})
 
 # Stands in the viewer's place: the real Polezo behind it, every line noted.
 add_executable(polezo_panel_relay panel_relay.cpp)
+target_link_libraries(polezo_panel_relay PRIVATE polezo_bench_clock)
 
 # One redraw of the response plot, in a real window.
 add_executable(polezo_panel_plot_bench panel_plot_bench.cpp)

@@ -15,6 +15,7 @@
 // and notes every line it passes on; XDamage says when the viewer's window
 // changed, and each change is read back at once and matched afterwards.
 // Every wait is bounded and every child is ended by its own PID.
+#include "bench_clock.h"
 #include "harness.h"
 #include "panel_args.h"
 #include "panel_layout.h"
@@ -38,7 +39,6 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,29 +49,12 @@ static int startupReps = 10, dragRuns = 5, dragEvents = 200;
 static double idleSeconds = 10;
 static FILE *recordFile;
 
-static double now(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 static void figure(const char *name, double value, const char *unit)
 {
     printf("  %-44s %12.6g %s\n", name, value, unit);
     fflush(stdout);
     if (recordFile)
         fprintf(recordFile, "panel.%s %.9g %s\n", name, value, unit);
-}
-
-static double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    double rank = p / 100.0 * (v.size() - 1);
-    size_t lo = (size_t)rank, hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (rank - lo);
 }
 
 static const Params kStart = {kStartSection.poleHz, kStartSection.poleRadius, kStartSection.zeroHz,

@@ -4,6 +4,8 @@
 // $POLEZO_RELAY_LOG. The panel's benchmark learns from it which lines the
 // viewer was sent and when. Polezo is $POLEZO_RELAY_TARGET; the arguments
 // are passed on; the relay ends with Polezo's status.
+#include "bench_clock.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,15 +13,7 @@
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
-
-static double now(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
 
 int main(int argc, char **argv)
 {

@@ -17,6 +17,7 @@
 // Every figure goes to standard output with its unit and, with --record FILE,
 // to FILE as "label.name value unit". Every wait has a deadline, and every
 // child is ended by its own PID when the probe is done with it.
+#include "bench_clock.h"
 #include "filter.h"
 #include "viewer_state.h"
 
@@ -46,7 +47,6 @@
 #include <sys/shm.h>
 #include <sys/wait.h>
 #include <thread>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,13 +71,6 @@ struct Options {
 static Options opt;
 static FILE *recordFile;
 
-static double now(void)
-{
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 static void figure(const char *name, double value, const char *unit)
 {
     printf("  %-40s %12.6g %s\n", name, value, unit);
@@ -99,17 +92,6 @@ static void figure(const char *name, double value, const char *unit)
     if (recordFile)
         fprintf(recordFile, "%s.failed 1 flag\n", opt.label.c_str());
     exit(1);
-}
-
-static double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    double rank = p / 100.0 * (v.size() - 1);
-    size_t lo = (size_t)rank;
-    size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (rank - lo);
 }
 
 // ---- the child ----------------------------------------------------------------

@@ -1,0 +1,14 @@
+// What every probe of the benchmarks times and sums up with.
+#ifndef POLEZO_BENCH_CLOCK_H
+#define POLEZO_BENCH_CLOCK_H
+
+#include <vector>
+
+// Seconds on the monotonic clock, which never steps back.
+double now(void);
+
+// The p-th percentile (0 to 100) of v, interpolated between ranks; NaN when
+// v is empty.
+double percentile(std::vector<double> v, double p);
+
+#endif
