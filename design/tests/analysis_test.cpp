@@ -1,6 +1,7 @@
 // The analysis of a line against direct complex evaluation of H(e^jw) in
 // long double from the viewer's float coefficients, and against root and
 // stability facts worked out by hand.
+#include "crossing.h"
 #include "analysis.h"
 #include "viewer_state.h"
 
@@ -272,19 +273,11 @@ TEST(Peak, FlatResponsePeaksAtDc)
     EXPECT_EQ(0, p.db);
 }
 
-// Where 1/|A|^2 falls to half its peak, by bisection in long double.
+// Where 1/|A|^2 falls to half its peak.
 LD halfPowerPoint(SectionCoefficients c, LD lo, LD hi, LD level)
 {
     SectionCoefficients poles = {c.a1, c.a2, 0, 0};
-    bool loAbove = directDb(poles, lo) > level;
-    for (int i = 0; i < 200; i++) {
-        LD mid = (lo + hi) / 2;
-        if ((directDb(poles, mid) > level) == loAbove)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return (lo + hi) / 2;
+    return crossing([&](LD hz) { return directDb(poles, hz); }, level, lo, hi);
 }
 
 TEST(PoleBandwidth, IsTheDistanceOfTheHalfPowerPoints)

@@ -1,6 +1,7 @@
 // The designs against the audio-EQ cookbook's published formulas, worked out
 // here in long double; the lines they give read back through the viewer's
 // own arithmetic (src/filter.cpp); and every refusal with its reason.
+#include "crossing.h"
 #include "design.h"
 #include "filter.h"
 #include "viewer_state.h"
@@ -217,18 +218,10 @@ LD power(const Design &d, LD hz)
     return std::norm(b) / std::norm(a);
 }
 
-// Where power crosses level between lo and hi, by bisection.
-LD crossing(const Design &d, LD level, LD lo, LD hi)
+// Where the design's power crosses level between lo and hi.
+LD powerCrossing(const Design &d, LD level, LD lo, LD hi)
 {
-    bool loAbove = power(d, lo) > level;
-    for (int i = 0; i < 200; i++) {
-        LD mid = (lo + hi) / 2;
-        if ((power(d, mid) > level) == loAbove)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return (lo + hi) / 2;
+    return crossing([&](LD hz) { return power(d, hz); }, level, lo, hi);
 }
 
 struct WidthCase {
@@ -266,7 +259,7 @@ TEST_P(WidthTest, EdgesLieTheBandwidthApart)
     Design d = makeDesign(r);
     ASSERT_TRUE(d.ok) << d.reason;
     LD level = c.type == DESIGN_PEAK ? powl(10, c.gainDb / 20.0L) : 0.5L;  // |H| = A for the peak
-    LD lo = crossing(d, level, 0, c.f0), hi = crossing(d, level, c.f0, 22050);
+    LD lo = powerCrossing(d, level, 0, c.f0), hi = powerCrossing(d, level, c.f0, 22050);
     EXPECT_NEAR(c.bw, (double)(hi - lo), 1e-6 * c.bw);
 }
 
