@@ -1,0 +1,237 @@
+#include "panel_state.h"
+
+#include "panel_args.h"
+
+#include <cstring>
+
+// ---- state ------------------------------------------------------------------
+// The panel's one state and who hears of its changes; FLTK thread only.
+
+static PanelState current;                           // what the panel shows and last sent
+static StateListener listeners[kMaxStateListeners];  // in the order registered
+static int listenerCount;
+
+static Change blankChange(ChangeKind kind)
+{
+    Change c;
+    memset(&c, 0, sizeof c);
+    c.kind = kind;
+    c.step = STEP_OWN;
+    return c;
+}
+
+Change valueChange(int control, double value, ChangeStep step, long gesture)
+{
+    Change c = blankChange(CHANGE_VALUE);
+    c.control = control;
+    c.value = value;
+    c.step = step;
+    c.gesture = gesture;
+    return c;
+}
+
+Change pairChange(int pole, double hz, double radius, ChangeStep step, long gesture)
+{
+    Change c = blankChange(CHANGE_PAIR);
+    c.pole = pole;
+    c.hz = hz;
+    c.radius = radius;
+    c.step = step;
+    c.gesture = gesture;
+    // A nudge folds by control: the pair's frequency control stands for it.
+    c.control = pole ? POLE_HZ : ZERO_HZ;
+    return c;
+}
+
+Change fixedZerosChange(int on)
+{
+    Change c = blankChange(CHANGE_FIXED_ZEROS);
+    c.on = on;
+    return c;
+}
+
+Change designChange(Section section, double gainDb)
+{
+    Change c = blankChange(CHANGE_DESIGN);
+    c.section = section;
+    c.gainDb = gainDb;
+    return c;
+}
+
+Change gainChange(double gainDb)
+{
+    Change c = blankChange(CHANGE_GAIN);
+    c.gainDb = gainDb;
+    return c;
+}
+
+Change restoreChange(PanelState state)
+{
+    Change c = blankChange(CHANGE_RESTORE);
+    c.restore = state;
+    return c;
+}
+
+PanelState initialPanelState(Section start)
+{
+    PanelState s;
+    memset(&s, 0, sizeof s);
+    s.section = start;
+    s.keptZeros = sectionHasFixedZeros(start) ? kStartSection : start;
+    return s;
+}
+
+Section shownSection(const PanelState &s)
+{
+    Section shown = s.section;
+    if (sectionHasFixedZeros(s.section)) {
+        shown.zeroHz = s.keptZeros.zeroHz;
+        shown.zeroRadius = s.keptZeros.zeroRadius;
+    }
+    return shown;
+}
+
+static float *controlField(Section *s, int control)
+{
+    switch (control) {
+    case POLE_HZ:
+        return &s->poleHz;
+    case POLE_RADIUS:
+        return &s->poleRadius;
+    case ZERO_HZ:
+        return &s->zeroHz;
+    default:
+        return &s->zeroRadius;
+    }
+}
+
+double controlValue(const PanelState &s, int control)
+{
+    Section shown = shownSection(s);
+    return *controlField(&shown, control);
+}
+
+int isFrequencyControl(int control)
+{
+    return control == POLE_HZ || control == ZERO_HZ;
+}
+
+static int sameSection(Section a, Section b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+// One or two controls set: on the section, or on the kept zeros while the
+// fixed zeros stand in for them.
+static PanelState withValues(PanelState s, const int *controls, const double *values, int n)
+{
+    int fixed = sectionHasFixedZeros(s.section);
+    for (int i = 0; i < n; i++) {
+        int zero = controls[i] == ZERO_HZ || controls[i] == ZERO_RADIUS;
+        *controlField(fixed && zero ? &s.keptZeros : &s.section, controls[i]) = (float)values[i];
+    }
+    return s;
+}
+
+static PanelState afterChange(const PanelState &s, const Change &c)
+{
+    PanelState next = s;
+    switch (c.kind) {
+    case CHANGE_VALUE:
+        return withValues(s, &c.control, &c.value, 1);
+    case CHANGE_PAIR: {
+        int controls[2] = {c.pole ? POLE_HZ : ZERO_HZ, c.pole ? POLE_RADIUS : ZERO_RADIUS};
+        double values[2] = {c.hz, c.radius};
+        return withValues(s, controls, values, 2);
+    }
+    case CHANGE_FIXED_ZEROS:
+        if (c.on == sectionHasFixedZeros(s.section))
+            return s;
+        if (c.on) {
+            next.keptZeros = s.section;
+            next.section.zeroHz = -1;
+            next.section.zeroRadius = -1;
+        } else {
+            next.section.zeroHz = s.keptZeros.zeroHz;
+            next.section.zeroRadius = s.keptZeros.zeroRadius;
+        }
+        return next;
+    case CHANGE_DESIGN:
+        // Fixed zeros from a design keep the zeros the controls had; any
+        // other zeros are the controls' from now on.
+        if (!sectionHasFixedZeros(c.section))
+            next.keptZeros = c.section;
+        else if (!sectionHasFixedZeros(s.section))
+            next.keptZeros = s.section;
+        next.section = c.section;
+        next.gainDb = c.gainDb;
+        return next;
+    case CHANGE_GAIN:
+        next.gainDb = c.gainDb;
+        return next;
+    case CHANGE_RESTORE:
+        return c.restore;
+    }
+    return s;
+}
+
+int applyChange(PanelState *s, const Change &c)
+{
+    PanelState next = afterChange(*s, c);
+    Section kept = next.keptZeros;
+    kept.poleHz = kept.poleRadius = 0;
+    if (!sectionInRange(next.section) || !sectionInRange(kept))
+        return CHANGE_REFUSED;
+    int changed = 0;
+    if (!sameSection(next.section, s->section))
+        changed |= CHANGED_SECTION;
+    if (!sameSection(shownSection(next), shownSection(*s)) ||
+        sectionHasFixedZeros(next.section) != sectionHasFixedZeros(s->section))
+        changed |= CHANGED_CONTROLS;
+    if (next.gainDb != s->gainDb)
+        changed |= CHANGED_GAIN;
+    // The kept zeros may move with nothing on show changing (a design's).
+    *s = next;
+    return changed;
+}
+
+int foldsInto(const Change &previous, const Change &next)
+{
+    if (next.step == STEP_DRAG)
+        return previous.step == STEP_DRAG && previous.gesture == next.gesture;
+    if (next.step == STEP_NUDGE)
+        return previous.step == STEP_NUDGE && previous.control == next.control && previous.kind == next.kind;
+    return 0;
+}
+
+// ---- the panel's one state -------------------------------------------------
+
+void panelStateInit(Section start)
+{
+    current = initialPanelState(start);
+}
+
+const PanelState &panelState(void)
+{
+    return current;
+}
+
+int panelStateListen(StateListener listener)
+{
+    if (listenerCount == kMaxStateListeners)
+        return 0;
+    listeners[listenerCount++] = listener;
+    return 1;
+}
+
+int panelChange(const Change &c)
+{
+    PanelState before = current;
+    int changed = applyChange(&current, c);
+    if (changed & ~CHANGE_REFUSED) {
+        StateNews news = {&current, &before, &c, changed};
+        for (int i = 0; i < listenerCount; i++)
+            listeners[i](news);
+    }
+    return changed;
+}

@@ -1,0 +1,118 @@
+// What the panel holds, with no toolkit: the section the viewer was last
+// sent, the zeros the controls keep while the fixed zeros are on, and the
+// gain a design leaves out of the section.
+//
+// Every change, from a slider, a field, an arrow key, the toggle, a design,
+// a drag in a z-plane or an undo, is one Change given to applyChange(),
+// which says what changed. The program keeps its one current state here
+// too: panelChange() applies a change to it and tells every listener, so a
+// new reader of the state (the viewer's pipe, audio, a history) registers
+// once in main and no callback changes for it.
+//
+//   Change c = valueChange(POLE_RADIUS, 0.99, STEP_OWN);
+//   int changed = panelChange(c);
+//   if (changed & CHANGED_SECTION) ... redo the readouts and the plot
+//
+// FLTK thread only; nothing here blocks.
+#ifndef POLEZO_PANEL_STATE_H
+#define POLEZO_PANEL_STATE_H
+
+#include "section.h"
+
+// The four controls, top to bottom.
+enum Control { POLE_HZ, POLE_RADIUS, ZERO_HZ, ZERO_RADIUS, CONTROL_COUNT };
+
+// A snapshot: all a history needs to bring the panel back.
+struct PanelState {
+    Section section;     // what the viewer was last sent
+    Section keptZeros;   // zeroHz, zeroRadius: what the zero controls show while the fixed zeros are on
+    double gainDb;       // the gain the section leaves out; the line never carries it
+};
+
+enum ChangeKind {
+    CHANGE_VALUE,        // one control to `value`
+    CHANGE_PAIR,         // the pole pair (pole 1) or the zero pair (pole 0) to (hz, radius)
+    CHANGE_FIXED_ZEROS,  // the fixed zeros on (on 1) or off, the zero controls kept meanwhile
+    CHANGE_DESIGN,       // `section` and `gainDb` from a design
+    CHANGE_GAIN,         // the gain alone to `gainDb`
+    CHANGE_RESTORE,      // the whole of `restore` back, as an undo or redo does
+};
+
+// How a change counts as a step of a history: a drag from press to release
+// is one step, a run of arrow keys on one control is one.
+enum ChangeStep {
+    STEP_OWN,    // a step of its own
+    STEP_DRAG,   // part of the drag numbered `gesture`
+    STEP_NUDGE,  // an arrow key on `control`
+};
+
+struct Change {
+    ChangeKind kind;
+    ChangeStep step;
+    long gesture;        // STEP_DRAG: which press it belongs to
+    int control;         // CHANGE_VALUE, and STEP_NUDGE
+    double value;        // CHANGE_VALUE
+    int pole;            // CHANGE_PAIR
+    double hz, radius;   // CHANGE_PAIR
+    int on;              // CHANGE_FIXED_ZEROS
+    Section section;     // CHANGE_DESIGN
+    double gainDb;       // CHANGE_DESIGN, CHANGE_GAIN
+    PanelState restore;  // CHANGE_RESTORE
+};
+
+Change valueChange(int control, double value, ChangeStep step, long gesture = 0);
+Change pairChange(int pole, double hz, double radius, ChangeStep step, long gesture = 0);
+Change fixedZerosChange(int on);
+Change designChange(Section section, double gainDb);
+Change gainChange(double gainDb);
+Change restoreChange(PanelState state);
+
+// What applyChange reports, as bits.
+enum {
+    CHANGED_SECTION = 1,   // the line: send it, redo the readouts and the plot
+    CHANGED_CONTROLS = 2,  // what the controls show, or whether the zero controls are active
+    CHANGED_GAIN = 4,      // the readouts and the plot
+    CHANGE_REFUSED = 8,    // outside the controls' range (sectionInRange); nothing changed
+};
+
+// The start: `start` as given, the zero controls at its zeros or, if they
+// are the fixed zeros, at kStartSection's.
+PanelState initialPanelState(Section start);
+
+// Applies c to *s and returns the CHANGED_ bits; 0 when c leaves *s as it
+// was. A zero value or pair given while the fixed zeros are on goes to the
+// kept zeros, and the section stays.
+int applyChange(PanelState *s, const Change &c);
+
+// What the four controls show: the section, with the kept zeros in place of
+// the fixed ones.
+Section shownSection(const PanelState &s);
+double controlValue(const PanelState &s, int control);
+int isFrequencyControl(int control);
+
+// Whether `next` belongs to the step `previous` began: the same drag, or one
+// more arrow key on the same control.
+int foldsInto(const Change &previous, const Change &next);
+
+// ---- the panel's one state -------------------------------------------------
+
+// What a listener hears after each change that changed something.
+struct StateNews {
+    const PanelState *now;
+    const PanelState *before;
+    const Change *change;
+    int changed;  // the CHANGED_ bits
+};
+typedef void (*StateListener)(const StateNews &news);
+
+const int kMaxStateListeners = 8;
+
+// Once, before anything listens.
+void panelStateInit(Section start);
+const PanelState &panelState(void);
+// Heard in the order registered; returns 0 once kMaxStateListeners are there.
+int panelStateListen(StateListener listener);
+// applyChange on the panel's state, then every listener if anything changed.
+int panelChange(const Change &c);
+
+#endif

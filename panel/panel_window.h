@@ -1,0 +1,37 @@
+// The parts of the panel's window, each built by one function in the order
+// they stand on the screen, and what the parts ask of each other. Shared by
+// panel.cpp (the controls and the message line), design_row.cpp and
+// readouts.cpp; FLTK thread only.
+#ifndef POLEZO_PANEL_WINDOW_H
+#define POLEZO_PANEL_WINDOW_H
+
+#include "panel_state.h"
+
+class Fl_Widget;
+
+// The builders, called in this order between the window's begin and end.
+void buildControls(void);    // panel.cpp: four sliders and fields, the fixed zeros
+void buildDesignRow(void);   // design_row.cpp
+void buildMessageRow(void);  // panel.cpp: the message and "Start it again"
+void buildReadouts(void);    // readouts.cpp
+void buildPlotRow(void);     // readouts.cpp: the plot, its switches and Copy
+
+// A change from a control: panelChange(), and the controls shown again even
+// when nothing changed, so that a field reads as the value it set and its
+// word as the unit. Returns what panelChange returns.
+int changePanel(const Change &c);
+
+// A sentence in the message line; red when bad.
+void say(const char *text, int bad);
+
+// Listeners of the panel state (panel_state.h), registered in main.
+void showControlsOf(const StateNews &news);  // panel.cpp
+void showReadoutsOf(const StateNews &news);  // readouts.cpp
+
+// Shows the whole state, once the window is built.
+void showReadouts(void);
+
+// Copy: the line and b, a to the clipboard, and a word in the message line.
+void copyCb(Fl_Widget *, void *);
+
+#endif

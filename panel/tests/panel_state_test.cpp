@@ -1,0 +1,178 @@
+// The panel state without a window: what each change does to the section
+// and the kept zeros, what it reports, which changes fold into one step,
+// and who hears of them.
+#include "panel_args.h"
+#include "panel_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const Section kFixed = {-1, -1, -1, -1};
+
+bool same(Section a, Section b)
+{
+    return a.poleHz == b.poleHz && a.poleRadius == b.poleRadius && a.zeroHz == b.zeroHz &&
+           a.zeroRadius == b.zeroRadius;
+}
+
+std::string show(Section s)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%g %g %g %g", s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius);
+    return text;
+}
+
+TEST(PanelState, StartsFromTheLineAndKeepsZerosForTheFixedOnes)
+{
+    PanelState s = initialPanelState({700, 0.9f, 4500, 0.5f});
+    EXPECT_TRUE(same({700, 0.9f, 4500, 0.5f}, s.section));
+    EXPECT_TRUE(same(s.section, shownSection(s)));
+    EXPECT_EQ(0, s.gainDb);
+
+    // Started on the fixed zeros: the zero controls show the usual start's.
+    s = initialPanelState({700, 0.9f, -1, -1});
+    EXPECT_TRUE(same({700, 0.9f, -1, -1}, s.section));
+    Section shown = shownSection(s);
+    EXPECT_EQ(kStartSection.zeroHz, shown.zeroHz);
+    EXPECT_EQ(kStartSection.zeroRadius, shown.zeroRadius);
+    EXPECT_EQ(kStartSection.zeroHz, controlValue(s, ZERO_HZ));
+    EXPECT_EQ(700, controlValue(s, POLE_HZ));
+}
+
+struct ChangeCase {
+    const char *what;
+    Section before;
+    Change change;
+    Section after;     // the section
+    Section shown;     // what the controls show
+    int changed;
+};
+
+TEST(PanelState, EachChangeAndWhatItReports)
+{
+    const Section a = {1000, 0.98f, 6000, 1};
+    const Section fixedA = {1000, 0.98f, -1, -1};
+    const Section design = {709.5f, 0.93f, 22050, 1};
+    const Section fixedDesign = {2000, 0.9f, -1, -1};
+    const ChangeCase cases[] = {
+        {"a value", a, valueChange(POLE_RADIUS, 0.5f, STEP_OWN), {1000, 0.5f, 6000, 1}, {1000, 0.5f, 6000, 1},
+         CHANGED_SECTION | CHANGED_CONTROLS},
+        {"the same value", a, valueChange(POLE_HZ, 1000, STEP_OWN), a, a, 0},
+        {"a zero value under the fixed zeros goes to the kept zeros", fixedA, valueChange(ZERO_HZ, 300, STEP_OWN),
+         fixedA, {1000, 0.98f, 300, 1}, CHANGED_CONTROLS},
+        {"a pole pair", a, pairChange(1, 440, 0.999, STEP_DRAG, 3), {440, 0.999f, 6000, 1}, {440, 0.999f, 6000, 1},
+         CHANGED_SECTION | CHANGED_CONTROLS},
+        {"a zero pair", a, pairChange(0, 100, 0.5, STEP_OWN), {1000, 0.98f, 100, 0.5f}, {1000, 0.98f, 100, 0.5f},
+         CHANGED_SECTION | CHANGED_CONTROLS},
+        {"the fixed zeros on", a, fixedZerosChange(1), fixedA, a, CHANGED_SECTION | CHANGED_CONTROLS},
+        {"the fixed zeros on again", fixedA, fixedZerosChange(1), fixedA, shownSection(initialPanelState(fixedA)),
+         0},
+        {"the fixed zeros off", a, fixedZerosChange(0), a, a, 0},
+        {"a design", a, designChange(design, -6), design, design, CHANGED_SECTION | CHANGED_CONTROLS | CHANGED_GAIN},
+        {"a design with the fixed zeros keeps the controls' zeros", a, designChange(fixedDesign, 0), fixedDesign,
+         {2000, 0.9f, 6000, 1}, CHANGED_SECTION | CHANGED_CONTROLS},
+        {"the gain alone", a, gainChange(3), a, a, CHANGED_GAIN},
+        {"a value past the range", a, valueChange(POLE_RADIUS, 1.5, STEP_OWN), a, a, CHANGE_REFUSED},
+        {"a frequency past Nyquist", a, pairChange(1, 30000, 0.9, STEP_OWN), a, a, CHANGE_REFUSED},
+        {"a design past the range", a, designChange({1000, 2, 0, 0}, 0), a, a, CHANGE_REFUSED},
+        {"a kept zero past the range", fixedA, valueChange(ZERO_RADIUS, -0.5, STEP_OWN), fixedA,
+         shownSection(initialPanelState(fixedA)), CHANGE_REFUSED},
+    };
+    for (const ChangeCase &c : cases) {
+        PanelState s = initialPanelState(c.before);
+        int changed = applyChange(&s, c.change);
+        EXPECT_EQ(c.changed, changed) << c.what;
+        EXPECT_TRUE(same(c.after, s.section)) << c.what << ": " << show(s.section);
+        EXPECT_TRUE(same(c.shown, shownSection(s))) << c.what << ": " << show(shownSection(s));
+    }
+}
+
+TEST(PanelState, FixedZerosOnAndOffBringBackTheZerosAfterAnyChangeBetween)
+{
+    PanelState s = initialPanelState({1000, 0.98f, 6000, 1});
+    applyChange(&s, fixedZerosChange(1));
+    applyChange(&s, valueChange(POLE_HZ, 2000, STEP_OWN));
+    applyChange(&s, designChange({3000, 0.5f, -1, -1}, 4));
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, applyChange(&s, fixedZerosChange(0)));
+    EXPECT_TRUE(same({3000, 0.5f, 6000, 1}, s.section)) << show(s.section);
+    // A design's own zeros are the controls' from then on.
+    applyChange(&s, designChange({3000, 0.5f, 800, 0.7f}, 4));
+    applyChange(&s, fixedZerosChange(1));
+    applyChange(&s, fixedZerosChange(0));
+    EXPECT_TRUE(same({3000, 0.5f, 800, 0.7f}, s.section)) << show(s.section);
+    // The gain stays through changes of the poles and zeros.
+    EXPECT_EQ(4, s.gainDb);
+
+    // A design with the fixed zeros keeps the zeros the controls had just moved to.
+    applyChange(&s, valueChange(ZERO_HZ, 300, STEP_DRAG, 4));
+    applyChange(&s, designChange({2000, 0.9f, -1, -1}, 0));
+    applyChange(&s, fixedZerosChange(0));
+    EXPECT_TRUE(same({2000, 0.9f, 300, 0.7f}, s.section)) << show(s.section);
+}
+
+TEST(PanelState, RestoreBringsBackASnapshotWhole)
+{
+    PanelState s = initialPanelState({1000, 0.98f, 6000, 1});
+    applyChange(&s, designChange({500, 0.9f, 22050, 1}, -12));
+    PanelState snapshot = s;
+    applyChange(&s, fixedZerosChange(1));
+    applyChange(&s, valueChange(POLE_HZ, 50, STEP_DRAG, 1));
+    int changed = applyChange(&s, restoreChange(snapshot));
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, changed);
+    EXPECT_EQ(0, memcmp(&snapshot, &s, sizeof s));
+    EXPECT_EQ(0, applyChange(&s, restoreChange(snapshot)));
+}
+
+TEST(PanelState, DragsFoldByPressAndNudgesByControl)
+{
+    struct {
+        const char *what;
+        Change previous, next;
+        int folds;
+    } cases[] = {
+        {"one drag", valueChange(POLE_HZ, 1, STEP_DRAG, 7), valueChange(POLE_HZ, 2, STEP_DRAG, 7), 1},
+        {"the next press", valueChange(POLE_HZ, 1, STEP_DRAG, 7), valueChange(POLE_HZ, 2, STEP_DRAG, 8), 0},
+        {"one z-plane drag", pairChange(1, 1, 1, STEP_DRAG, 2), pairChange(1, 2, 1, STEP_DRAG, 2), 1},
+        {"nudges of one control", valueChange(ZERO_HZ, 1, STEP_NUDGE), valueChange(ZERO_HZ, 2, STEP_NUDGE), 1},
+        {"nudges of two controls", valueChange(ZERO_HZ, 1, STEP_NUDGE), valueChange(POLE_HZ, 2, STEP_NUDGE), 0},
+        {"a nudge after a drag", valueChange(POLE_HZ, 1, STEP_DRAG, 1), valueChange(POLE_HZ, 2, STEP_NUDGE), 0},
+        {"a typed value", valueChange(POLE_HZ, 1, STEP_OWN), valueChange(POLE_HZ, 2, STEP_OWN), 0},
+        {"a design", designChange(kStartSection, 0), designChange(kStartSection, 1), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.folds, foldsInto(c.previous, c.next)) << c.what;
+}
+
+std::vector<StateNews> heard;
+std::vector<PanelState> heardBefore, heardNow;
+
+void listener(const StateNews &news)
+{
+    heard.push_back(news);
+    heardBefore.push_back(*news.before);
+    heardNow.push_back(*news.now);
+}
+
+TEST(PanelState, ListenersHearEachChangeThatChangedSomething)
+{
+    panelStateInit({1000, 0.98f, 6000, 1});
+    ASSERT_TRUE(panelStateListen(listener));
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, panelChange(valueChange(POLE_HZ, 2000, STEP_OWN)));
+    EXPECT_EQ(0, panelChange(valueChange(POLE_HZ, 2000, STEP_OWN)));
+    EXPECT_EQ(CHANGE_REFUSED, panelChange(valueChange(POLE_HZ, -1, STEP_OWN)));
+    EXPECT_EQ(CHANGED_GAIN, panelChange(gainChange(6)));
+    ASSERT_EQ(2u, heard.size());
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, heard[0].changed);
+    EXPECT_EQ(1000, heardBefore[0].section.poleHz);
+    EXPECT_EQ(2000, heardNow[0].section.poleHz);
+    EXPECT_EQ(CHANGED_GAIN, heard[1].changed);
+    EXPECT_EQ(6, heardNow[1].gainDb);
+    EXPECT_EQ(2000, panelState().section.poleHz);
+    EXPECT_EQ(6, panelState().gainDb);
+}
+
+}  // namespace
