@@ -660,9 +660,9 @@ static std::string gnuplotPreamble(void)
 // then the plot commands that use them.
 static std::string gnuplotUpdate(const float *set)
 {
-    Pair a = poleCoefficients(set[POLE_FREQ], set[POLE_RADIUS]);
+    Coeffs a = poleCoefficients(set[POLE_FREQ], set[POLE_RADIUS]);
     bool fixedZeros = isFixedZeroPair(set[ZERO_FREQ], set[ZERO_RADIUS]);
-    Pair b = fixedZeros ? fixedZeroCoefficients() : zeroCoefficients(set[ZERO_FREQ], set[ZERO_RADIUS]);
+    Coeffs b = fixedZeros ? fixedZeroCoefficients() : zeroCoefficients(set[ZERO_FREQ], set[ZERO_RADIUS]);
     float response[kTraceSamples];
     impulseResponse(a, b, response);
 

@@ -234,8 +234,8 @@ static void BM_CoefficientsAndImpulseResponse(benchmark::State &state)
         const float *set = kSets[i++ & 3];
         benchmark::DoNotOptimize(set);
         long t0 = ownAllocations;
-        Pair a = poleCoefficients(set[POLE_FREQ], set[POLE_RADIUS]);
-        Pair b = isFixedZeroPair(set[ZERO_FREQ], set[ZERO_RADIUS])
+        Coeffs a = poleCoefficients(set[POLE_FREQ], set[POLE_RADIUS]);
+        Coeffs b = isFixedZeroPair(set[ZERO_FREQ], set[ZERO_RADIUS])
                      ? fixedZeroCoefficients()
                      : zeroCoefficients(set[ZERO_FREQ], set[ZERO_RADIUS]);
         impulseResponse(a, b, response);
@@ -253,8 +253,8 @@ static void BM_Coefficients(benchmark::State &state)
     for (auto _ : state) {
         const float *set = kSets[i++ & 3];
         benchmark::DoNotOptimize(set);
-        Pair a = poleCoefficients(set[POLE_FREQ], set[POLE_RADIUS]);
-        Pair b = zeroCoefficients(set[ZERO_FREQ], set[ZERO_RADIUS]);
+        Coeffs a = poleCoefficients(set[POLE_FREQ], set[POLE_RADIUS]);
+        Coeffs b = zeroCoefficients(set[ZERO_FREQ], set[ZERO_RADIUS]);
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);
     }

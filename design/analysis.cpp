@@ -9,18 +9,15 @@
 #include "analysis.h"
 
 #include "filter.h"
-#include "viewer_state.h"
+#include "constants.h"
 
 #include <cmath>
 
-static const double kPi = 3.14159265358979323846;
-static const double kNyquistHz = kSampleRate / 2;
-
 SectionCoefficients sectionCoefficients(Section s)
 {
-    Pair a = poleCoefficients(s.poleHz, s.poleRadius);
-    Pair b = sectionHasFixedZeros(s) ? fixedZeroCoefficients() : zeroCoefficients(s.zeroHz, s.zeroRadius);
-    SectionCoefficients c = {a.first, a.second, b.first, b.second};
+    Coeffs a = poleCoefficients(s.poleHz, s.poleRadius);
+    Coeffs b = sectionHasFixedZeros(s) ? fixedZeroCoefficients() : zeroCoefficients(s.zeroHz, s.zeroRadius);
+    SectionCoefficients c = {a.c1, a.c2, b.c1, b.c2};
     return c;
 }
 

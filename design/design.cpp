@@ -4,75 +4,61 @@
 // 1 + c1 z^-1 + c2 z^-2 becomes a pair by inverting the viewer's own angle
 // formula, so the viewer's arithmetic gives the factor back to float
 // rounding. The section has no gain term; Design.gain is what it leaves out.
+//
+// A type is one row of kDesigns and one function below that computes its
+// biquad from the cookbook's terms. makeDesign checks the inputs the row
+// says the type takes and works out the terms; the type's function gives
+// the biquad, and split turns it into the section's pairs.
 #include "design.h"
 
-#include "viewer_state.h"
+#include "constants.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-static const double kPi = 3.14159265358979323846;
-static const double kNyquistHz = kSampleRate / 2;
+// ---- the cookbook's terms ---------------------------------------------------
 
-struct DesignInfo {
-    const char *name;
-    int width, gain, slope;  // which inputs it takes
+// The cookbook's six numbers, in its own sign convention:
+// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
+struct Biquad {
+    double b0, b1, b2, a0, a1, a2;
 };
 
-static const DesignInfo kDesigns[DESIGN_TYPE_COUNT] = {
-    {"resonator", 1, 0, 0},
-    {"bandpass", 1, 0, 0},
-    {"notch", 1, 0, 0},
-    {"lowpass", 1, 0, 0},
-    {"highpass", 1, 0, 0},
-    {"allpass", 1, 0, 0},
-    {"peak", 1, 1, 0},
-    {"lowshelf", 0, 1, 1},
-    {"highshelf", 0, 1, 1},
-    {"dcblock", 0, 0, 0},
+// What every formula starts from, the request's inputs checked.
+struct Terms {
+    double f0;
+    double cs, sn;  // cos w0, sin w0
+    double omc;     // 1 - cos w0 without cancellation
+    double A;       // 10^(dB/40): the peak's zeros and poles differ by A and 1/A
+    double alpha;   // from Q, the bandwidth or the slope; 0 for a type with none
 };
 
-static int validType(DesignType type)
-{
-    return type >= 0 && type < DESIGN_TYPE_COUNT;
-}
+// Where a design's zeros go: placed exactly where the design knows them,
+// since the numerator's roots would only round to them, or else found from
+// the numerator.
+struct ZeroPair {
+    int placed;
+    double hz;
+    float radius;
+};
 
-const char *designTypeName(DesignType type)
-{
-    return validType(type) ? kDesigns[type].name : "unknown";
-}
+static const ZeroPair kZerosOfNumerator = {0, 0, 0};
+static const ZeroPair kZerosAtOrigin = {1, 0, 0};
+static const ZeroPair kFixedZeros = {1, -1, -1};        // the viewer's -1 -1: z = 1 and z = -1
+static const ZeroPair kZerosAtDc = {1, 0, 1};           // double, at z = 1
+static const ZeroPair kZerosAtNyquist = {1, kNyquistHz, 1};  // double, at z = -1
 
-int designTypeFromName(const char *name, DesignType *type)
+static Design refuse(const char *format, ...)
 {
-    for (int i = 0; i < DESIGN_TYPE_COUNT; i++)
-        if (strcmp(name, kDesigns[i].name) == 0) {
-            *type = (DesignType)i;
-            return 1;
-        }
-    return 0;
-}
-
-int designTakesWidth(DesignType type)
-{
-    return validType(type) && kDesigns[type].width;
-}
-
-int designTakesGain(DesignType type)
-{
-    return validType(type) && kDesigns[type].gain;
-}
-
-int designTakesSlope(DesignType type)
-{
-    return validType(type) && kDesigns[type].slope;
-}
-
-DesignRequest defaultDesignRequest(DesignType type, double f0)
-{
-    DesignRequest r = {type, f0, WIDTH_Q, 1 / sqrt(2.0), 0, 1};
-    return r;
+    Design d;
+    memset(&d, 0, sizeof d);
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(d.reason, sizeof d.reason, format, ap);
+    va_end(ap);
+    return d;
 }
 
 int pairFromFactor(double c1, double c2, double *hz, double *radius)
@@ -94,26 +80,9 @@ int pairFromFactor(double c1, double c2, double *hz, double *radius)
     return 1;
 }
 
-static Design refuse(const char *format, ...)
-{
-    Design d;
-    memset(&d, 0, sizeof d);
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(d.reason, sizeof d.reason, format, ap);
-    va_end(ap);
-    return d;
-}
-
-// The cookbook's six numbers, in its own sign convention:
-// H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
-struct Biquad {
-    double b0, b1, b2, a0, a1, a2;
-};
-
-// A design from its biquad; the zero pair comes from the numerator unless
-// the caller has already put one in the line (zeroDone).
-static Design fromBiquad(Biquad q, int zeroDone, Section line, double zeroHz)
+// The design of a biquad: made monic, its denominator and numerator each
+// one of the section's pairs.
+static Design split(Biquad q, ZeroPair zeros)
 {
     Design d;
     memset(&d, 0, sizeof d);
@@ -128,19 +97,203 @@ static Design fromBiquad(Biquad q, int zeroDone, Section line, double zeroHz)
     if (!pairFromFactor(d.a[1], d.a[2], &hz, &radius))
         return refuse("The poles of this design are real; the section holds only a conjugate pair.");
     d.poleHz = hz;
-    line.poleHz = (float)hz;
-    line.poleRadius = (float)radius;
-    if (!zeroDone) {
-        if (!pairFromFactor(q.b1 / q.b0, q.b2 / q.b0, &hz, &radius))
-            return refuse("The zeros of this design are real; the section holds only a conjugate pair.");
-        zeroHz = hz;
-        line.zeroHz = (float)hz;
-        line.zeroRadius = (float)radius;
+    d.line.poleHz = (float)hz;
+    d.line.poleRadius = (float)radius;
+    if (zeros.placed) {
+        hz = zeros.hz;
+        radius = zeros.radius;
+    } else if (!pairFromFactor(q.b1 / q.b0, q.b2 / q.b0, &hz, &radius)) {
+        return refuse("The zeros of this design are real; the section holds only a conjugate pair.");
     }
-    d.zeroHz = zeroHz;
-    d.line = line;
+    d.zeroHz = hz;
+    d.line.zeroHz = (float)hz;
+    d.line.zeroRadius = (float)radius;
     d.ok = 1;
     return d;
+}
+
+// ---- one function a type ----------------------------------------------------
+
+// The band-pass's poles over zeros at the origin, 0 dB at f0: e^jw0 times
+// the denominator there is 2j alpha sin w0.
+static Design resonator(const Terms &t)
+{
+    return split({2 * t.alpha * t.sn, 0, 0, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosAtOrigin);
+}
+
+// Constant 0 dB peak.
+static Design bandpass(const Terms &t)
+{
+    return split({t.alpha, 0, -t.alpha, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kFixedZeros);
+}
+
+static Design notch(const Terms &t)
+{
+    return split({1, -2 * t.cs, 1, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosOfNumerator);
+}
+
+static Design lowpass(const Terms &t)
+{
+    return split({t.omc / 2, t.omc, t.omc / 2, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosAtNyquist);
+}
+
+static Design highpass(const Terms &t)
+{
+    return split({(1 + t.cs) / 2, -(1 + t.cs), (1 + t.cs) / 2, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosAtDc);
+}
+
+static Design allpass(const Terms &t)
+{
+    return split({1 - t.alpha, -2 * t.cs, 1 + t.alpha, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosOfNumerator);
+}
+
+static Design peak(const Terms &t)
+{
+    double A = t.A, alpha = t.alpha;
+    return split({1 + alpha * A, -2 * t.cs, 1 - alpha * A, 1 + alpha / A, -2 * t.cs, 1 - alpha / A},
+                 kZerosOfNumerator);
+}
+
+// The high shelf is the low shelf with cos w0 negated and z^-1 too.
+static Design shelf(const Terms &t, double c, double sign)
+{
+    double A = t.A;
+    double ra = 2 * sqrt(A) * t.alpha;
+    return split({A * ((A + 1) - (A - 1) * c + ra), sign * 2 * A * ((A - 1) - (A + 1) * c),
+                  A * ((A + 1) - (A - 1) * c - ra), (A + 1) + (A - 1) * c + ra, sign * -2 * ((A - 1) + (A + 1) * c),
+                  (A + 1) + (A - 1) * c - ra},
+                 kZerosOfNumerator);
+}
+
+static Design lowshelf(const Terms &t)
+{
+    return shelf(t, t.cs, 1);
+}
+
+static Design highshelf(const Terms &t)
+{
+    return shelf(t, -t.cs, -1);
+}
+
+// The corner of the blocker where its poles reach the origin: above it
+// they would lie on the negative axis and lift the top of the band.
+static double dcBlockHighestHz(void)
+{
+    return acos(1 - 1 / (2 * sqrt(2.0))) / (2 * kPi) * kSampleRate;
+}
+
+// The first-order DC blocker squared, (1 - z^-1)^2 / (1 - R z^-1)^2, with
+// -3 dB at f0: each first-order factor gives 2 (1 - c) / (1 - 2 R c + R^2)
+// = 1 / sqrt(2) in power, c = cos w0.
+static Design dcblock(const Terms &t)
+{
+    double highest = dcBlockHighestHz();
+    if (t.f0 > highest)
+        return refuse("A DC blocker's corner can be at most %.6g Hz, where its poles reach the origin; "
+                      "%g Hz is above it.",
+                      highest, t.f0);
+    double R = 1 - t.omc - sqrt(t.omc * (2 * sqrt(2.0) - 2 + t.omc));
+    if (R < 0)
+        R = 0;
+    return split({1, -2, 1, 1, -2 * R, R * R}, kZerosAtDc);
+}
+
+// ---- the table --------------------------------------------------------------
+
+enum {
+    TAKES_WIDTH = 1,  // Q or bandwidth
+    TAKES_GAIN = 2,   // in dB
+    TAKES_SLOPE = 4,  // the shelf's S
+};
+
+struct DesignInfo {
+    const char *name;
+    int takes;
+    Design (*design)(const Terms &t);
+};
+
+static const DesignInfo kDesigns[DESIGN_TYPE_COUNT] = {
+    {"resonator", TAKES_WIDTH, resonator},
+    {"bandpass", TAKES_WIDTH, bandpass},
+    {"notch", TAKES_WIDTH, notch},
+    {"lowpass", TAKES_WIDTH, lowpass},
+    {"highpass", TAKES_WIDTH, highpass},
+    {"allpass", TAKES_WIDTH, allpass},
+    {"peak", TAKES_WIDTH | TAKES_GAIN, peak},
+    {"lowshelf", TAKES_GAIN | TAKES_SLOPE, lowshelf},
+    {"highshelf", TAKES_GAIN | TAKES_SLOPE, highshelf},
+    {"dcblock", 0, dcblock},
+};
+
+static int validType(DesignType type)
+{
+    return type >= 0 && type < DESIGN_TYPE_COUNT;
+}
+
+static int takes(DesignType type, int input)
+{
+    return validType(type) && (kDesigns[type].takes & input);
+}
+
+const char *designTypeName(DesignType type)
+{
+    return validType(type) ? kDesigns[type].name : "unknown";
+}
+
+int designTypeFromName(const char *name, DesignType *type)
+{
+    for (int i = 0; i < DESIGN_TYPE_COUNT; i++)
+        if (strcmp(name, kDesigns[i].name) == 0) {
+            *type = (DesignType)i;
+            return 1;
+        }
+    return 0;
+}
+
+int designTakesWidth(DesignType type)
+{
+    return takes(type, TAKES_WIDTH);
+}
+
+int designTakesGain(DesignType type)
+{
+    return takes(type, TAKES_GAIN);
+}
+
+int designTakesSlope(DesignType type)
+{
+    return takes(type, TAKES_SLOPE);
+}
+
+DesignRequest defaultDesignRequest(DesignType type, double f0)
+{
+    DesignRequest r = {type, f0, WIDTH_Q, 1 / sqrt(2.0), 0, 1};
+    return r;
+}
+
+// ---- makeDesign -------------------------------------------------------------
+
+// 0 with the refusal in *d when an input the type takes is not a number it
+// can work with.
+static int checkInputs(const DesignRequest &r, Design *d)
+{
+    if (!std::isfinite(r.f0))
+        *d = refuse("f0 must be a finite number.");
+    else if (!(r.f0 > 0 && r.f0 < kNyquistHz))
+        *d = refuse("f0 must lie between 0 and %g Hz, both excluded; %g Hz does not.", kNyquistHz, r.f0);
+    else if (designTakesWidth(r.type) && !std::isfinite(r.widthValue))
+        *d = refuse("%s must be a finite number.", r.width == WIDTH_Q ? "Q" : "The bandwidth");
+    else if (designTakesWidth(r.type) && !(r.widthValue > 0))
+        *d = refuse("%s must be above 0; %g is not.", r.width == WIDTH_Q ? "Q" : "The bandwidth", r.widthValue);
+    else if (designTakesGain(r.type) && !std::isfinite(r.gainDb))
+        *d = refuse("The gain must be a finite number of dB.");
+    else if (designTakesSlope(r.type) && !std::isfinite(r.slope))
+        *d = refuse("The slope must be a finite number.");
+    else if (designTakesSlope(r.type) && !(r.slope > 0))
+        *d = refuse("The slope must be above 0; %g is not.", r.slope);
+    else
+        return 1;
+    return 0;
 }
 
 static Design widthTooLow(const DesignRequest &r, double lowest, const char *what)
@@ -153,193 +306,88 @@ static Design widthTooLow(const DesignRequest &r, double lowest, const char *wha
                   r.widthValue, r.f0, what, lowest);
 }
 
-// The corner of the blocker where its poles reach the origin: above it
-// they would lie on the negative axis and lift the top of the band.
-static double dcBlockHighestHz(void)
+// alpha from Q or the bandwidth; 0 with the refusal in *d when the width
+// would make the poles (or a boosting peak's zeros) real.
+static int widthAlpha(const DesignRequest &r, Terms *t, Design *d)
 {
-    return acos(1 - 1 / (2 * sqrt(2.0))) / (2 * kPi) * kSampleRate;
+    // Poles and zeros are real once alpha * spread reaches sin w0.
+    double spread = fmax(t->A, 1 / t->A);
+    const char *what = t->A > 1 ? "zeros" : "poles";
+    int peaking = designTakesGain(r.type) && t->A != 1;
+    if (r.width == WIDTH_Q) {
+        double lowest = spread / 2;
+        if (!(r.widthValue > lowest)) {
+            if (peaking)
+                *d = refuse("A peak of %+g dB needs a Q above %.6g: with Q %g its %s would be real, and the "
+                            "section holds only conjugate pairs.",
+                            r.gainDb, lowest, r.widthValue, what);
+            else
+                *d = widthTooLow(r, lowest, what);
+            return 0;
+        }
+        t->alpha = t->sn / (2 * r.widthValue);
+        return 1;
+    }
+    // The analog band-pass (and notch, peak, all-pass) has its band edges
+    // where |1 - W^2| = W / Q; the bilinear transform puts those edges
+    // exactly bw apart when alpha = tan(pi bw / 44100).
+    double widest = kSampleRate / kPi * atan(t->sn / spread);
+    if (!(r.widthValue < widest)) {
+        if (peaking)
+            *d = refuse("A peak of %+g dB at %g Hz must be narrower than %.6g Hz: %g Hz would make its "
+                        "%s real, and the section holds only conjugate pairs.",
+                        r.gainDb, r.f0, widest, r.widthValue, what);
+        else
+            *d = widthTooLow(r, widest, what);
+        return 0;
+    }
+    t->alpha = tan(kPi * r.widthValue / kSampleRate);
+    return 1;
 }
 
-// (1 - z^-1)^2 / (1 - R z^-1)^2 with -3 dB at f0: each first-order factor
-// gives 2 (1 - c) / (1 - 2 R c + R^2) = 1 / sqrt(2) in power, c = cos w0,
-// omc = 1 - c.
-static Design dcBlock(double f0, double omc)
+// The shelf's alpha from its slope; 0 with the refusal in *d when no shelf
+// of conjugate pairs has that slope at that gain.
+static int slopeAlpha(const DesignRequest &r, Terms *t, Design *d)
 {
-    double highest = dcBlockHighestHz();
-    if (f0 > highest)
-        return refuse("A DC blocker's corner can be at most %.6g Hz, where its poles reach the origin; "
-                      "%g Hz is above it.",
-                      highest, f0);
-    double R = 1 - omc - sqrt(omc * (2 * sqrt(2.0) - 2 + omc));
-    if (R < 0)
-        R = 0;
-    Design d;
-    memset(&d, 0, sizeof d);
-    d.ok = 1;
-    d.b[0] = 1;
-    d.b[1] = -2;
-    d.b[2] = 1;
-    d.a[0] = 1;
-    d.a[1] = -2 * R;
-    d.a[2] = R * R;
-    d.gain = 1;
-    d.line = {0, (float)R, 0, 1};
-    return d;
+    const char *name = kDesigns[r.type].name;
+    double k = t->A + 1 / t->A;
+    double arg = k * (1 / r.slope - 1) + 2;  // 1 / Q^2
+    if (!(arg > 0)) {
+        *d = refuse("A %s with slope %g at %+g dB is steeper than a shelf can be: the slope must be below %.6g.",
+                    name, r.slope, r.gainDb, k / (k - 2));
+        return 0;
+    }
+    if (!(arg < 4)) {
+        *d = refuse("A %s with slope %g at %+g dB has real poles and zeros, and the section holds only "
+                    "conjugate pairs: the slope must be above %.6g.",
+                    name, r.slope, r.gainDb, k / (k + 2));
+        return 0;
+    }
+    t->alpha = t->sn / 2 * sqrt(arg);
+    return 1;
 }
 
 Design makeDesign(DesignRequest r)
 {
     if (!validType(r.type))
         return refuse("There is no design of that type.");
-    const char *name = kDesigns[r.type].name;
-    if (!std::isfinite(r.f0))
-        return refuse("f0 must be a finite number.");
-    if (!(r.f0 > 0 && r.f0 < kNyquistHz))
-        return refuse("f0 must lie between 0 and 22050 Hz, both excluded; %g Hz does not.", r.f0);
-    if (designTakesWidth(r.type)) {
-        const char *what = r.width == WIDTH_Q ? "Q" : "The bandwidth";
-        if (!std::isfinite(r.widthValue))
-            return refuse("%s must be a finite number.", what);
-        if (!(r.widthValue > 0))
-            return refuse("%s must be above 0; %g is not.", what, r.widthValue);
-    }
-    if (designTakesGain(r.type) && !std::isfinite(r.gainDb))
-        return refuse("The gain must be a finite number of dB.");
-    if (designTakesSlope(r.type)) {
-        if (!std::isfinite(r.slope))
-            return refuse("The slope must be a finite number.");
-        if (!(r.slope > 0))
-            return refuse("The slope must be above 0; %g is not.", r.slope);
-    }
+    Design refused;
+    if (!checkInputs(r, &refused))
+        return refused;
 
+    Terms t;
+    t.f0 = r.f0;
     double w0 = 2 * kPi * r.f0 / kSampleRate;
-    double cs = cos(w0), sn = sin(w0);
-    double omc = 2 * sin(w0 / 2) * sin(w0 / 2);  // 1 - cos w0 without cancellation
-    if (r.type == DESIGN_DCBLOCK)
-        return dcBlock(r.f0, omc);
-
-    // A = 10^(dB/40): the peak's zeros and poles differ by A and 1/A.
-    double A = designTakesGain(r.type) ? pow(10, r.gainDb / 40) : 1;
-    if (!(A > 0 && std::isfinite(A) && std::isfinite(1 / A)))
+    t.cs = cos(w0);
+    t.sn = sin(w0);
+    t.omc = 2 * sin(w0 / 2) * sin(w0 / 2);
+    t.A = designTakesGain(r.type) ? pow(10, r.gainDb / 40) : 1;
+    if (!(t.A > 0 && std::isfinite(t.A) && std::isfinite(1 / t.A)))
         return refuse("A gain of %g dB is too large to work with.", r.gainDb);
-    double alpha = 0;
-    if (designTakesWidth(r.type)) {
-        // Poles and zeros are real once alpha * spread reaches sin w0.
-        double spread = r.type == DESIGN_PEAK ? fmax(A, 1 / A) : 1;
-        const char *what = r.type == DESIGN_PEAK ? (A > 1 ? "zeros" : "poles") : "poles";
-        if (r.width == WIDTH_Q) {
-            double lowest = spread / 2;
-            if (!(r.widthValue > lowest)) {
-                if (r.type == DESIGN_PEAK && A != 1)
-                    return refuse("A peak of %+g dB needs a Q above %.6g: with Q %g its %s would be real, and the "
-                                  "section holds only conjugate pairs.",
-                                  r.gainDb, lowest, r.widthValue, what);
-                return widthTooLow(r, lowest, what);
-            }
-            alpha = sn / (2 * r.widthValue);
-        } else {
-            // The analog band-pass (and notch, peak, all-pass) has its band
-            // edges where |1 - W^2| = W / Q; the bilinear transform puts
-            // those edges exactly bw apart when alpha = tan(pi bw / 44100).
-            double widest = kSampleRate / kPi * atan(sn / spread);
-            if (!(r.widthValue < widest)) {
-                if (r.type == DESIGN_PEAK && A != 1)
-                    return refuse("A peak of %+g dB at %g Hz must be narrower than %.6g Hz: %g Hz would make its "
-                                  "%s real, and the section holds only conjugate pairs.",
-                                  r.gainDb, r.f0, widest, r.widthValue, what);
-                return widthTooLow(r, widest, what);
-            }
-            alpha = tan(kPi * r.widthValue / kSampleRate);
-        }
-    }
-
-    Section line = {0, 0, 0, 0};
-    switch (r.type) {
-    case DESIGN_RESONATOR: {
-        Biquad q = {1, 0, 0, 1 + alpha, -2 * cs, 1 - alpha};
-        Design d = fromBiquad(q, 1, line, 0);
-        if (!d.ok)
-            return d;
-        // 0 dB at f0: e^jw0 times the denominator there is 2j alpha sin w0.
-        d.gain = 2 * alpha * sn / (1 + alpha);
-        d.b[0] = d.gain;
-        return d;
-    }
-    case DESIGN_BANDPASS: {
-        line.zeroHz = -1;
-        line.zeroRadius = -1;
-        Biquad q = {alpha, 0, -alpha, 1 + alpha, -2 * cs, 1 - alpha};
-        return fromBiquad(q, 1, line, -1);
-    }
-    case DESIGN_NOTCH: {
-        Biquad q = {1, -2 * cs, 1, 1 + alpha, -2 * cs, 1 - alpha};
-        return fromBiquad(q, 0, line, 0);
-    }
-    case DESIGN_LOWPASS: {
-        // The double zero at z = -1, placed exactly.
-        line.zeroHz = (float)kNyquistHz;
-        line.zeroRadius = 1;
-        Biquad q = {omc / 2, omc, omc / 2, 1 + alpha, -2 * cs, 1 - alpha};
-        return fromBiquad(q, 1, line, kNyquistHz);
-    }
-    case DESIGN_HIGHPASS: {
-        line.zeroHz = 0;
-        line.zeroRadius = 1;
-        Biquad q = {(1 + cs) / 2, -(1 + cs), (1 + cs) / 2, 1 + alpha, -2 * cs, 1 - alpha};
-        return fromBiquad(q, 1, line, 0);
-    }
-    case DESIGN_ALLPASS: {
-        Biquad q = {1 - alpha, -2 * cs, 1 + alpha, 1 + alpha, -2 * cs, 1 - alpha};
-        return fromBiquad(q, 0, line, 0);
-    }
-    case DESIGN_PEAK: {
-        Biquad q = {1 + alpha * A, -2 * cs, 1 - alpha * A, 1 + alpha / A, -2 * cs, 1 - alpha / A};
-        return fromBiquad(q, 0, line, 0);
-    }
-    case DESIGN_LOWSHELF:
-    case DESIGN_HIGHSHELF: {
-        double k = A + 1 / A;
-        double arg = k * (1 / r.slope - 1) + 2;  // 1 / Q^2
-        if (!(arg > 0))
-            return refuse("A %s with slope %g at %+g dB is steeper than a shelf can be: the slope must be below "
-                          "%.6g.",
-                          name, r.slope, r.gainDb, k / (k - 2));
-        if (!(arg < 4))
-            return refuse("A %s with slope %g at %+g dB has real poles and zeros, and the section holds only "
-                          "conjugate pairs: the slope must be above %.6g.",
-                          name, r.slope, r.gainDb, k / (k + 2));
-        alpha = sn / 2 * sqrt(arg);
-        double ra = 2 * sqrt(A) * alpha;
-        // The high shelf is the low shelf with cos w0 negated and z^-1 too.
-        double c = r.type == DESIGN_LOWSHELF ? cs : -cs;
-        double sign = r.type == DESIGN_LOWSHELF ? 1 : -1;
-        Biquad q = {A * ((A + 1) - (A - 1) * c + ra), sign * 2 * A * ((A - 1) - (A + 1) * c),
-                    A * ((A + 1) - (A - 1) * c - ra), (A + 1) + (A - 1) * c + ra,
-                    sign * -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - ra};
-        return fromBiquad(q, 0, line, 0);
-    }
-    default:
-        break;
-    }
-    return refuse("There is no design of that type.");
-}
-
-static float between(float from, float to, double t, int geometric)
-{
-    if (from == to)
-        return from;
-    if (geometric && from > 0 && to > 0)
-        return (float)(from * exp(t * log((double)to / from)));
-    return (float)(from + ((double)to - from) * t);
-}
-
-Section sweepSection(Section from, Section to, double t)
-{
-    if (t <= 0)
-        return from;
-    if (t >= 1)
-        return to;
-    Section s = {between(from.poleHz, to.poleHz, t, 1), between(from.poleRadius, to.poleRadius, t, 0),
-                 between(from.zeroHz, to.zeroHz, t, 1), between(from.zeroRadius, to.zeroRadius, t, 0)};
-    return s;
+    t.alpha = 0;
+    if (designTakesWidth(r.type) && !widthAlpha(r, &t, &refused))
+        return refused;
+    if (designTakesSlope(r.type) && !slopeAlpha(r, &t, &refused))
+        return refused;
+    return kDesigns[r.type].design(t);
 }

@@ -64,8 +64,4 @@ Design makeDesign(DesignRequest request);
 // c1 = c2 = 0 gives the pair at the origin.
 int pairFromFactor(double c1, double c2, double *hz, double *radius);
 
-// The line at t in [0, 1] on the way from one line to another: frequencies
-// move geometrically, radii linearly; t = 1 gives `to` exactly.
-Section sweepSection(Section from, Section to, double t);
-
 #endif

@@ -3,6 +3,7 @@
 #include "filter.h"
 #include "line_protocol.h"
 
+#include <cmath>
 #include <cstdio>
 
 int formatSectionLine(Section s, char *buf, size_t size)
@@ -25,4 +26,24 @@ int parseSectionLine(const char *text, Section *s)
     s->zeroHz = values[ZERO_FREQ];
     s->zeroRadius = values[ZERO_RADIUS];
     return n;
+}
+
+static float between(float from, float to, double t, int geometric)
+{
+    if (from == to)
+        return from;
+    if (geometric && from > 0 && to > 0)
+        return (float)(from * exp(t * log((double)to / from)));
+    return (float)(from + ((double)to - from) * t);
+}
+
+Section sweepSection(Section from, Section to, double t)
+{
+    if (t <= 0)
+        return from;
+    if (t >= 1)
+        return to;
+    Section s = {between(from.poleHz, to.poleHz, t, 1), between(from.poleRadius, to.poleRadius, t, 0),
+                 between(from.zeroHz, to.zeroHz, t, 1), between(from.zeroRadius, to.zeroRadius, t, 0)};
+    return s;
 }

@@ -25,4 +25,8 @@ int sectionHasFixedZeros(Section s);
 // values already in *s). Returns how many fields converted.
 int parseSectionLine(const char *text, Section *s);
 
+// The line at t in [0, 1] on the way from one line to another: frequencies
+// move geometrically, radii linearly; t = 1 gives `to` exactly.
+Section sweepSection(Section from, Section to, double t);
+
 #endif

@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <err.h>
 #include <sys/wait.h>
 
 // ---- constants --------------------------------------------------------------
@@ -325,9 +326,7 @@ static void fatal(const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    fputs("polezo-panel: ", stderr);
-    vfprintf(stderr, format, ap);
-    fputc('\n', stderr);
+    vwarnx(format, ap);
     va_end(ap);
     // A viewer started before the display failed goes too.
     linkClose();
@@ -344,7 +343,8 @@ int main(int argc, char **argv)
         printf("polezo-panel %s\n", POLEZO_VERSION);
         return 0;
     case ARGS_MISUSE:
-        fprintf(stderr, "polezo-panel: %s\n%s", args.error, kPanelUsage);
+        warnx("%s", args.error);
+        fputs(kPanelUsage, stderr);
         return 2;
     case ARGS_RUN:
         break;

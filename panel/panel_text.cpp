@@ -1,5 +1,7 @@
 #include "panel_text.h"
 
+#include "constants.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -113,7 +115,7 @@ Readouts makeReadouts(Section s)
     formatDb(peak.db, peakDb, sizeof peakDb);
     formatFreq(peak.hz, peakHz, sizeof peakHz);
     formatDb(sectionResponse(c, 0).db, dc, sizeof dc);
-    formatDb(sectionResponse(c, 22050).db, nyquist, sizeof nyquist);
+    formatDb(sectionResponse(c, kNyquistHz).db, nyquist, sizeof nyquist);
     double bw = poleBandwidthHz(c);
     if (std::isnan(bw))
         snprintf(width, sizeof width, "none");

@@ -4,7 +4,8 @@
 #ifndef POLEZO_PANEL_SCALES_H
 #define POLEZO_PANEL_SCALES_H
 
-const double kNyquistHz = 22050;       // half of the viewer's 44100 Hz
+#include "constants.h"
+
 const double kSliderLowHz = 1;         // the frequency sliders' left end; 0 is typed
 const double kRadiusMax = 1.1;         // the radius sliders' right end
 

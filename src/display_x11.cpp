@@ -3,7 +3,7 @@
 #include "process_exit.h"
 
 #include <GL/glx.h>
-#include <cstdio>
+#include <err.h>
 
 // freeglut's X connection: the window's context is current on the main thread.
 int displayEventFd(void)
@@ -23,7 +23,7 @@ int displayHasQueuedEvents(void)
 // leaves at once.
 static int endOnLostConnection(Display *dpy)
 {
-    fprintf(stderr, "Polezo: lost the connection to the display %s\n", DisplayString(dpy));
+    warnx("lost the connection to the display %s", DisplayString(dpy));
     quit(1);
 }
 

@@ -15,13 +15,13 @@ static float markScale(float radius)
     return (float)(radius * (double)0.8f);
 }
 
-Pair pairMarkCentre(float freq, float radius)
+Point pairMarkCentre(float freq, float radius)
 {
     double theta = pairAngle(freq);
     float g = markScale(radius);
     float px = (float)(g * cos(theta));
     float py = (float)(g * 0.9 * sin(theta));
-    Pair centre = {(float)(0.75 + 0.25 * px), py};
+    Point centre = {(float)(0.75 + 0.25 * px), py};
     return centre;
 }
 
@@ -30,15 +30,15 @@ int pairMarkShown(float radius)
     return markScale(radius) > 0.01;
 }
 
-Pair poleCoefficients(float freq, float radius)
+Coeffs poleCoefficients(float freq, float radius)
 {
-    Pair a = {(float)(2 * radius * cos(pairAngle(freq))), (float)(-radius * (double)radius)};
+    Coeffs a = {(float)(2 * radius * cos(pairAngle(freq))), (float)(-radius * (double)radius)};
     return a;
 }
 
-Pair zeroCoefficients(float freq, float radius)
+Coeffs zeroCoefficients(float freq, float radius)
 {
-    Pair b = {(float)(-2 * radius * cos(pairAngle(freq))), (float)(radius * (double)radius)};
+    Coeffs b = {(float)(-2 * radius * cos(pairAngle(freq))), (float)(radius * (double)radius)};
     return b;
 }
 
@@ -47,18 +47,18 @@ int isFixedZeroPair(float freq, float radius)
     return freq == -1 && radius == -1;
 }
 
-Pair fixedZeroCoefficients(void)
+Coeffs fixedZeroCoefficients(void)
 {
-    Pair b = {0, -1};
+    Coeffs b = {0, -1};
     return b;
 }
 
-void impulseResponse(Pair a, Pair b, float out[kTraceSamples])
+void impulseResponse(Coeffs a, Coeffs b, float out[kTraceSamples])
 {
     float in0 = 1, in1 = 0, in2 = 0, out1 = 0, out2 = 0;
     for (int n = 0; n < kTraceSamples; n++) {
-        float v = (float)((double)b.first * in1 + in0 + (double)b.second * in2);
-        float y = (float)((double)a.first * out1 + (double)a.second * out2 + v);
+        float v = (float)((double)b.c1 * in1 + in0 + (double)b.c2 * in2);
+        float y = (float)((double)a.c1 * out1 + (double)a.c2 * out2 + v);
         in2 = in1;
         in1 = in0;
         in0 = 0;

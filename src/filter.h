@@ -9,27 +9,35 @@
 
 const int kTraceSamples = 1024;
 
-struct Pair {
-    float first;
-    float second;
+// The two coefficients of one pair's factor: a1, a2 for the poles, b1, b2
+// for the zeros.
+struct Coeffs {
+    float c1;
+    float c2;
+};
+
+// A place in the window, in normalised device coordinates.
+struct Point {
+    float x;
+    float y;
 };
 
 // Centre of the upper mark of the pair at freq Hz and the given radius, in
 // window coordinates; the lower mark mirrors it in y.
-Pair pairMarkCentre(float freq, float radius);
+Point pairMarkCentre(float freq, float radius);
 
 // A pair is drawn only when its scaled radius clears the smallest mark.
 int pairMarkShown(float radius);
 
-Pair poleCoefficients(float freq, float radius);  // a1, a2
-Pair zeroCoefficients(float freq, float radius);  // b1, b2
+Coeffs poleCoefficients(float freq, float radius);  // a1, a2
+Coeffs zeroCoefficients(float freq, float radius);  // b1, b2
 
 // A zero frequency and radius of exactly -1 select zeros at z = 1 and z = -1.
 int isFixedZeroPair(float freq, float radius);
-Pair fixedZeroCoefficients(void);
+Coeffs fixedZeroCoefficients(void);
 
 // First kTraceSamples outputs for a unit impulse. Nothing is clamped:
 // unstable filters overflow to inf and then NaN, as the arithmetic gives.
-void impulseResponse(Pair a, Pair b, float out[kTraceSamples]);
+void impulseResponse(Coeffs a, Coeffs b, float out[kTraceSamples]);
 
 #endif

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <err.h>
 #include <pthread.h>
 
 static char **inputString;              // the ring: kRingSlots buffers of kSlotSize
@@ -92,7 +93,7 @@ static void sayGoodbye(FILE *out)
 int readLines(FILE *in, FILE *out)
 {
     if (!allocateRing()) {
-        fputs("Polezo: no memory for the input line buffers ... aborting.\n", stderr);
+        warnx("no memory for the input line buffers ... aborting.");
         quit(1);
     }
     notDone = 1;

@@ -97,36 +97,36 @@ void drawPolesNZeroes(void)
     zcircle(kZplaneX, 0, kUnitCircleSize);
 
     float poleFreq = params[POLE_FREQ], poleRadius = params[POLE_RADIUS];
-    Pair a = poleCoefficients(poleFreq, poleRadius);
-    outcoeffs[0] = a.first;
-    outcoeffs[1] = a.second;
+    Coeffs a = poleCoefficients(poleFreq, poleRadius);
+    outcoeffs[0] = a.c1;
+    outcoeffs[1] = a.c2;
     if (pairMarkShown(poleRadius)) {
-        Pair p = pairMarkCentre(poleFreq, poleRadius);
-        zex(p.first, p.second, kPoleMarkSize);
-        zex(p.first, -p.second, kPoleMarkSize);
+        Point p = pairMarkCentre(poleFreq, poleRadius);
+        zex(p.x, p.y, kPoleMarkSize);
+        zex(p.x, -p.y, kPoleMarkSize);
     }
 
     float zeroFreq = params[ZERO_FREQ], zeroRadius = params[ZERO_RADIUS];
-    Pair b = zeroCoefficients(zeroFreq, zeroRadius);
+    Coeffs b = zeroCoefficients(zeroFreq, zeroRadius);
     if (pairMarkShown(zeroRadius)) {
-        Pair p = pairMarkCentre(zeroFreq, zeroRadius);
-        zero(p.first, p.second, kZeroMarkSize);
-        zero(p.first, -p.second, kZeroMarkSize);
+        Point p = pairMarkCentre(zeroFreq, zeroRadius);
+        zero(p.x, p.y, kZeroMarkSize);
+        zero(p.x, -p.y, kZeroMarkSize);
     }
     if (isFixedZeroPair(zeroFreq, zeroRadius)) {
         zero(0.95f, 0, kZeroMarkSize);
         zero(0.55f, 0, kZeroMarkSize);
         b = fixedZeroCoefficients();
     }
-    incoeffs[0] = b.first;
-    incoeffs[1] = b.second;
+    incoeffs[0] = b.c1;
+    incoeffs[1] = b.c2;
 }
 
 // Despite the name, only the time-domain trace: no spectrum is drawn.
 void doNDrawWaveAndSpectrum(void)
 {
-    Pair a = {outcoeffs[0], outcoeffs[1]};
-    Pair b = {incoeffs[0], incoeffs[1]};
+    Coeffs a = {outcoeffs[0], outcoeffs[1]};
+    Coeffs b = {incoeffs[0], incoeffs[1]};
     float response[kTraceSamples];
     impulseResponse(a, b, response);
 

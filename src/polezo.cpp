@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <err.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -153,7 +154,7 @@ static void holdStandardStreams(void)
 static int printAndLeave(const char *line, int status)
 {
     if (puts(line) < 0 || fflush(stdout) != 0) {
-        fprintf(stderr, "Polezo: cannot write to standard output: %s\n", strerror(errno));
+        warnx("cannot write to standard output: %s", strerror(errno));
         return 1;
     }
     return status;

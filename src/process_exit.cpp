@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <err.h>
 #include <unistd.h>
 
 // Set by the reader, read by whichever thread quits.
@@ -11,7 +12,7 @@ static std::atomic<int> outputFailed;
 void reportOutputFailure(int err)
 {
     if (outputFailed.exchange(1) == 0)
-        fprintf(stderr, "Polezo: cannot write to standard output: %s\n", strerror(err));
+        warnx("cannot write to standard output: %s", strerror(err));
 }
 
 // No atexit handlers and no static destructors: freeglut's teardown calls the

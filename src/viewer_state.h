@@ -1,4 +1,4 @@
-// Polezo's shared state and constants.
+// Polezo's shared state and constants (the arithmetic's own in constants.h).
 //
 // Ownership, so that nothing here is ever touched by two threads:
 //   params     main thread. The reader never writes it; it hands whole
@@ -12,11 +12,7 @@
 #ifndef POLEZO_VIEWER_STATE_H
 #define POLEZO_VIEWER_STATE_H
 
-const double kSampleRate = 44100.0;
-
-// Slightly larger than 2*pi. Every angle in the program is formed with it,
-// and the picture depends on exactly this value.
-const double kTwoPi = 6.283185309564;
+#include "constants.h"
 
 const int kDefaultWidth = 640;
 const int kDefaultHeight = 180;

@@ -19,12 +19,12 @@ namespace {
 typedef long double LD;
 const LD kPiL = 3.141592653589793238462643383279502884L;
 
-struct Coeffs {
+struct Biquad {
     LD b0, b1, b2, a0, a1, a2;
 };
 
 // Straight from the cookbook, in its notation: H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
-Coeffs cookbook(DesignType type, LD f0, LD Q, LD dBgain, LD S)
+Biquad cookbook(DesignType type, LD f0, LD Q, LD dBgain, LD S)
 {
     LD w0 = 2 * kPiL * f0 / 44100, cw = cosl(w0), sw = sinl(w0);
     LD A = powl(10, dBgain / 40);
@@ -62,10 +62,10 @@ Coeffs cookbook(DesignType type, LD f0, LD Q, LD dBgain, LD S)
 }
 
 // The viewer's factors for a line, exactly as src/filter.cpp forms them.
-void viewerFactors(Section s, Pair *poles, Pair *zeros)
+void viewerFactors(Section s, Coeffs *poles, Coeffs *zeros)
 {
-    Pair a = poleCoefficients(s.poleHz, s.poleRadius);
-    *poles = {-a.first, -a.second};  // 1 + c1 z^-1 + c2 z^-2
+    Coeffs a = poleCoefficients(s.poleHz, s.poleRadius);
+    *poles = {-a.c1, -a.c2};  // 1 + c1 z^-1 + c2 z^-2
     *zeros = isFixedZeroPair(s.zeroHz, s.zeroRadius) ? fixedZeroCoefficients() : zeroCoefficients(s.zeroHz, s.zeroRadius);
 }
 
@@ -74,11 +74,11 @@ void viewerFactors(Section s, Pair *poles, Pair *zeros)
 // up in steps of 1 %, and a spread of Q and gain, the worst is 1.5 of this.
 const double kFloatSlack = 2 * FLT_EPSILON;
 
-void expectFactor(LD c1, LD c2, Pair got, const char *what)
+void expectFactor(LD c1, LD c2, Coeffs got, const char *what)
 {
     double r = sqrt(fabs((double)c2));
-    EXPECT_NEAR((double)c1, got.first, kFloatSlack * 2 * r) << what << " c1";
-    EXPECT_NEAR((double)c2, got.second, kFloatSlack * r * r) << what << " c2";
+    EXPECT_NEAR((double)c1, got.c1, kFloatSlack * 2 * r) << what << " c1";
+    EXPECT_NEAR((double)c2, got.c2, kFloatSlack * r * r) << what << " c2";
 }
 
 struct DesignCase {
@@ -128,7 +128,7 @@ TEST_P(CookbookTest, MatchesTheCookbookUpToItsGainAndReadsBackThroughTheViewer)
     Design d = makeDesign(r);
     ASSERT_TRUE(d.ok) << d.reason;
 
-    Coeffs k = cookbook(c.type, c.f0, c.q, c.gainDb, c.slope);
+    Biquad k = cookbook(c.type, c.f0, c.q, c.gainDb, c.slope);
     // The design's own coefficients, a[0] = 1.
     LD want[2][3] = {{k.b0 / k.a0, k.b1 / k.a0, k.b2 / k.a0}, {1, k.a1 / k.a0, k.a2 / k.a0}};
     if (c.type == DESIGN_RESONATOR) {
@@ -146,7 +146,7 @@ TEST_P(CookbookTest, MatchesTheCookbookUpToItsGainAndReadsBackThroughTheViewer)
     EXPECT_NEAR((double)want[0][0], d.gain, 1e-12 * fabsl(want[0][0]));
 
     // The line through the viewer's arithmetic gives the monic factors.
-    Pair poles, zeros;
+    Coeffs poles, zeros;
     viewerFactors(d.line, &poles, &zeros);
     expectFactor(want[1][1], want[1][2], poles, "poles");
     expectFactor(want[0][1] / want[0][0], want[0][2] / want[0][0], zeros, "zeros");
@@ -382,32 +382,6 @@ TEST(DesignNames, EveryTypeByName)
     DesignType t;
     EXPECT_FALSE(designTypeFromName("lowpas", &t));
     EXPECT_FALSE(designTypeFromName("", &t));
-}
-
-TEST(Sweep, EndsExactlyAndMovesGeometricallyAndLinearly)
-{
-    Section from = {100, 0.5f, 300, 0.9f}, to = {8000, 0.99f, 300, 0.1f};
-    Section s0 = sweepSection(from, to, 0), s1 = sweepSection(from, to, 1);
-    EXPECT_EQ(0, memcmp(&from, &s0, sizeof s0));
-    EXPECT_EQ(0, memcmp(&to, &s1, sizeof s1));
-    Section mid = sweepSection(from, to, 0.5);
-    EXPECT_FLOAT_EQ((float)sqrt(100.0 * 8000), mid.poleHz);
-    EXPECT_FLOAT_EQ((0.5f + 0.99f) / 2, mid.poleRadius);
-    EXPECT_EQ(300, mid.zeroHz);
-    EXPECT_FLOAT_EQ(0.5f, mid.zeroRadius);
-}
-
-// Geometric motion has no way out of 0 Hz or through negative ones: such a
-// frequency moves linearly, and one that is the same at both ends stays.
-TEST(Sweep, NonPositiveFrequenciesMoveLinearly)
-{
-    Section from = {0, 0.9f, -1, -1}, to = {1000, 0.9f, -1, -1};
-    Section mid = sweepSection(from, to, 0.25);
-    EXPECT_FLOAT_EQ(250, mid.poleHz);
-    EXPECT_EQ(-1, mid.zeroHz);
-    EXPECT_EQ(-1, mid.zeroRadius);
-    Section neg = sweepSection({-500, 1, 0, 0}, {500, 1, 0, 0}, 0.75);
-    EXPECT_FLOAT_EQ(250, neg.poleHz);
 }
 
 }  // namespace

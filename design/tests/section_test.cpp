@@ -1,5 +1,5 @@
 // The line as text: what formatSectionLine writes, the viewer's parser reads
-// back to the same four floats.
+// back to the same four floats. And the lines of a sweep between two.
 #include "section.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,32 @@ TEST(SectionLine, KeepsWhatDoesNotConvert)
     EXPECT_EQ(0.5f, s.poleRadius);
     EXPECT_EQ(0, parseSectionLine("", &s));
     EXPECT_EQ(200, s.poleHz);
+}
+
+TEST(Sweep, EndsExactlyAndMovesGeometricallyAndLinearly)
+{
+    Section from = {100, 0.5f, 300, 0.9f}, to = {8000, 0.99f, 300, 0.1f};
+    Section s0 = sweepSection(from, to, 0), s1 = sweepSection(from, to, 1);
+    EXPECT_EQ(0, memcmp(&from, &s0, sizeof s0));
+    EXPECT_EQ(0, memcmp(&to, &s1, sizeof s1));
+    Section mid = sweepSection(from, to, 0.5);
+    EXPECT_FLOAT_EQ((float)sqrt(100.0 * 8000), mid.poleHz);
+    EXPECT_FLOAT_EQ((0.5f + 0.99f) / 2, mid.poleRadius);
+    EXPECT_EQ(300, mid.zeroHz);
+    EXPECT_FLOAT_EQ(0.5f, mid.zeroRadius);
+}
+
+// Geometric motion has no way out of 0 Hz or through negative ones: such a
+// frequency moves linearly, and one that is the same at both ends stays.
+TEST(Sweep, NonPositiveFrequenciesMoveLinearly)
+{
+    Section from = {0, 0.9f, -1, -1}, to = {1000, 0.9f, -1, -1};
+    Section mid = sweepSection(from, to, 0.25);
+    EXPECT_FLOAT_EQ(250, mid.poleHz);
+    EXPECT_EQ(-1, mid.zeroHz);
+    EXPECT_EQ(-1, mid.zeroRadius);
+    Section neg = sweepSection({-500, 1, 0, 0}, {500, 1, 0, 0}, 0.75);
+    EXPECT_FLOAT_EQ(250, neg.poleHz);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -144,6 +145,29 @@ TEST(DesignCommandUsage, NamesEverySubcommand)
     ASSERT_EQ(14u, got.size()) << r.out;
     for (size_t i = 0; i < 13; i++)
         EXPECT_NE(std::string::npos, got[i].find(std::string("polezo-design ") + names[i] + " ")) << got[i];
+}
+
+// Each line shows what its command takes: a design only the inputs its type
+// has, a needed option without brackets, alternatives inside one pair.
+TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
+{
+    std::vector<std::string> got = lines(runDesign({"--help"}).out);
+    const char *want[] = {
+        "       polezo-design notch F0 [--q Q | --bw HZ] [-v]",
+        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v]",
+        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v]",
+        "       polezo-design dcblock F0 [-v]",
+        "       polezo-design info [LINE]",
+        "       polezo-design response [LINE] [--points N] [--linear]",
+        "       polezo-design sweep FROM TO --seconds S [--rate HZ]",
+    };
+    for (const char *line : want)
+        EXPECT_NE(got.end(), std::find(got.begin(), got.end(), line)) << line;
+    // A misuse shows the usage of the command misused, by the name it was given.
+    Output r = runDesign({"highshelf", "--q", "2", "300"});
+    EXPECT_EQ("polezo-design: --q: highshelf takes no width\n"
+              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v]\n",
+              r.err);
 }
 
 // polezo-design lowpass 1000 | polezo-design info

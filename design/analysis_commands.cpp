@@ -1,0 +1,103 @@
+// polezo-design info and response: what a line does, as a report for a
+// person or as CSV, of a line given as an argument or of the lines on
+// standard input as Polezo would show them.
+#include "analysis.h"
+#include "command.h"
+#include "constants.h"
+
+#include <cmath>
+
+static const int kMaxPoints = 1000000;  // response rows
+
+static int reportsGiven;                // info: reports printed so far, to space them
+
+static void reportRoot(const char *what, const Root &r)
+{
+    printf("%-13s%.9g %+.9gj  radius %.9g  angle %.9g rad  %.6g Hz\n", what, r.re + 0.0, r.im + 0.0, r.radius,
+           r.angle + 0.0, r.hz + 0.0);
+}
+
+static void reportLine(Section s)
+{
+    char line[128];
+    formatSectionLine(s, line, sizeof line);
+    SectionCoefficients c = sectionCoefficients(s);
+    TransferFunction t = transferFunction(c);
+    SectionRoots roots = sectionRoots(c);
+    printf("%-13s%s", "line", line);
+    // + 0.0: a zero radius gives -0, which is no different to read.
+    printf("%-13sa1 %.9g  a2 %.9g  b1 %.9g  b2 %.9g\n", "coefficients", c.a1 + 0.0, c.a2 + 0.0, c.b1 + 0.0,
+           c.b2 + 0.0);
+    printf("%-13s%.9g %.9g %.9g\n", "b", t.b[0], t.b[1] + 0.0, t.b[2] + 0.0);
+    printf("%-13s%.9g %.9g %.9g\n", "a", t.a[0], t.a[1] + 0.0, t.a[2] + 0.0);
+    reportRoot("pole", roots.poles[0]);
+    reportRoot("pole", roots.poles[1]);
+    reportRoot("zero", roots.zeros[0]);
+    reportRoot("zero", roots.zeros[1]);
+    printf("%-13s%s\n", "stability", stabilityName(sectionStability(c)));
+    char db[32];
+    Peak peak = sectionPeak(c);
+    describeDb(peak.db, db, sizeof db);
+    printf("%-13s%s at %.6g Hz\n", "peak", db, peak.hz);
+    describeDb(sectionResponse(c, 0).db, db, sizeof db);
+    printf("%-13s%s\n", "at 0 Hz", db);
+    describeDb(sectionResponse(c, kNyquistHz).db, db, sizeof db);
+    char atNyquist[32];
+    snprintf(atNyquist, sizeof atNyquist, "at %g Hz", kNyquistHz);
+    printf("%-13s%s\n", atNyquist, db);
+    double bw = poleBandwidthHz(c);
+    if (std::isnan(bw))
+        printf("%-13snone: the pole pair does not resonate\n", "bandwidth");
+    else
+        printf("%-13s%.6g Hz at -3 dB, the pole pair alone\n", "bandwidth", bw);
+}
+
+static void reportNext(Section s)
+{
+    if (reportsGiven++)
+        putchar('\n');
+    reportLine(s);
+}
+
+int runInfo(const Call &call)
+{
+    if (call.operandCount == 1) {
+        Section s;
+        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
+            return 2;
+        reportLine(s);
+    } else {
+        readSections(reportNext);
+    }
+    return 0;
+}
+
+int runResponse(const Call &call)
+{
+    double points = 512;
+    if (!optionNumber(call, OPT_POINTS, &points))
+        return 2;
+    if (!(points == floor(points) && points >= 2 && points <= kMaxPoints))
+        return misuse(call, "--points: \"%s\" must be a whole number from 2 to %d", call.value[OPT_POINTS],
+                      kMaxPoints);
+    Section s;
+    if (call.operandCount == 1) {
+        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
+            return 2;
+    } else {
+        s = readSections(nullptr);
+    }
+    SectionCoefficients c = sectionCoefficients(s);
+    int count = (int)points;
+    int linear = call.given[OPT_LINEAR];
+    printf("hz,db,phase_deg\n");
+    for (int i = 0; i < count; i++) {
+        double x = (double)i / (count - 1);
+        double hz = linear ? kNyquistHz * x : 20 * pow(kNyquistHz / 20, x);
+        if (i == count - 1)
+            hz = kNyquistHz;
+        ResponsePoint p = sectionResponse(c, hz);
+        printf("%.9g,%.9g,%.9g\n", hz, p.db, p.phaseDeg + 0.0);
+    }
+    return 0;
+}

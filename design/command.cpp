@@ -1,0 +1,177 @@
+// Arguments, numbers and lines as every polezo-design command reads them,
+// and the one way a command writes a line.
+#include "command.h"
+
+#include "line_protocol.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <err.h>
+
+const OptionInfo kOptions[OPTION_COUNT] = {
+    {"--q", "Q", SHOWN},
+    {"--bw", "HZ", SHOWN_AS_OR},
+    {"--gain", "DB", SHOWN},
+    {"--slope", "S", SHOWN},
+    {"-v", nullptr, SHOWN},
+    {"--verbose", nullptr, NOT_SHOWN},
+    {"--points", "N", SHOWN},
+    {"--linear", nullptr, SHOWN},
+    {"--seconds", "S", SHOWN},
+    {"--rate", "HZ", SHOWN},
+};
+
+int misuse(const Call &call, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    vwarnx(format, ap);
+    va_end(ap);
+    printUsage(stderr, "usage:", *call.command, call.name);
+    return 2;
+}
+
+// A word that reads as a number is an operand even when it begins with '-'.
+static int looksNumeric(const char *s)
+{
+    return s[0] == '-' && (s[1] == '.' || (s[1] >= '0' && s[1] <= '9'));
+}
+
+// The option of c spelt as the first len characters of arg, if any.
+static int findOption(const Command &c, const char *arg, size_t len)
+{
+    for (int id = 0; id < OPTION_COUNT; id++)
+        if ((c.options & OPTION(id)) && strlen(kOptions[id].name) == len && strncmp(kOptions[id].name, arg, len) == 0)
+            return id;
+    return -1;
+}
+
+int sortArguments(const Command &c, const char *name, int argc, char **argv, Call *call)
+{
+    memset(call, 0, sizeof *call);
+    call->command = &c;
+    call->name = name;
+    int onlyOperands = 0;
+    for (int i = 0; i < argc; i++) {
+        const char *arg = argv[i];
+        if (!onlyOperands && strcmp(arg, "--") == 0) {
+            onlyOperands = 1;
+            continue;
+        }
+        if (onlyOperands || arg[0] != '-' || arg[1] == 0 || looksNumeric(arg)) {
+            if (call->operandCount == kMaxOperands)
+                return misuse(*call, "too many arguments: %s", arg);
+            call->operands[call->operandCount++] = arg;
+            continue;
+        }
+        const char *eq = strchr(arg, '=');
+        size_t len = eq ? (size_t)(eq - arg) : strlen(arg);
+        int id = findOption(c, arg, len);
+        if (id < 0)
+            return misuse(*call, "%.*s: no such option for %s", (int)len, arg, name);
+        const OptionInfo &o = kOptions[id];
+        if (call->given[id])
+            return misuse(*call, "%s: given twice", o.name);
+        call->given[id] = 1;
+        if (!o.value) {
+            if (eq)
+                return misuse(*call, "%s: takes no value", o.name);
+            continue;
+        }
+        if (eq)
+            call->value[id] = eq + 1;
+        else if (i + 1 < argc)
+            call->value[id] = argv[++i];
+        else
+            return misuse(*call, "%s: needs a value", o.name);
+    }
+    return 0;
+}
+
+int parseNumber(const Call &call, const char *name, const char *text, double *out)
+{
+    char *end;
+    errno = 0;
+    double v = strtod(text, &end);
+    if (end == text || *end != 0 || text[0] == ' ' || text[0] == '\t' || text[0] == '\n') {
+        misuse(call, "%s: \"%s\" is not a number", name, text);
+        return 0;
+    }
+    // An underflow is a number all the same; an overflow is not.
+    if (!std::isfinite(v) || (errno == ERANGE && fabs(v) >= 1)) {
+        misuse(call, "%s: \"%s\" is not a finite number", name, text);
+        return 0;
+    }
+    *out = v;
+    return 1;
+}
+
+int optionNumber(const Call &call, OptionId id, double *out)
+{
+    return !call.given[id] || parseNumber(call, kOptions[id].name, call.value[id], out);
+}
+
+int parseLineArgument(const Call &call, const char *name, const char *text, int needAll, Section *s)
+{
+    char copy[1024];
+    if (snprintf(copy, sizeof copy, "%s", text) >= (int)sizeof copy) {
+        misuse(call, "%s: too long", name);
+        return 0;
+    }
+    int fields = 0;
+    for (char *tok = strtok(copy, " \t\n"); tok; tok = strtok(nullptr, " \t\n")) {
+        double v;
+        if (++fields > PARAM_COUNT) {
+            misuse(call, "%s: \"%s\" has more than four numbers", name, text);
+            return 0;
+        }
+        char field[64];
+        snprintf(field, sizeof field, "%s (field %d)", name, fields);
+        if (!parseNumber(call, field, tok, &v))
+            return 0;
+    }
+    if (fields == 0 || (needAll && fields < PARAM_COUNT)) {
+        misuse(call, "%s: \"%s\" must be %s: pole Hz, pole radius, zero Hz, zero radius", name, text,
+               needAll ? "four numbers" : "one to four numbers");
+        return 0;
+    }
+    Section start = {0, 0, 0, 0};
+    *s = start;
+    parseSectionLine(text, s);
+    return 1;
+}
+
+Section readSections(void (*each)(Section))
+{
+    Section s = {0, 0, 0, 0};
+    char *line = nullptr;
+    size_t size = 0;
+    while (getline(&line, &size, stdin) >= 0) {
+        LineKind kind = classifyLine(line);
+        if (kind == LINE_EXIT)
+            break;
+        if (kind == LINE_PASS_THROUGH)
+            continue;
+        parseSectionLine(line, &s);
+        if (each)
+            each(s);
+    }
+    free(line);
+    return s;
+}
+
+int printLine(Section s)
+{
+    char line[128];
+    formatSectionLine(s, line, sizeof line);
+    fputs(line, stdout);
+    return fflush(stdout) == 0;
+}
+
+void describeDb(double v, char *buf, size_t size)
+{
+    snprintf(buf, size, "%+.2f dB", v);
+}
