@@ -1,0 +1,169 @@
+#include "zplane_view.h"
+
+#include "scales.h"
+
+#include <cmath>
+
+static const double kPi = 3.14159265358979323846;
+
+static double shorterSide(const ZView &v)
+{
+    return v.w < v.h ? v.w : v.h;
+}
+
+static double wholeScale(const ZView &v)
+{
+    return shorterSide(v) / 2 / kViewReach;
+}
+
+ZView wholeView(int x, int y, int w, int h)
+{
+    ZView v = {x, y, w, h, 0, 0, 0};
+    v.pxPerUnit = wholeScale(v);
+    return v;
+}
+
+double viewZoom(ZView v)
+{
+    return v.pxPerUnit / wholeScale(v);
+}
+
+// Keeps the shown area inside the whole view's, centring where the view is
+// larger than it along an axis.
+static void clampCentre(ZView *v)
+{
+    double whole = wholeScale(*v);
+    double limits[2] = {v->w / 2.0 / whole, v->h / 2.0 / whole};
+    double halves[2] = {v->w / 2.0 / v->pxPerUnit, v->h / 2.0 / v->pxPerUnit};
+    double *centre[2] = {&v->centreRe, &v->centreIm};
+    for (int i = 0; i < 2; i++) {
+        double room = limits[i] - halves[i];
+        if (room <= 0)
+            *centre[i] = 0;
+        else if (*centre[i] > room)
+            *centre[i] = room;
+        else if (*centre[i] < -room)
+            *centre[i] = -room;
+    }
+}
+
+ZView zoomAbout(ZView v, PixelPoint p, double factor)
+{
+    ZPoint held = planeOf(v, p);
+    double scale = v.pxPerUnit * factor;
+    double lo = wholeScale(v);
+    scale = scale < lo ? lo : scale > kMaxPxPerUnit ? kMaxPxPerUnit : scale;
+    ZView z = v;
+    z.pxPerUnit = scale;
+    // held stays under p: centre + (p - middle) / scale = held.
+    z.centreRe = held.re - (p.x - (v.x + v.w / 2.0)) / scale;
+    z.centreIm = held.im + (p.y - (v.y + v.h / 2.0)) / scale;
+    clampCentre(&z);
+    return z;
+}
+
+PixelPoint pixelOf(ZView v, ZPoint z)
+{
+    PixelPoint p = {v.x + v.w / 2.0 + (z.re - v.centreRe) * v.pxPerUnit,
+                    v.y + v.h / 2.0 - (z.im - v.centreIm) * v.pxPerUnit};
+    return p;
+}
+
+ZPoint planeOf(ZView v, PixelPoint p)
+{
+    ZPoint z = {v.centreRe + (p.x - (v.x + v.w / 2.0)) / v.pxPerUnit,
+                v.centreIm - (p.y - (v.y + v.h / 2.0)) / v.pxPerUnit};
+    return z;
+}
+
+PixelPoint clampToView(ZView v, PixelPoint p)
+{
+    double right = v.x + v.w - 1, bottom = v.y + v.h - 1;
+    PixelPoint c = {p.x < v.x ? v.x : p.x > right ? right : p.x, p.y < v.y ? v.y : p.y > bottom ? bottom : p.y};
+    return c;
+}
+
+ZPoint markPoint(PairPlace place, int lower)
+{
+    double theta = kPi * place.hz / kNyquistHz;
+    ZPoint z = {place.radius * cos(theta), place.radius * sin(theta) * (lower ? -1 : 1)};
+    return z;
+}
+
+PairPlace placeOf(ZPoint z)
+{
+    // atan2 of -0 would give -pi on the negative real axis; fabs folds both.
+    PairPlace p = {kNyquistHz * atan2(fabs(z.im), z.re) / kPi, hypot(z.re, z.im)};
+    return p;
+}
+
+PairPlace polePlace(Section s)
+{
+    PairPlace p = {s.poleHz, s.poleRadius};
+    return p;
+}
+
+PairPlace zeroPlace(Section s)
+{
+    PairPlace p = {s.zeroHz, s.zeroRadius};
+    return p;
+}
+
+ZPoint markOf(Section s, Mark m)
+{
+    if (m.kind == MARK_FIXED_ZERO) {
+        ZPoint z = {m.lower ? -1.0 : 1.0, 0};
+        return z;
+    }
+    return markPoint(m.kind == MARK_POLE ? polePlace(s) : zeroPlace(s), m.lower);
+}
+
+Mark hitMark(ZView v, Section s, PixelPoint p, int preferZero)
+{
+    MarkKind zeroKind = sectionHasFixedZeros(s) ? MARK_FIXED_ZERO : MARK_ZERO;
+    // The preferred kind first: a tie keeps the first found.
+    MarkKind order[2] = {MARK_POLE, zeroKind};
+    if (preferZero) {
+        order[0] = zeroKind;
+        order[1] = MARK_POLE;
+    }
+    Mark best = {MARK_NONE, 0};
+    double bestDistance = kGrabPx;
+    for (MarkKind kind : order)
+        for (int lower = 0; lower < 2; lower++) {
+            Mark m = {kind, lower};
+            PixelPoint at = pixelOf(v, markOf(s, m));
+            double d = hypot(at.x - p.x, at.y - p.y);
+            if (d < bestDistance || (d == bestDistance && best.kind == MARK_NONE)) {
+                best = m;
+                bestDistance = d;
+            }
+        }
+    return best;
+}
+
+static double roundStepAtMost(double length)
+{
+    double decade = pow(10, floor(log10(length)));
+    const double steps[] = {5, 2, 1};
+    for (double s : steps)
+        if (s * decade <= length)
+            return s * decade;
+    return decade;
+}
+
+double scaleBarLength(double pxPerUnit, double maxPx)
+{
+    return roundStepAtMost(maxPx / pxPerUnit);
+}
+
+double guideStep(double pxPerUnit, double minPx)
+{
+    double least = minPx / pxPerUnit;
+    double decade = pow(10, floor(log10(least)));
+    const double steps[] = {1, 2, 5, 10};
+    for (double s : steps)
+        if (s * decade >= least)
+            return s * decade;
+    return 10 * decade;
+}
