@@ -35,6 +35,10 @@ const int kReadoutY = 280;
 const int kStabilityX = 512, kStabilityW = 180;  // red while the poles are on or outside the circle
 const int kPlotX = 10, kPlotY = 352, kPlotW = 682, kPlotH = 268;
 
+// The z-plane, square, and the line under it that names its modifiers.
+const int kZPlaneX = 10, kZPlaneY = 352, kZPlaneW = 280, kZPlaneH = 280;
+const int kZPlaneHintY = 636;
+
 const int kBottomRowY = 626;
 const int kCopyX = 592, kCopyW = 100;
 

@@ -142,6 +142,77 @@ Mark hitMark(ZView v, Section s, PixelPoint p, int preferZero)
     return best;
 }
 
+int clipSegment(ZView v, PixelPoint *a, PixelPoint *b)
+{
+    // Liang-Barsky against the four edges.
+    double t0 = 0, t1 = 1, dx = b->x - a->x, dy = b->y - a->y;
+    double p[4] = {-dx, dx, -dy, dy};
+    double q[4] = {a->x - v.x, v.x + v.w - a->x, a->y - v.y, v.y + v.h - a->y};
+    for (int i = 0; i < 4; i++) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return 0;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0 && t > t0)
+            t0 = t;
+        if (p[i] > 0 && t < t1)
+            t1 = t;
+    }
+    if (t0 > t1)
+        return 0;
+    PixelPoint from = {a->x + t0 * dx, a->y + t0 * dy};
+    *b = {a->x + t1 * dx, a->y + t1 * dy};
+    *a = from;
+    return 1;
+}
+
+static void viewCorners(ZView v, ZPoint corners[4])
+{
+    for (int i = 0; i < 4; i++) {
+        PixelPoint p = {v.x + (i & 1) * (double)v.w, v.y + (i >> 1) * (double)v.h};
+        corners[i] = planeOf(v, p);
+    }
+}
+
+int viewRadii(ZView v, double *nearest, double *farthest)
+{
+    ZPoint corners[4];
+    viewCorners(v, corners);
+    *farthest = 0;
+    for (ZPoint c : corners)
+        *farthest = fmax(*farthest, hypot(c.re, c.im));
+    ZPoint lo = corners[2], hi = corners[1];  // bottom left, top right
+    *nearest = hypot(fmax(fmax(lo.re, -hi.re), 0), fmax(fmax(lo.im, -hi.im), 0));
+    return lo.re <= 0 && hi.re >= 0 && lo.im <= 0 && hi.im >= 0;
+}
+
+int circleArc(ZView v, double r, double *from, double *to)
+{
+    double nearest, farthest;
+    int originInside = viewRadii(v, &nearest, &farthest);
+    if (r < nearest || r > farthest)
+        return 0;
+    *from = -kPi;
+    *to = kPi;
+    if (originInside)
+        return 1;
+    // The view is convex and misses the origin: its corners span its angles,
+    // less than half a turn about the direction of its centre.
+    ZPoint corners[4];
+    viewCorners(v, corners);
+    double middle = atan2(v.centreIm, v.centreRe);
+    *from = HUGE_VAL;
+    *to = -HUGE_VAL;
+    for (ZPoint c : corners) {
+        double d = remainder(atan2(c.im, c.re) - middle, 2 * kPi);
+        *from = fmin(*from, middle + d);
+        *to = fmax(*to, middle + d);
+    }
+    return 1;
+}
+
 static double roundStepAtMost(double length)
 {
     double decade = pow(10, floor(log10(length)));

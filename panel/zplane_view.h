@@ -79,6 +79,16 @@ ZPoint markOf(Section s, Mark m);
 // preferZero, else the pole.
 Mark hitMark(ZView v, Section s, PixelPoint p, int preferZero);
 
+// The part of the segment a-b inside the view's area; 0 if none of it is.
+int clipSegment(ZView v, PixelPoint *a, PixelPoint *b);
+// How near to and how far from the origin the view's area reaches; 1 if
+// it holds the origin.
+int viewRadii(ZView v, double *nearest, double *farthest);
+// The angles (radians, from < to) over which the circle of radius r about
+// the origin crosses the view: all of it, -pi..pi, when the view holds the
+// origin. 0 if the circle misses the view.
+int circleArc(ZView v, double r, double *from, double *to);
+
 // A round length of the plane (1, 2 or 5 times a power of ten) that spans
 // at most maxPx on the screen, for the scale bar.
 double scaleBarLength(double pxPerUnit, double maxPx);

@@ -204,6 +204,58 @@ TEST(ZPlaneView, FixedZerosSitAtPlusAndMinusOne)
     EXPECT_EQ(-1.0, markOf(s, left).re);
 }
 
+TEST(ZPlaneView, SegmentsAreCutToTheView)
+{
+    ZView v = wholeView(kX, kY, kW, kH);
+    // Across the whole view, far beyond it on both sides.
+    PixelPoint a = {-1e6, 100}, b = {1e6, 100};
+    ASSERT_TRUE(clipSegment(v, &a, &b));
+    EXPECT_NEAR(kX, a.x, 1e-6);
+    EXPECT_NEAR(kX + kW, b.x, 1e-6);
+    EXPECT_NEAR(100, a.y, 1e-9);
+    // Diagonal from inside out through the bottom edge.
+    PixelPoint c = {110, 220}, d = {310, 420};
+    ASSERT_TRUE(clipSegment(v, &c, &d));
+    EXPECT_NEAR(110, c.x, 1e-9);
+    EXPECT_NEAR(kY + kH, d.y, 1e-9);
+    EXPECT_NEAR(210, d.x, 1e-9);
+    PixelPoint e = {0, 0}, f = {5, 500};  // left of the view
+    EXPECT_FALSE(clipSegment(v, &e, &f));
+}
+
+TEST(ZPlaneView, ACircleIsDrawnOverTheAnglesTheViewShows)
+{
+    ZView whole = wholeView(kX, kY, kW, kH);
+    double from, to;
+    ASSERT_TRUE(circleArc(whole, 1, &from, &to));
+    EXPECT_DOUBLE_EQ(-M_PI, from);
+    EXPECT_DOUBLE_EQ(M_PI, to);
+    EXPECT_FALSE(circleArc(whole, 3, &from, &to));
+    // Zoomed on the circle, at both ends of the real axis and in between:
+    // every point of the circle inside the view has its angle in the arc.
+    const ZPoint onCircle[] = {{1, 0}, {-1, 0}, {M_SQRT1_2, -M_SQRT1_2}, {-0.6, 0.8}};
+    for (ZPoint z : onCircle) {
+        ZView v = zoomAbout(whole, pixelOf(whole, z), 300);
+        ASSERT_TRUE(circleArc(v, 1, &from, &to)) << z.re << " " << z.im;
+        EXPECT_LT(to - from, 0.02);  // the view is 0.0105 by 0.0079
+        int inside = 0;
+        for (int i = 0; i < 400000; i++) {
+            double angle = -M_PI + 2 * M_PI * i / 400000;
+            PixelPoint p = pixelOf(v, {cos(angle), sin(angle)});
+            if (p.x < kX || p.x > kX + kW || p.y < kY || p.y > kY + kH)
+                continue;
+            inside++;
+            double inArc = remainder(angle - from, 2 * M_PI);
+            EXPECT_GE(inArc, -1e-12) << angle;
+            EXPECT_LE(inArc, to - from + 1e-12) << angle;
+        }
+        EXPECT_GT(inside, 100) << z.re << " " << z.im;
+        // Radii the view does not reach are not drawn.
+        EXPECT_FALSE(circleArc(v, 0.99, &from, &to));
+        EXPECT_FALSE(circleArc(v, 1.01, &from, &to));
+    }
+}
+
 TEST(ZPlaneView, ScaleBarAndGuidesAreRoundLengths)
 {
     struct {
