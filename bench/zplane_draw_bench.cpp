@@ -20,11 +20,16 @@ static ZPlane *zplane;
 static const Section kStart = {1000, 0.98f, 6000, 1};
 static const Section kFixed = {5000, 0.9f, -1, -1};
 
+static Section dragged;  // the line the drag case draws
+
 static void follow(Fl_Widget *, void *)
 {
     ZPlaneRequest r = zplaneRequest();
-    if (r.ask == ZPLANE_MOVE)
-        zplaneSetSection(r.line);
+    if (r.ask == ZPLANE_DRAG) {
+        dragged.poleHz = (float)r.hz;
+        dragged.poleRadius = (float)r.radius;
+        zplaneSetSection(dragged);
+    }
 }
 
 // Events as FLTK would hand them to the widget, at (x, y) of the window.
@@ -71,7 +76,8 @@ BENCHMARK(BM_ZPlaneRedrawZoomed)->Unit(benchmark::kMicrosecond);
 
 static void BM_ZPlaneRedrawDragging(benchmark::State &state)
 {
-    zplaneSetSection({5512.5f, 0.5f, 6000, 1});
+    dragged = {5512.5f, 0.5f, 6000, 1};
+    zplaneSetSection(dragged);
     int cx = kZPlaneX + kZPlaneW / 2, cy = kZPlaneY + kZPlaneH / 2;
     double scale = kZPlaneW / 2.0 / 1.18;
     int px = cx + (int)(0.5 * 0.7071 * scale), py = cy - (int)(0.5 * 0.7071 * scale);

@@ -2,30 +2,29 @@
 
 #include <cstring>
 
-static int same(const PanelSnapshot &a, const PanelSnapshot &b)
+static int same(const PanelState &a, const PanelState &b)
 {
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
-void historyStart(History *h, PanelSnapshot start)
+void historyStart(History *h, PanelState start)
 {
     h->states[0] = start;
     h->count = 1;
     h->at = 0;
-    h->gesture = 0;
+    h->open = 0;
 }
 
-void historyRecord(History *h, PanelSnapshot s, long gesture)
+void historyRecord(History *h, PanelState s, int folds)
 {
-    // The redo branch goes with any change.
-    int folds = gesture != 0 && gesture == h->gesture && h->at > 0 && h->at == h->count - 1;
-    if (folds) {
+    if (folds && h->open && h->at > 0) {
         if (same(s, h->states[h->at - 1])) {
-            // Back where the gesture began: no step, but a later motion of
-            // the same gesture starts one again.
+            // Back where the step began: no step, and the next change of the
+            // same drag begins one again rather than folding into the one
+            // before.
             h->count = h->at;
             h->at--;
-            h->gesture = 0;
+            h->open = 0;
             return;
         }
         h->states[h->at] = s;
@@ -33,6 +32,7 @@ void historyRecord(History *h, PanelSnapshot s, long gesture)
     }
     if (same(s, h->states[h->at]))
         return;
+    // The redo branch goes with any change.
     h->count = h->at + 1;
     if (h->count == kHistorySteps + 1) {
         memmove(&h->states[0], &h->states[1], sizeof h->states[0] * kHistorySteps);
@@ -41,7 +41,7 @@ void historyRecord(History *h, PanelSnapshot s, long gesture)
     }
     h->states[h->count++] = s;
     h->at++;
-    h->gesture = gesture;
+    h->open = 1;
 }
 
 int historyCanUndo(const History *h)
@@ -54,23 +54,23 @@ int historyCanRedo(const History *h)
     return h->at < h->count - 1;
 }
 
-PanelSnapshot historyUndo(History *h)
+PanelState historyUndo(History *h)
 {
     if (historyCanUndo(h))
         h->at--;
-    h->gesture = 0;
+    h->open = 0;
     return h->states[h->at];
 }
 
-PanelSnapshot historyRedo(History *h)
+PanelState historyRedo(History *h)
 {
     if (historyCanRedo(h))
         h->at++;
-    h->gesture = 0;
+    h->open = 0;
     return h->states[h->at];
 }
 
-PanelSnapshot historyNow(const History *h)
+PanelState historyNow(const History *h)
 {
     return h->states[h->at];
 }

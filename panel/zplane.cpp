@@ -25,7 +25,6 @@ static DragConstraint constraint;  // the constraint of the last motion
 static SnapState snap;             // what holds the dragged mark
 static PixelPoint pointer;         // where the last motion was
 static ZPlaneRequest request;      // what the callback is told
-static long gestures;              // the last gesture number given
 
 static const double kWheelZoom = 2;       // per notch
 static const int kMarkHalf = 5;           // an X's half width
@@ -94,7 +93,7 @@ static void circleInView(double r)
 static void drawGuides(void)
 {
     fl_color(kGuideColor);
-    double step = guideStep(view.pxPerUnit, 25), nearest, farthest;
+    double step = guideStep(view.pxPerUnit, 20), nearest, farthest;
     viewRadii(view, &nearest, &farthest);
     int first = (int)ceil(nearest / step), last = (int)floor(farthest / step);
     for (int k = first < 1 ? 1 : first; k <= last; k++)
@@ -216,6 +215,8 @@ static void drawReadout(void)
         x = (int)pointer.x - 14 - tw;
     if (y + th > view.y + view.h)
         y = (int)pointer.y - 14 - th;
+    if (x < view.x + 2)
+        x = view.x + 2;
     int stable = sectionStability(sectionCoefficients(shown)) == STABLE;
     fl_color(pole && !stable ? kUnstableColor : FL_WHITE);
     fl_rectf(x, y, tw, th);
@@ -259,16 +260,16 @@ static DragConstraint constraintNow(void)
     return DRAG_FREE;
 }
 
-static void ask(Fl_Widget *w, ZPlaneAsk what, Section line, long gesture, int dragging)
+static void ask(Fl_Widget *w, ZPlaneAsk what, int pole, PairPlace p)
 {
     request.ask = what;
-    request.line = line;
-    request.gesture = gesture;
-    request.dragging = dragging;
+    request.pole = pole;
+    request.hz = p.hz;
+    request.radius = p.radius;
     w->do_callback();
 }
 
-static void dragTo(Fl_Widget *w, PixelPoint p, int dragging)
+static void dragTo(Fl_Widget *w, PixelPoint p)
 {
     int pole = held.kind == MARK_POLE;
     PairPlace now = pole ? polePlace(shown) : zeroPlace(shown);
@@ -281,7 +282,7 @@ static void dragTo(Fl_Widget *w, PixelPoint p, int dragging)
     DragStep step = dragStep(view, p, !pole, anchor, c, !(Fl::event_state() & FL_SHIFT), snap);
     snap = step.snap;
     held.lower = step.lower;
-    ask(w, ZPLANE_MOVE, withPair(shown, pole, step.place), request.gesture, dragging);
+    ask(w, ZPLANE_DRAG, pole, step.place);
 }
 
 static int setHover(Mark m)
@@ -317,8 +318,7 @@ static int key(Fl_Widget *w)
     selectionShown = 1;
     PairPlace p = nudgePlace(selectedPole ? polePlace(shown) : zeroPlace(shown), nudge,
                              (Fl::event_state() & FL_SHIFT) != 0);
-    // One number for all the nudges of a pair: the history folds a run of them.
-    ask(w, ZPLANE_MOVE, withPair(shown, selectedPole, p), selectedPole ? -1 : -2, 0);
+    ask(w, ZPLANE_NUDGE, selectedPole, p);
     return 1;
 }
 
@@ -346,7 +346,7 @@ int ZPlane::handle(int event)
             take_focus();
         Mark m = hitMark(view, shown, p, !selectedPole);
         if (m.kind == MARK_FIXED_ZERO) {
-            ask(this, ZPLANE_FIXED_ZERO, shown, 0, 0);
+            ask(this, ZPLANE_FIXED_ZERO, 0, zeroPlace(shown));
             return 1;
         }
         if (m.kind == MARK_NONE) {
@@ -363,18 +363,15 @@ int ZPlane::handle(int event)
         constraint = constraintNow();
         snap = {SNAP_RADIUS_NONE, SNAP_AXIS_NONE};
         pointer = p;
-        request.gesture = ++gestures;
         redraw();
         return 1;
     }
     case FL_DRAG:
         if (held.kind == MARK_POLE || held.kind == MARK_ZERO)
-            dragTo(this, p, 1);
+            dragTo(this, p);
         return 1;
     case FL_RELEASE:
         if (held.kind == MARK_POLE || held.kind == MARK_ZERO) {
-            // The release tells the same line as the last motion: nothing new is sent.
-            ask(this, ZPLANE_MOVE, shown, request.gesture, 0);
             held.kind = MARK_NONE;
             setHover(hitMark(view, shown, p, !selectedPole));
             redraw();

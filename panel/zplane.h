@@ -28,17 +28,15 @@ protected:
 void zplaneSetSection(Section s);
 
 enum ZPlaneAsk {
-    ZPLANE_MOVE,          // a drag or a nudge wants `line`
+    ZPLANE_DRAG,          // a motion of a drag wants the pair at (hz, radius)
+    ZPLANE_NUDGE,         // an arrow key does
     ZPLANE_FIXED_ZERO,    // a press on a fixed zero, which cannot move
 };
 
 struct ZPlaneRequest {
     ZPlaneAsk ask;
-    Section line;
-    // The same number for every step of one drag, or of one run of nudges
-    // on a pair: the history folds them into one step. Never 0.
-    long gesture;
-    int dragging;         // 1 until the drag's release
+    int pole;             // the pair: 1 the poles, 0 the zeros
+    double hz, radius;    // hz in 0..22050, radius in 0..1.1
 };
 ZPlaneRequest zplaneRequest(void);
 

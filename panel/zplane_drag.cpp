@@ -117,18 +117,6 @@ PairPlace nudgePlace(PairPlace p, NudgeKey key, int fine)
     return p;
 }
 
-Section withPair(Section s, int pole, PairPlace p)
-{
-    if (pole) {
-        s.poleHz = (float)p.hz;
-        s.poleRadius = (float)p.radius;
-    } else {
-        s.zeroHz = (float)p.hz;
-        s.zeroRadius = (float)p.radius;
-    }
-    return s;
-}
-
 PoleResonance poleResonance(Section s)
 {
     // With the zeros at the origin the response is the poles' alone.

@@ -64,10 +64,6 @@ enum NudgeKey {
 const double kNudgeStep = 1.0 / 400;
 PairPlace nudgePlace(PairPlace p, NudgeKey key, int fine);
 
-// The section with the pair moved; pole 1 for the poles, else the zeros.
-// Values are stored as the line's floats.
-Section withPair(Section s, int pole, PairPlace p);
-
 // The pole pair's own resonance: its -3 dB bandwidth and its Q, the
 // frequency of its peak over that bandwidth; NaN for both when the pair
 // does not resonate.
