@@ -372,6 +372,9 @@ int ZPlane::handle(int event)
         return 1;
     case FL_RELEASE:
         if (held.kind == MARK_POLE || held.kind == MARK_ZERO) {
+            // Where the button comes up is where the drag ends, whichever
+            // motions came before.
+            dragTo(this, p);
             held.kind = MARK_NONE;
             setHover(hitMark(view, shown, p, !selectedPole));
             redraw();
