@@ -1,6 +1,7 @@
 #include "zplane.h"
 
 #include "analysis.h"
+#include "constants.h"
 #include "scales.h"
 #include "zplane_drag.h"
 #include "zplane_view.h"
@@ -29,7 +30,6 @@ static ZPlaneRequest request;      // what the callback is told
 static const double kWheelZoom = 2;       // per notch
 static const int kMarkHalf = 5;           // an X's half width
 static const int kZeroRadius = 7;         // an O's radius, larger than an X: a zero on a pole shows both
-static const double kPi = 3.14159265358979323846;
 
 static const Fl_Color kPoleColor = fl_rgb_color(200, 30, 30);
 static const Fl_Color kZeroColor = fl_rgb_color(0, 130, 70);

@@ -1,12 +1,12 @@
 #include "zplane_drag.h"
 
 #include "analysis.h"
+#include "constants.h"
 #include "scales.h"
 
 #include <cmath>
 #include <cstdio>
 
-static const double kPi = 3.14159265358979323846;
 
 // The largest power of ten at most `unit`: a value rounded to it shows no
 // more digits than a pixel can tell.

@@ -1,10 +1,10 @@
 #include "zplane_view.h"
 
+#include "constants.h"
 #include "scales.h"
 
 #include <cmath>
 
-static const double kPi = 3.14159265358979323846;
 
 static double shorterSide(const ZView &v)
 {

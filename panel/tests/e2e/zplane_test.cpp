@@ -4,6 +4,7 @@
 // drag, the fixed zeros refusing, and undo and redo. Where a mark is and
 // where a point of the plane falls are worked out here again from the
 // layout: the origin in the middle, radius kViewReach at the edge.
+#include "constants.h"
 #include "panel_layout.h"
 #include "panel_run.h"
 #include "zplane_view.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // The plane as the z-plane shows it, in window pixels: the whole circle
 // and, after a zoom about a pixel, the same plane point under that pixel.
