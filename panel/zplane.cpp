@@ -176,7 +176,10 @@ static void drawMarks(void)
         PixelPoint p = pixelOf(view, markPoint(polePlace(shown), 0));
         fl_font(FL_HELVETICA_ITALIC, 11);
         fl_color(FL_BLACK);
-        fl_draw("they cancel", (int)p.x + 11, (int)p.y - 16, 70, 12, FL_ALIGN_LEFT);
+        // Beside the upper mark, on whichever side has room.
+        int right = p.x + 11 + 70 <= view.x + view.w;
+        fl_draw("they cancel", right ? (int)p.x + 11 : (int)p.x - 81, (int)p.y - 16, 70, 12,
+                right ? FL_ALIGN_LEFT : FL_ALIGN_RIGHT);
     }
 }
 
