@@ -16,3 +16,7 @@ target_link_libraries(polezo_panel_relay PRIVATE polezo_bench_clock)
 # One redraw of the response plot, in a real window.
 add_executable(polezo_panel_plot_bench panel_plot_bench.cpp)
 target_link_libraries(polezo_panel_plot_bench PRIVATE polezo_panel_fltk benchmark::benchmark X11::X11)
+
+# One redraw of the z-plane, in a real window.
+add_executable(polezo_zplane_draw_bench zplane_draw_bench.cpp)
+target_link_libraries(polezo_zplane_draw_bench PRIVATE polezo_panel_fltk benchmark::benchmark X11::X11)

@@ -147,6 +147,11 @@ int changePanel(const Change &c)
     return changed;
 }
 
+long pressCount(void)
+{
+    return gesture;
+}
+
 // ---- leaving ----------------------------------------------------------------
 
 [[noreturn]] static void quitPanel(void)
@@ -247,6 +252,14 @@ static int dispatch(int event, Fl_Window *w)
         gesture++;
     if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && Fl::event_key() == 'c') {
         copyCb(nullptr, nullptr);
+        return 1;
+    }
+    // The panel's undo, even in a field, whose own would undo its text alone.
+    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && (Fl::event_key() == 'z' || Fl::event_key() == 'y')) {
+        if (Fl::event_key() == 'y' || Fl::event_state(FL_SHIFT))
+            redoStep();
+        else
+            undoStep();
         return 1;
     }
     int upDown = Fl::event_key() == FL_Up || Fl::event_key() == FL_Down;
@@ -371,9 +384,11 @@ int main(int argc, char **argv)
     window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "Polezo panel");
     window->callback(windowCb);
     buildControls();
+    buildUndoButtons();
     buildDesignRow();
     buildMessageRow();
     buildReadouts();
+    buildZPlane();
     buildPlotRow();
     window->end();
 
@@ -381,9 +396,12 @@ int main(int argc, char **argv)
     panelStateListen(sendLineOf);
     panelStateListen(showControlsOf);
     panelStateListen(showReadoutsOf);
+    panelStateListen(showZPlaneOf);
+    panelStateListen(recordStepOf);
     Fl::event_dispatch(dispatch);
     showControls(-1);
     showReadouts();
+    showZPlane();
     if (startNews[0]) {
         say(startNews, 1);
         if (!args.print)

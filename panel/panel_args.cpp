@@ -21,7 +21,8 @@ static int freqInRange(float hz)
 
 static int radiusInRange(float r)
 {
-    return r >= 0 && r <= kRadiusMax;
+    // The line carries floats: 1.1 is a hair above the double kRadiusMax.
+    return r >= 0 && r <= (float)kRadiusMax;
 }
 
 int sectionInRange(Section s)

@@ -18,6 +18,7 @@ const int kFieldX = 496, kFieldW = 84;
 const int kWordX = 586, kWordW = 110;
 
 const int kFixedZerosX = 126, kFixedZerosY = 140;
+const int kUndoX = 496, kRedoX = 596, kUndoW = 96;
 
 const int kDesignFrameY = 176, kDesignRowY = 204;
 const int kDesignTypeX = 20, kDesignTypeW = 116;
@@ -33,9 +34,16 @@ const int kRestartX = 556, kRestartW = 136;
 
 const int kReadoutY = 280;
 const int kStabilityX = 512, kStabilityW = 180;  // red while the poles are on or outside the circle
-const int kPlotX = 10, kPlotY = 352, kPlotW = 682, kPlotH = 268;
+
+// The z-plane, square, with the line under it that names its modifiers;
+// the plot to its right, its switches and Copy under it.
+const int kZPlaneX = 10, kZPlaneY = 352, kZPlaneW = 280, kZPlaneH = 280;
+const int kZPlaneHintY = 634;
+const int kPlotX = 298, kPlotY = 352, kPlotW = 394, kPlotH = 268;
 
 const int kBottomRowY = 626;
+const int kLogAxisX = 298, kLogAxisW = 150;
+const int kPhaseX = 452, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
 
 #endif

@@ -10,16 +10,25 @@
 class Fl_Widget;
 
 // The builders, called in this order between the window's begin and end.
-void buildControls(void);    // panel.cpp: four sliders and fields, the fixed zeros
-void buildDesignRow(void);   // design_row.cpp
-void buildMessageRow(void);  // panel.cpp: the message and "Start it again"
-void buildReadouts(void);    // readouts.cpp
-void buildPlotRow(void);     // readouts.cpp: the plot, its switches and Copy
+void buildControls(void);     // panel.cpp: four sliders and fields, the fixed zeros
+void buildUndoButtons(void);  // undo_row.cpp: Undo and Redo, beside the fixed zeros
+void buildDesignRow(void);    // design_row.cpp
+void buildMessageRow(void);   // panel.cpp: the message and "Start it again"
+void buildReadouts(void);     // readouts.cpp
+void buildZPlane(void);       // zplane_row.cpp: the z-plane and its hint
+void buildPlotRow(void);      // readouts.cpp: the plot, its switches and Copy
 
 // A change from a control: panelChange(), and the controls shown again even
 // when nothing changed, so that a field reads as the value it set and its
 // word as the unit. Returns what panelChange returns.
 int changePanel(const Change &c);
+
+// Which press of a mouse button this is: one drag, one number.
+long pressCount(void);
+
+// Undo and redo, from the buttons and from Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y.
+void undoStep(void);
+void redoStep(void);
 
 // A sentence in the message line; red when bad.
 void say(const char *text, int bad);
@@ -27,9 +36,12 @@ void say(const char *text, int bad);
 // Listeners of the panel state (panel_state.h), registered in main.
 void showControlsOf(const StateNews &news);  // panel.cpp
 void showReadoutsOf(const StateNews &news);  // readouts.cpp
+void showZPlaneOf(const StateNews &news);    // zplane_row.cpp
+void recordStepOf(const StateNews &news);    // undo_row.cpp: the history
 
-// Shows the whole state, once the window is built.
+// Show the whole state, once the window is built.
 void showReadouts(void);
+void showZPlane(void);
 
 // Copy: the line and b, a to the clipboard, and a word in the message line.
 void copyCb(Fl_Widget *, void *);

@@ -98,10 +98,10 @@ void buildPlotRow(void)
 {
     plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);
 
-    Fl_Check_Button *logAxis = new Fl_Check_Button(10, kBottomRowY, 160, kRowH, "Log frequency axis");
+    Fl_Check_Button *logAxis = new Fl_Check_Button(kLogAxisX, kBottomRowY, kLogAxisW, kRowH, "Log frequency axis");
     logAxis->value(1);
     logAxis->callback(logAxisCb);
-    Fl_Check_Button *phase = new Fl_Check_Button(180, kBottomRowY, 100, kRowH, "Phase");
+    Fl_Check_Button *phase = new Fl_Check_Button(kPhaseX, kBottomRowY, kPhaseW, kRowH, "Phase");
     phase->callback(phaseCb);
     Fl_Button *copy = new Fl_Button(kCopyX, kBottomRowY, kCopyW, kRowH, "Copy");
     copy->tooltip("Copies the line and b, a (Ctrl+C)");

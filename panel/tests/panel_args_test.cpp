@@ -85,4 +85,24 @@ TEST(PanelArgs, StartingState)
     EXPECT_STREQ("1.5", a.scale);
 }
 
+// The ends of the controls, as the floats a line carries.
+TEST(PanelArgs, RangeHoldsTheControlsEnds)
+{
+    const struct {
+        Section s;
+        int inRange;
+    } cases[] = {
+        {{0, 0, 0, 0}, 1},
+        {{22050, 1.1f, 22050, 1.1f}, 1},
+        {{1000, 1.1f, -1, -1}, 1},
+        {{1000, 1.1001f, 6000, 1}, 0},
+        {{1000, 0.9f, 6000, 1.1001f}, 0},
+        {{22050.01f, 0.9f, 6000, 1}, 0},
+        {{1000, -0.001f, 6000, 1}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.inRange, sectionInRange(c.s)) << c.s.poleHz << " " << c.s.poleRadius << " " << c.s.zeroHz << " "
+                                                  << c.s.zeroRadius;
+}
+
 }  // namespace

@@ -1,0 +1,336 @@
+// The z-plane of the real panel driving the real Polezo on a private Xvfb,
+// with a user's hands from xdotool: a pole dragged across the view, a zero
+// snapped onto the circle, the constrained drags, the wheel's zoom and a fine
+// drag, the fixed zeros refusing, and undo and redo. Where a mark is and
+// where a point of the plane falls are worked out here again from the
+// layout: the origin in the middle, radius kViewReach at the edge.
+#include "constants.h"
+#include "panel_layout.h"
+#include "panel_run.h"
+#include "zplane_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+
+// The plane as the z-plane shows it, in window pixels: the whole circle
+// and, after a zoom about a pixel, the same plane point under that pixel.
+struct Plane {
+    double centreRe = 0, centreIm = 0;
+    double scale = kZPlaneH / 2.0 / kViewReach;  // pixels per unit, both axes
+
+    void pixel(double re, double im, double *x, double *y) const
+    {
+        *x = kZPlaneX + kZPlaneW / 2.0 + (re - centreRe) * scale;
+        *y = kZPlaneY + kZPlaneH / 2.0 - (im - centreIm) * scale;
+    }
+    void point(double x, double y, double *re, double *im) const
+    {
+        *re = centreRe + (x - kZPlaneX - kZPlaneW / 2.0) / scale;
+        *im = centreIm - (y - kZPlaneY - kZPlaneH / 2.0) / scale;
+    }
+    void zoomAbout(int x, int y, double factor)
+    {
+        double re, im;
+        point(x, y, &re, &im);
+        scale *= factor;
+        centreRe = re - (x - kZPlaneX - kZPlaneW / 2.0) / scale;
+        centreIm = im + (y - kZPlaneY - kZPlaneH / 2.0) / scale;
+    }
+    // The pixel of the upper mark of a pair, rounded as a pointer has it.
+    void markPixel(double hz, double r, int *x, int *y, int lower = 0) const
+    {
+        double theta = 2 * kPi * hz / 44100, px, py;
+        pixel(r * cos(theta), r * sin(theta) * (lower ? -1 : 1), &px, &py);
+        *x = (int)lround(px);
+        *y = (int)lround(py);
+    }
+    double radiusAt(int x, int y) const
+    {
+        double re, im;
+        point(x, y, &re, &im);
+        return hypot(re, im);
+    }
+    double hzAt(int x, int y) const
+    {
+        double re, im;
+        point(x, y, &re, &im);
+        return 44100 * atan2(fabs(im), re) / (2 * kPi);
+    }
+    // One pixel's worth of frequency at radius r.
+    double hzPerPixel(double r) const
+    {
+        return 44100 / (2 * kPi) / (r * scale);
+    }
+};
+
+std::string num(int v)
+{
+    return std::to_string(v);
+}
+
+std::string show(const Params &p)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
+    return text;
+}
+
+bool same(const Params &a, const Params &b)
+{
+    return a.poleFreq == b.poleFreq && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroFreq &&
+           a.zeroRadius == b.zeroRadius;
+}
+
+class ZPlaneTest : public testing::Test {
+protected:
+    void startPanel(const std::vector<std::string> &args)
+    {
+        std::string error;
+        ASSERT_TRUE(run.start(args, &error)) << error;
+        if (!run.viewerWindow)
+            return;
+        Params p = {};
+        ASSERT_EQ(4, sscanf(args.back().c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq,
+                            &p.zeroRadius));
+        std::vector<std::string> wrong = viewerShows(run, p, Deadline(kStartMs));
+        ASSERT_TRUE(wrong.empty()) << joinLines(wrong);
+    }
+
+    // A press at `from` of the panel's window, `steps` motions 10 ms apart
+    // to `to`, and the release there, with `keys` held throughout.
+    bool drag(int fromX, int fromY, int toX, int toY, int steps, const std::vector<std::string> &keys = {})
+    {
+        std::vector<std::string> a;
+        for (const std::string &k : keys)
+            a.insert(a.end(), {"keydown", k});
+        a.insert(a.end(), {"mousemove", num(kPanelX + fromX), num(kPanelY + fromY), "mousedown", "1"});
+        for (int i = 1; i <= steps; i++)
+            a.insert(a.end(), {"sleep", "0.01", "mousemove", num(kPanelX + fromX + (toX - fromX) * i / steps),
+                               num(kPanelY + fromY + (toY - fromY) * i / steps)});
+        a.insert(a.end(), {"mouseup", "1"});
+        for (const std::string &k : keys)
+            a.insert(a.end(), {"keyup", k});
+        return run.xdo(a);
+    }
+
+    // The panel's line through Copy, and the viewer showing exactly it.
+    Params expectInStep()
+    {
+        Params p = {};
+        EXPECT_TRUE(run.copiedParams(&p)) << "nothing copied";
+        std::vector<std::string> wrong = viewerShows(run, p, Deadline(kRedrawMs));
+        EXPECT_TRUE(wrong.empty()) << "the viewer does not show " << show(p) << ":\n" << joinLines(wrong);
+        return p;
+    }
+
+    // Waits until the message line has some of the refusal red.
+    bool messageTurnsRed()
+    {
+        const Rect message = {kMessageX, kMessageY, kMessageW, kRowH};
+        Deadline deadline(kRedrawMs);
+        while (run.redPixels(message) < 20) {
+            if (deadline.passed())
+                return false;
+            run.panel.pump(20);
+        }
+        return true;
+    }
+
+    PanelRun run;
+    Plane plane;
+};
+
+TEST_F(ZPlaneTest, APoleDraggedAcrossTheViewEndsOnThePanelsLastLine)
+{
+    startPanel({"1000 0.98 6000 1"});
+    int x, y;
+    plane.markPixel(1000, 0.98, &x, &y);
+    // Over the top of the circle to the left half, 60 motions.
+    int toX = kZPlaneX + 60, toY = kZPlaneY + 100;
+    ASSERT_TRUE(drag(x, y, toX, toY, 60));
+    Params p = expectInStep();
+    EXPECT_NEAR(plane.hzAt(toX, toY), p.poleFreq, plane.hzPerPixel(p.poleRadius));
+    EXPECT_NEAR(plane.radiusAt(toX, toY), p.poleRadius, 1 / plane.scale);
+    EXPECT_EQ(6000, p.zeroFreq);
+    EXPECT_EQ(1, p.zeroRadius);
+
+    // Down across the real axis: the lower mark takes the pointer, and the
+    // pair is the mirror of where it ends.
+    plane.markPixel(p.poleFreq, p.poleRadius, &x, &y);
+    int belowX = kZPlaneX + 200, belowY = kZPlaneY + 230;
+    ASSERT_TRUE(drag(x, y, belowX, belowY, 40));
+    Params q = expectInStep();
+    EXPECT_NEAR(plane.hzAt(belowX, belowY), q.poleFreq, plane.hzPerPixel(q.poleRadius));
+    EXPECT_NEAR(plane.radiusAt(belowX, belowY), q.poleRadius, 1 / plane.scale);
+    EXPECT_LT(q.poleFreq, 11025);
+}
+
+TEST_F(ZPlaneTest, EveryLineSentIsNewAndTheLastIsTheDragsEnd)
+{
+    startPanel({"--print", "1000 0.98 6000 1"});
+    int x, y;
+    plane.markPixel(1000, 0.98, &x, &y);
+    // Motions that come back to where they were, and pause there.
+    std::vector<std::string> a = {"mousemove", num(kPanelX + x), num(kPanelY + y), "mousedown", "1"};
+    const int path[][2] = {{-20, -20}, {-20, -20}, {-40, -10}, {-40, -10}, {-20, -20}, {-60, -60}, {-60, -60}};
+    for (const auto &d : path)
+        a.insert(a.end(), {"sleep", "0.02", "mousemove", num(kPanelX + x + d[0]), num(kPanelY + y + d[1])});
+    a.insert(a.end(), {"mouseup", "1"});
+    ASSERT_TRUE(run.xdo(a));
+    Params last = {};
+    ASSERT_TRUE(run.copiedParams(&last));
+    ASSERT_TRUE(run.xdo({"key", "Escape"}));
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    std::vector<std::string> lines;
+    const std::string &out = run.panel.out();
+    for (size_t start = 0; start < out.size();) {
+        size_t end = out.find('\n', start);
+        lines.push_back(out.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_GE(lines.size(), 4u) << out;
+    EXPECT_EQ("Exit", lines.back());
+    for (size_t i = 1; i + 1 < lines.size(); i++)
+        EXPECT_NE(lines[i - 1], lines[i]) << "sent twice, line " << i << " of\n" << out;
+    Params p = {};
+    ASSERT_EQ(4, sscanf(lines[lines.size() - 2].c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq,
+                        &p.zeroRadius));
+    EXPECT_TRUE(same(last, p)) << show(p) << " sent last, the panel holds " << show(last);
+    EXPECT_NEAR(plane.radiusAt(x - 60, y - 60), p.poleRadius, 1 / plane.scale);
+}
+
+TEST_F(ZPlaneTest, AZeroSnapsOntoTheCircleUnlessShiftIsHeld)
+{
+    startPanel({"1000 0.98 6000 0.8"});
+    int x, y;
+    plane.markPixel(6000, 0.8, &x, &y);
+    // To 3 pixels outside the circle at 9000 Hz.
+    double theta = 2 * kPi * 9000 / 44100, px, py;
+    plane.pixel((1 + 3 / plane.scale) * cos(theta), (1 + 3 / plane.scale) * sin(theta), &px, &py);
+    int toX = (int)lround(px), toY = (int)lround(py);
+    ASSERT_TRUE(drag(x, y, toX, toY, 30));
+    Params p = expectInStep();
+    EXPECT_EQ(1, p.zeroRadius) << show(p);
+    EXPECT_NEAR(plane.hzAt(toX, toY), p.zeroFreq, plane.hzPerPixel(1));
+    EXPECT_EQ(1000, p.poleFreq);
+
+    // Off again by 10 pixels, inwards, with Shift: the pointer's radius.
+    plane.markPixel(p.zeroFreq, 1, &x, &y);
+    plane.pixel((1 - 10 / plane.scale) * cos(theta), (1 - 10 / plane.scale) * sin(theta), &px, &py);
+    toX = (int)lround(px);
+    toY = (int)lround(py);
+    ASSERT_TRUE(drag(x, y, toX, toY, 20, {"shift"}));
+    Params q = expectInStep();
+    EXPECT_NEAR(plane.radiusAt(toX, toY), q.zeroRadius, 1 / plane.scale);
+    EXPECT_LT(q.zeroRadius, 0.95f);
+}
+
+TEST_F(ZPlaneTest, ConstrainedDragsKeepTheFrequencyOrTheRadius)
+{
+    startPanel({"3000 0.7 12000 0.9"});
+    int x, y;
+    plane.markPixel(3000, 0.7, &x, &y);
+    // Ctrl: out and sideways, and the frequency stays.
+    int toX = x + 20, toY = y - 25;
+    ASSERT_TRUE(drag(x, y, toX, toY, 30, {"ctrl"}));
+    Params p = expectInStep();
+    EXPECT_EQ(3000, p.poleFreq) << show(p);
+    EXPECT_NEAR(plane.radiusAt(toX, toY), p.poleRadius, 1 / plane.scale);
+
+    // Alt: the radius stays, the frequency follows the pointer's angle.
+    plane.markPixel(3000, p.poleRadius, &x, &y);
+    toX = x - 80;
+    toY = y - 20;
+    ASSERT_TRUE(drag(x, y, toX, toY, 30, {"alt"}));
+    Params q = expectInStep();
+    EXPECT_EQ(p.poleRadius, q.poleRadius) << show(q);
+    EXPECT_NEAR(plane.hzAt(toX, toY), q.poleFreq, plane.hzPerPixel(q.poleRadius));
+    EXPECT_GT(q.poleFreq, 3500);
+}
+
+TEST_F(ZPlaneTest, TheWheelZoomsFarEnoughToPlace09995ByHand)
+{
+    startPanel({"1000 0.999 6000 1"});
+    // Eight notches in, each about the pole's mark where it is now.
+    int x, y;
+    for (int i = 0; i < 8; i++) {
+        plane.markPixel(1000, 0.999, &x, &y);
+        ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + x), num(kPanelY + y), "click", "4"}));
+        plane.zoomAbout(x, y, 2);
+    }
+    plane.markPixel(1000, 0.999, &x, &y);
+    int toX, toY;
+    plane.markPixel(1000, 0.9995, &toX, &toY);
+    ASSERT_GT(hypot(toX - x, toY - y), 10) << "not zoomed in";
+    ASSERT_TRUE(drag(x, y, toX, toY, 10));
+    Params p = expectInStep();
+    EXPECT_NEAR(0.9995, p.poleRadius, 2 / plane.scale) << show(p);
+    EXPECT_NEAR(1000, p.poleFreq, 2 * plane.hzPerPixel(1)) << show(p);
+
+    // Home: the whole circle again, and the pole where the whole view has it.
+    ASSERT_TRUE(run.xdo({"key", "Home"}));
+    plane = Plane();
+    plane.markPixel(p.poleFreq, p.poleRadius, &x, &y);
+    ASSERT_TRUE(drag(x, y, x - 30, y - 30, 10, {"ctrl"}));
+    Params q = expectInStep();
+    EXPECT_EQ(p.poleFreq, q.poleFreq);
+    EXPECT_NEAR(plane.radiusAt(x - 30, y - 30), q.poleRadius, 1 / plane.scale);
+}
+
+TEST_F(ZPlaneTest, FixedZerosStayAndSayWhy)
+{
+    startPanel({"1000 0.98 -1 -1"});
+    int x, y;
+    plane.markPixel(0, 1, &x, &y);
+    ASSERT_TRUE(drag(x, y, x - 50, y - 50, 10));
+    EXPECT_TRUE(messageTurnsRed()) << "nothing said in the message line";
+    Params p = expectInStep();
+    EXPECT_TRUE(same({1000, 0.98f, -1, -1}, p)) << show(p);
+}
+
+TEST_F(ZPlaneTest, UndoTwiceRedoOnceAndTheViewerFollows)
+{
+    startPanel({"1000 0.98 6000 1"});
+    Params start = {1000, 0.98f, 6000, 1};
+    int x, y;
+    // Three steps: a drag, a typed value, and a run of nudges on the poles.
+    plane.markPixel(1000, 0.98, &x, &y);
+    ASSERT_TRUE(drag(x, y, x - 40, y - 60, 30));
+    Params dragged = expectInStep();
+    ASSERT_FALSE(same(start, dragged));
+    ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(3) + kRowH / 2, "0.5"));
+    Params typed = expectInStep();
+    ASSERT_EQ(0.5f, typed.zeroRadius);
+    plane.markPixel(typed.poleFreq, typed.poleRadius, &x, &y);
+    ASSERT_TRUE(run.click(x, y));
+    ASSERT_TRUE(run.xdo({"key", "Right", "Right", "Up", "shift+Right"}));
+    Params nudged = expectInStep();
+    ASSERT_GT(nudged.poleFreq, typed.poleFreq);
+    ASSERT_GT(nudged.poleRadius, typed.poleRadius);
+
+    // Ctrl+Z takes the whole run of nudges back, the Undo button the typed value.
+    ASSERT_TRUE(run.xdo({"key", "ctrl+z"}));
+    Params p = expectInStep();
+    EXPECT_TRUE(same(typed, p)) << show(p) << " after one undo";
+    ASSERT_TRUE(run.click(kUndoX + kUndoW / 2, kFixedZerosY + kRowH / 2));
+    p = expectInStep();
+    EXPECT_TRUE(same(dragged, p)) << show(p) << " after two";
+    // Redo once, by its other key.
+    ASSERT_TRUE(run.xdo({"key", "ctrl+y"}));
+    p = expectInStep();
+    EXPECT_TRUE(same(typed, p)) << show(p) << " after the redo";
+    // A new change drops what could be redone: Ctrl+Shift+Z changes nothing.
+    ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(0) + kRowH / 2, "2000"));
+    ASSERT_TRUE(run.xdo({"key", "ctrl+shift+z"}));
+    p = expectInStep();
+    EXPECT_EQ(2000, p.poleFreq);
+    EXPECT_EQ(0.5f, p.zeroRadius);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Undo and redo: the panel state's history (history.h), kept by a listener
+// of every change, and the buttons and keys that walk it.
+#include "history.h"
+#include "panel_layout.h"
+#include "panel_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+
+// ---- state ------------------------------------------------------------------
+
+static History history;           // every step since the start, to kHistorySteps
+static Change lastChange;         // the change that made the newest step
+static int lastChangeKept;        // lastChange is set and nothing was undone since
+static Fl_Button *undoButton, *redoButton;
+
+// ---- the history ------------------------------------------------------------
+
+static void showButtons(void)
+{
+    if (historyCanUndo(&history))
+        undoButton->activate();
+    else
+        undoButton->deactivate();
+    if (historyCanRedo(&history))
+        redoButton->activate();
+    else
+        redoButton->deactivate();
+}
+
+void recordStepOf(const StateNews &news)
+{
+    // An undo or a redo walks the history; it is no step in it.
+    if (news.change->kind == CHANGE_RESTORE)
+        return;
+    historyRecord(&history, *news.now, lastChangeKept && foldsInto(lastChange, *news.change));
+    lastChange = *news.change;
+    lastChangeKept = 1;
+    showButtons();
+}
+
+static void walk(PanelState (*step)(History *))
+{
+    lastChangeKept = 0;
+    changePanel(restoreChange(step(&history)));
+    showButtons();
+}
+
+void undoStep(void)
+{
+    walk(historyUndo);
+}
+
+void redoStep(void)
+{
+    walk(historyRedo);
+}
+
+// ---- callbacks --------------------------------------------------------------
+
+static void undoCb(Fl_Widget *, void *)
+{
+    undoStep();
+}
+
+static void redoCb(Fl_Widget *, void *)
+{
+    redoStep();
+}
+
+// ---- the buttons ------------------------------------------------------------
+
+void buildUndoButtons(void)
+{
+    historyStart(&history, panelState());
+    undoButton = new Fl_Button(kUndoX, kFixedZerosY, kUndoW, kRowH, "Undo");
+    undoButton->tooltip("Undoes the last change (Ctrl+Z)");
+    undoButton->callback(undoCb);
+    redoButton = new Fl_Button(kRedoX, kFixedZerosY, kUndoW, kRowH, "Redo");
+    redoButton->tooltip("Redoes what was undone (Ctrl+Shift+Z, Ctrl+Y)");
+    redoButton->callback(redoCb);
+    showButtons();
+}

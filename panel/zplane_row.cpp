@@ -1,0 +1,53 @@
+// The z-plane beside the plot, and the line under it that names its
+// modifiers: a drag or a nudge in it is one more change of the panel state.
+#include "panel_layout.h"
+#include "panel_window.h"
+#include "zplane.h"
+
+#include <FL/Fl_Box.H>
+
+// ---- state ------------------------------------------------------------------
+
+static ZPlane *zplane;
+
+// ---- showing the state ------------------------------------------------------
+
+void showZPlane(void)
+{
+    zplaneSetSection(panelState().section);
+    zplane->redraw();
+}
+
+void showZPlaneOf(const StateNews &news)
+{
+    if (news.changed & CHANGED_SECTION)
+        showZPlane();
+}
+
+// ---- callbacks --------------------------------------------------------------
+
+static void zplaneCb(Fl_Widget *, void *)
+{
+    ZPlaneRequest r = zplaneRequest();
+    if (r.ask == ZPLANE_FIXED_ZERO) {
+        say("The fixed zeros stay at z = 1 and z = -1; turn them off to move the zeros.", 1);
+        return;
+    }
+    changePanel(pairChange(r.pole, r.hz, r.radius, r.ask == ZPLANE_DRAG ? STEP_DRAG : STEP_NUDGE, pressCount()));
+}
+
+// ---- the row ----------------------------------------------------------------
+
+void buildZPlane(void)
+{
+    zplane = new ZPlane(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
+    zplane->callback(zplaneCb);
+    Fl_Box *hint = new Fl_Box(kZPlaneX, kZPlaneHintY, kZPlaneW, 20,
+                              "Ctrl: radius only  Alt: frequency only  Shift: free");
+    hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    hint->labelsize(11);
+    hint->tooltip("Drag a mark to move its pair; it snaps to the unit circle (zeros), the real axis and the origin.\n"
+                  "Ctrl: only the radius changes.  Alt: only the frequency changes.  Shift: no snapping.\n"
+                  "Wheel: zoom about the pointer.  Home, or a double-click away from the marks: the whole circle.\n"
+                  "Click a mark to select its pair, Tab for the other; arrows nudge it, Shift for a tenth.");
+}
