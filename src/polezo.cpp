@@ -142,8 +142,14 @@ static void init(void)
 // Started with a standard stream closed, the X connection or the wake-up
 // pipe would take its number, and the reader would read the window system's
 // bytes as lines. /dev/null holds the place instead.
+//
+// warnx writes the name, the message and the newline apart; on an
+// unbuffered stderr those are three writes, and a quit from the other thread
+// can fall between them. Line-buffered, a report leaves in one write.
 static void holdStandardStreams(void)
 {
+    static char stderrLine[1024];
+    setvbuf(stderr, stderrLine, _IOLBF, sizeof stderrLine);
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) == -1)
             return;
