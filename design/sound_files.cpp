@@ -69,6 +69,78 @@ SNDFILE *openSoundIn(const char *path, SF_INFO *info, char *why, size_t whySize)
     return sf;
 }
 
+// Averaged over the channels, a chunk at a time.
+static float *readMono(SNDFILE *sf, const SF_INFO &info, long *frames)
+{
+    static float chunk[4096 * kMaxChannels];
+    long cap = 1 << 16, n = 0;
+    float *mono = (float *)malloc(sizeof(float) * cap);
+    for (sf_count_t got; mono && (got = sf_readf_float(sf, chunk, 4096)) > 0;) {
+        if (n + got > cap) {
+            cap = 2 * (n + got);
+            float *grown = (float *)realloc(mono, sizeof(float) * cap);
+            if (!grown)
+                free(mono);
+            mono = grown;
+            if (!mono)
+                break;
+        }
+        for (sf_count_t i = 0; i < got; i++) {
+            double sum = 0;
+            for (int c = 0; c < info.channels; c++)
+                sum += chunk[i * info.channels + c];
+            mono[n + i] = (float)(sum / info.channels);
+        }
+        n += got;
+    }
+    *frames = n;
+    return mono;
+}
+
+float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize)
+{
+    SF_INFO info;
+    SNDFILE *sf = openSoundIn(path, &info, why, whySize);
+    if (!sf)
+        return nullptr;
+    if (info.frames > (sf_count_t)kMaxLoopSeconds * info.samplerate) {
+        snprintf(why, whySize, "longer than %d minutes", kMaxLoopSeconds / 60);
+        sf_close(sf);
+        return nullptr;
+    }
+    long frames;
+    float *mono = readMono(sf, info, &frames);
+    sf_close(sf);
+    if (!mono || frames == 0) {
+        snprintf(why, whySize, mono ? "no samples" : "out of memory");
+        free(mono);
+        return nullptr;
+    }
+    if (info.samplerate == 44100) {
+        *length = frames;
+        return mono;
+    }
+    long out = (long)((double)frames * 44100 / info.samplerate);
+    if (out < 1)
+        out = 1;
+    float *at44100 = (float *)malloc(sizeof(float) * out);
+    if (!at44100) {
+        snprintf(why, whySize, "out of memory");
+        free(mono);
+        return nullptr;
+    }
+    for (long i = 0; i < out; i++) {
+        double t = (double)i * info.samplerate / 44100;
+        long k = (long)t;
+        double f = t - k;
+        float a = mono[k], b = k + 1 < frames ? mono[k + 1] : mono[0];
+        at44100[i] = (float)(a + (b - a) * f);
+    }
+    free(mono);
+    *length = out;
+    return at44100;
+}
+
 // ---- output -----------------------------------------------------------------
 
 static void removeTempAndDie(int sig)

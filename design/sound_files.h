@@ -1,6 +1,6 @@
-// Sound files for polezo-design filter, through libsndfile: any format it
+// Sound files through libsndfile: for polezo-design filter, any format it
 // reads in, the output's format from its name, and an output that appears
-// whole or not at all.
+// whole or not at all; for the panel's Listen, a file as one mono loop.
 #ifndef POLEZO_DESIGN_SOUND_FILES_H
 #define POLEZO_DESIGN_SOUND_FILES_H
 
@@ -34,5 +34,11 @@ int openSoundOut(SoundOut *out, const char *path, int channels, int rate, char *
 int writeSoundOut(SoundOut *out, const float *frames, long count);
 int finishSoundOut(SoundOut *out, char *why, size_t whySize);
 void abandonSoundOut(SoundOut *out);
+
+// The whole of path mixed to mono and brought to 44100 Hz (linear
+// interpolation), at most kMaxLoopSeconds; malloc'd, for free(). Null with
+// the reason in why.
+const int kMaxLoopSeconds = 600;
+float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize);
 
 #endif
