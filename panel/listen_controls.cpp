@@ -227,11 +227,11 @@ void buildListenRow(Section heard, const char *listen, const char *sound)
     showNews();
 }
 
-void listenSectionChanged(Section s)
+void listenHearOf(const StateNews &news)
 {
-    if (memcmp(&s, &section, sizeof s) == 0)
+    if (!(news.changed & CHANGED_SECTION))
         return;
-    section = s;
+    section = news.now->section;
     publish();
 }
 

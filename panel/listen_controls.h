@@ -3,15 +3,15 @@
 #ifndef POLEZO_PANEL_LISTEN_CONTROLS_H
 #define POLEZO_PANEL_LISTEN_CONTROLS_H
 
-#include "section.h"
+#include "panel_state.h"
 
 // Builds the row inside the window being built. listen names a source to
 // start with Listen on (noise, pink, saw, impulse or a sound file), sound a
 // file for the file source; either may be null.
 void buildListenRow(Section heard, const char *listen, const char *sound);
 
-// The panel's section changed: heard within one buffer.
-void listenSectionChanged(Section s);
+// A listener of the panel state: a new section is heard within one buffer.
+void listenHearOf(const StateNews &news);
 
 // Before the panel goes: the device closed.
 void listenClose(void);
