@@ -197,7 +197,6 @@ TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
 TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
 {
     startPanel({"--print", "1000 0.9 0 0"});
-    long silentStart = fileSize(sound);
     ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
     ASSERT_TRUE(playMore(44100 / 4)) << "Ctrl+L played nothing";
     Rect news = {kListenNewsX, kListenRowY, kListenNewsW, kRowH};
@@ -216,13 +215,13 @@ TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
     closePanel();
 
     std::vector<float> played = readSamples(sound);
-    (void)silentStart;
     ASSERT_GT((long)played.size(), mutedAt);
     float loud = 0;
     for (long n = 0; n < changedAt; n++)
         loud = std::max(loud, std::fabs(played[n]));
     EXPECT_GT(loud, 0.05f);
-    // From a buffer after the typed value was seen, silence until typed back.
+    // Silence from soon after the typed value until it was typed back: the
+    // quarter second played once the word showed, and more.
     long silentFrom = -1;
     for (long n = changedAt; n < mutedAt; n++)
         if (played[n] != 0)
@@ -230,7 +229,7 @@ TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
         else if (silentFrom < 0)
             silentFrom = n;
     ASSERT_GE(silentFrom, 0) << "never silent while unstable";
-    EXPECT_LT(mutedAt - silentFrom, (long)played.size());
+    EXPECT_GT(mutedAt - silentFrom, 44100 / 4);
     float back = 0;
     for (long n = (long)played.size() - 4410; n < (long)played.size(); n++)
         back = std::max(back, std::fabs(played[n]));
