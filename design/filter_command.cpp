@@ -83,7 +83,9 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
         sf_count_t got = sf_readf_float(in, frames, want);
         if (got <= 0)
             return sf_error(in) == SF_ERR_NO_ERROR;
-        for (int c = 0; c < channels; c++) {
+        if (channels == 1)
+            streamProcess(&filters[0], frames, frames, (int)got);
+        for (int c = 0; c < channels && channels > 1; c++) {
             for (sf_count_t i = 0; i < got; i++)
                 channel[i] = frames[i * channels + c];
             streamProcess(&filters[c], channel, channel, (int)got);

@@ -63,8 +63,48 @@ static float guard(double y)
     return (float)y;
 }
 
+// One sample of the transposed form. The terms are grouped so that the
+// chain from one output to the next is a multiply and two adds; a state
+// gone to inf or NaN is cleared and the sample is silent.
+static inline double tick(double x, const double v[RAMP_COUNT], double *s1, double *s2, long *resets)
+{
+    if (!std::isfinite(x))
+        x = 0;
+    x *= v[RAMP_GAIN];
+    double y = x + *s1;
+    double t1 = v[RAMP_A1] * y + (v[RAMP_B1] * x + *s2);
+    double t2 = v[RAMP_A2] * y + v[RAMP_B2] * x;
+    if (!std::isfinite(y + t1 + t2)) {
+        *s1 = *s2 = 0;
+        ++*resets;
+        return 0;
+    }
+    *s1 = t1;
+    *s2 = t2;
+    return y;
+}
+
+// Nothing moving: the values and the state held in locals.
+static void steadyRun(StreamFilter *f, const float *in, float *out, int n)
+{
+    double v[RAMP_COUNT];
+    for (int k = 0; k < RAMP_COUNT; k++)
+        v[k] = f->now[k];
+    double fade = f->fade, s1 = f->s1, s2 = f->s2;
+    long resets = f->resets;
+    for (int i = 0; i < n; i++)
+        out[i] = guard(tick(in[i], v, &s1, &s2, &resets) * fade);
+    f->s1 = s1;
+    f->s2 = s2;
+    f->resets = resets;
+}
+
 void streamProcess(StreamFilter *f, const float *in, float *out, int n)
 {
+    if (f->rampStep >= kRampSamples && f->fade == (f->audible ? 1 : 0)) {
+        steadyRun(f, in, out, n);
+        return;
+    }
     double fadeStep = 1.0 / kFadeSamples;
     for (int i = 0; i < n; i++) {
         if (f->rampStep < kRampSamples) {
@@ -77,20 +117,7 @@ void streamProcess(StreamFilter *f, const float *in, float *out, int n)
             f->fade = f->fade + fadeStep < 1 ? f->fade + fadeStep : 1;
         else
             f->fade = f->fade - fadeStep > 0 ? f->fade - fadeStep : 0;
-
-        double x = in[i];
-        if (!std::isfinite(x))
-            x = 0;
-        x *= f->now[RAMP_GAIN];
-        double y = x + f->s1;
-        f->s1 = f->now[RAMP_B1] * x + f->now[RAMP_A1] * y + f->s2;
-        f->s2 = f->now[RAMP_B2] * x + f->now[RAMP_A2] * y;
-        if (!std::isfinite(y) || !std::isfinite(f->s1) || !std::isfinite(f->s2)) {
-            f->s1 = f->s2 = 0;
-            f->resets++;
-            y = 0;
-        }
-        out[i] = guard(y * f->fade);
+        out[i] = guard(tick(in[i], f->now, &f->s1, &f->s2, &f->resets) * f->fade);
     }
 }
 
