@@ -8,8 +8,7 @@
 // The output appears whole or not at all (sound_files.h). The section runs
 // on the file's own samples: at a rate other than 44100 Hz its frequencies
 // scale with the rate, which is said once on standard error.
-#include "command_args.h"
-#include "filter_command.h"
+#include "command.h"
 #include "line_protocol.h"
 #include "sound_files.h"
 #include "sound_stream.h"
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <err.h>
 
 static const int kChunkFrames = 4096;
 static const double kMaxLineRate = 44100;  // a line a sample
@@ -100,100 +100,104 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
 
 // ---- the command ------------------------------------------------------------
 
-int runFilter(const char *name, int argc, char **argv)
+// What the command line asks for, read and checked; 0 when done, else the
+// status of what was reported.
+struct FilterJob {
+    const char *in, *out;
+    Section fixed;        // the line, or the first of --lines
+    LineSource lines;     // lines.f null for a fixed line
+    LevelRule level;
+};
+
+static int readJob(const Call &call, FilterJob *job)
 {
-    Option options[] = {{"--lines", 1, nullptr, 0}, {"--rate", 1, nullptr, 0}, {"--level", 1, nullptr, 0},
-                        {"--raw", 0, nullptr, 0}};
-    Option &linesOpt = options[0], &rateOpt = options[1], &levelOpt = options[2], &rawOpt = options[3];
-    const char *operands[kMaxPositional];
-    int n;
-    int status = parseArguments(name, argc, argv, options, 4, operands, &n);
+    int moving = call.given[OPT_LINES];
+    if (call.operandCount != (moving ? 2 : 3))
+        return misuse(call, moving ? "IN and OUT only after --lines FILE" : "LINE, IN and OUT are needed");
+    job->in = call.operands[moving ? 0 : 1];
+    job->out = call.operands[moving ? 1 : 2];
+    if (moving != call.given[OPT_RATE])
+        return misuse(call, moving ? "--lines needs --rate" : "--rate goes with --lines");
+    if (call.given[OPT_LEVEL] && call.given[OPT_RAW])
+        return misuse(call, "--level and --raw: one or the other");
+    job->level = {call.given[OPT_RAW], kDefaultLevelDb};
+    if (!optionNumber(call, OPT_LEVEL, &job->level.levelDb))
+        return 2;
+    if (job->level.levelDb > 0)
+        return misuse(call, "--level: \"%s\" must be at most 0 dBFS", call.value[OPT_LEVEL]);
+    job->lines = {};
+    if (!moving) {
+        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &job->fixed))
+            return 2;
+        if (!call.given[OPT_RAW] && !streamTarget(job->fixed, job->level, 0).audible) {
+            warnx("LINE: %s; only --raw renders it", stabilityName(sectionStability(sectionCoefficients(job->fixed))));
+            return 1;
+        }
+        return 0;
+    }
+    const char *path = call.value[OPT_LINES];
+    if (!optionNumber(call, OPT_RATE, &job->lines.rate))
+        return 2;
+    if (!(job->lines.rate > 0 && job->lines.rate <= kMaxLineRate))
+        return misuse(call, "--rate: \"%s\" must be above 0 and at most %g lines per second", call.value[OPT_RATE],
+                      kMaxLineRate);
+    if (strcmp(path, "-") == 0 && strcmp(job->in, "-") == 0)
+        return misuse(call, "--lines and IN cannot both be standard input");
+    job->lines.f = strcmp(path, "-") == 0 ? stdin : fopen(path, "r");
+    if (!job->lines.f) {
+        warn("%s", path);
+        return 1;
+    }
+    if (!nextLine(&job->lines)) {
+        warnx("%s: no lines", path);
+        return 1;
+    }
+    job->fixed = job->lines.now;
+    return 0;
+}
+
+int runFilter(const Call &call)
+{
+    static FilterJob job;
+    int status = readJob(call, &job);
     if (status)
         return status;
-    int moving = linesOpt.given;
-    if (n != (moving ? 2 : 3))
-        return misuse(name, moving ? "IN and OUT are needed after --lines FILE" : "LINE, IN and OUT are needed");
-    const char *inPath = operands[moving ? 0 : 1], *outPath = operands[moving ? 1 : 2];
-    if (moving != rateOpt.given)
-        return misuse(name, moving ? "--lines needs --rate" : "--rate goes with --lines");
-    if (levelOpt.given && rawOpt.given)
-        return misuse(name, "--level and --raw: one or the other");
-    LevelRule level = {rawOpt.given, kDefaultLevelDb};
-    if (levelOpt.given) {
-        if (!parseNumber(name, "--level", levelOpt.value, &level.levelDb))
-            return 2;
-        if (level.levelDb > 0)
-            return misuse(name, "--level: \"%s\" must be at most 0 dBFS", levelOpt.value);
-    }
-    LineSource lines = {};
-    if (moving) {
-        if (!parseNumber(name, "--rate", rateOpt.value, &lines.rate))
-            return 2;
-        if (!(lines.rate > 0 && lines.rate <= kMaxLineRate))
-            return misuse(name, "--rate: \"%s\" must be above 0 and at most %g lines per second", rateOpt.value,
-                          kMaxLineRate);
-        if (strcmp(linesOpt.value, "-") == 0 && strcmp(inPath, "-") == 0)
-            return misuse(name, "--lines and IN cannot both be standard input");
-    }
-
-    Section fixed;
-    if (!moving) {
-        if (!parseLineArgument(name, "LINE", operands[0], 0, &fixed))
-            return 2;
-        if (!rawOpt.given && !streamTarget(fixed, level, 0).audible) {
-            complain("%s: LINE: %s; only --raw renders it", name,
-                     stabilityName(sectionStability(sectionCoefficients(fixed))));
-            return 1;
-        }
-    } else {
-        lines.f = strcmp(linesOpt.value, "-") == 0 ? stdin : fopen(linesOpt.value, "r");
-        if (!lines.f) {
-            complain("%s: %s: %s", name, linesOpt.value, strerror(errno));
-            return 1;
-        }
-        if (!nextLine(&lines)) {
-            complain("%s: %s: no lines", name, linesOpt.value);
-            return 1;
-        }
-        fixed = lines.now;
-    }
+    int moving = job.lines.f != nullptr;
 
     char why[512];
     SF_INFO info;
-    SNDFILE *in = openSoundIn(inPath, &info, why, sizeof why);
+    SNDFILE *in = openSoundIn(job.in, &info, why, sizeof why);
     if (!in) {
-        complain("%s: %s: %s", name, inPath, why);
+        warnx("%s: %s", job.in, why);
         return 1;
     }
-    lines.fileRate = info.samplerate;
+    job.lines.fileRate = info.samplerate;
     if (info.samplerate != 44100)
-        complain("%s: %s: %d Hz; the section's frequencies scale by %d/44100", name, inPath, info.samplerate,
-                 info.samplerate);
+        warnx("%s: %d Hz; the section's frequencies scale by %d/44100", job.in, info.samplerate, info.samplerate);
 
     static StreamFilter filters[kMaxChannels];
-    StreamTarget start = streamTarget(fixed, level, !moving && rawOpt.given);
+    StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);
     for (int c = 0; c < info.channels; c++)
         streamStart(&filters[c], start);
 
     SoundOut out;
-    if (!openSoundOut(&out, outPath, info.channels, info.samplerate, why, sizeof why)) {
-        complain("%s: %s: cannot write: %s", name, outPath, why);
+    if (!openSoundOut(&out, job.out, info.channels, info.samplerate, why, sizeof why)) {
+        warnx("%s: cannot write: %s", job.out, why);
         sf_close(in);
         return 1;
     }
-    int ok = render(in, info.channels, &out, moving ? &lines : nullptr, filters, level);
-    if (!ok) {
+    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters, job.level)) {
         if (sf_error(in))
-            complain("%s: %s: %s", name, inPath, sf_strerror(in));
+            warnx("%s: %s", job.in, sf_strerror(in));
         else
-            complain("%s: %s: cannot write: %s", name, outPath, out.sf ? sf_strerror(out.sf) : strerror(errno));
+            warnx("%s: cannot write: %s", job.out, out.sf ? sf_strerror(out.sf) : strerror(errno));
         abandonSoundOut(&out);
         sf_close(in);
         return 1;
     }
     sf_close(in);
     if (!finishSoundOut(&out, why, sizeof why)) {
-        complain("%s: %s: cannot write: %s", name, outPath, why);
+        warnx("%s: cannot write: %s", job.out, why);
         return 1;
     }
     return 0;
