@@ -192,7 +192,6 @@ void buildListenRow(Section heard, const char *listen, const char *sound)
 {
     section = heard;
     listenButton = new Fl_Light_Button(kListenX, kListenRowY, kListenW, kRowH, "Listen");
-    listenButton->shortcut(FL_CTRL + 'l');
     listenButton->tooltip("Hear the section (Ctrl+L)");
     listenButton->callback(listenCb);
     sourceChoice = new Fl_Choice(kSourceX, kListenRowY, kSourceW, kRowH);
@@ -233,6 +232,14 @@ void listenHearOf(const StateNews &news)
         return;
     section = news.now->section;
     publish();
+}
+
+void listenToggle(void)
+{
+    if (!listenButton->active())
+        return;
+    listenButton->value(!listenButton->value());
+    listenCb(listenButton, nullptr);
 }
 
 void listenClose(void)

@@ -13,6 +13,9 @@ void buildListenRow(Section heard, const char *listen, const char *sound);
 // A listener of the panel state: a new section is heard within one buffer.
 void listenHearOf(const StateNews &news);
 
+// Ctrl+L: Listen on or off, as its button does; nothing with no device.
+void listenToggle(void);
+
 // Before the panel goes: the device closed.
 void listenClose(void);
 

@@ -264,6 +264,11 @@ static int dispatch(int event, Fl_Window *w)
             undoStep();
         return 1;
     }
+    // Ahead of the fields too, which would take it as text.
+    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && Fl::event_key() == 'l') {
+        listenToggle();
+        return 1;
+    }
     int upDown = Fl::event_key() == FL_Up || Fl::event_key() == FL_Down;
     if (event == FL_KEYBOARD && upDown && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT))
         for (int i = 0; i < CONTROL_COUNT; i++)

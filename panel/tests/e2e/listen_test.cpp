@@ -10,6 +10,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +84,18 @@ std::vector<float> readSamples(const std::string &path)
     std::vector<float> s(bytes.size() / sizeof(float));
     memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
     return s;
+}
+
+// The panel's threads: SDL's audio thread exists only while Listen is on.
+int threadsOf(pid_t pid)
+{
+    int n = 0;
+    if (DIR *d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
+        while (struct dirent *e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
 }
 
 long fileSize(const std::string &path)
@@ -194,9 +207,11 @@ TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
 
 // Ctrl+L starts Listen; poles outside the circle fade to silence within a
 // buffer and the row says so in red; back inside, the sound comes back.
+// Ctrl+L again stops it, and no thread is left to wake.
 TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
 {
     startPanel({"--print", "1000 0.9 0 0"});
+    EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "a thread with Listen off";
     ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
     ASSERT_TRUE(playMore(44100 / 4)) << "Ctrl+L played nothing";
     Rect news = {kListenNewsX, kListenRowY, kListenNewsW, kRowH};
@@ -212,6 +227,11 @@ TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
     long mutedAt = fileSize(sound) / (long)sizeof(float);
     ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.9"));
     ASSERT_TRUE(playMore(44100 / 4));
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
+    Deadline off(kRedrawMs);
+    while (threadsOf(run.panel.pid()) > 1 && !off.passed())
+        run.panel.pump(20);
+    EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "SDL's thread left running with Listen off";
     closePanel();
 
     std::vector<float> played = readSamples(sound);
