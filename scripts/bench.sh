@@ -10,8 +10,9 @@
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
 #      a pipe, per update and from exec to the first picture
 #   6. the panel: start-up, idle, a drag and one plot redraw
-#   7. sound: Listen's audio callback per 256-frame buffer, a change in the
-#      panel to the first sample played that reflects it, and
+#   7. sound: Listen's audio callback per 256-frame buffer, late buffers
+#      during a drag with the other cores busy, a change in the panel to
+#      the first sample played that reflects it, and
 #      polezo-design filter on a 10-minute file beside sox's biquad
 # Every figure is printed with its unit as it comes, then a summary against
 # the goals. All of it is kept in build/bench/results/.
@@ -212,6 +213,8 @@ if begin audio; then
 echo "== 7. sound: the audio callback per 256-frame buffer; change to sample; polezo-design filter beside sox"
 timeout -k 5 120 "$bin/polezo_listen_bench" "${gbench[@]}" --benchmark_out="$out/listen.json" ||
   echo "bench: listen benchmark failed" >&2
+timeout -k 5 60 "$bin/polezo_listen_late" --seconds 10 | tee "$out/listen_late.txt" ||
+  echo "bench: listen late buffers failed" >&2
 timeout -k 5 120 "$bin/polezo_listen_latency" --panel "$build/polezo-panel" --rounds 40 | tee "$out/listen_latency.txt" ||
   echo "bench: listen latency failed" >&2
 timeout -k 5 300 "$top/bench/filter_vs_sox.sh" "$build/design/polezo-design" "$build/sound" | tee "$out/filter.txt" ||
