@@ -22,6 +22,10 @@ const OptionInfo kOptions[OPTION_COUNT] = {
     {"--linear", nullptr, SHOWN},
     {"--seconds", "S", SHOWN},
     {"--rate", "HZ", SHOWN},
+    {"--no-wait", nullptr, SHOWN},
+    {"--lines", "FILE", SHOWN},
+    {"--level", "DB", SHOWN},
+    {"--raw", nullptr, SHOWN_AS_OR},
 };
 
 int misuse(const Call &call, const char *format, ...)

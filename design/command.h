@@ -29,6 +29,10 @@ enum OptionId {
     OPT_LINEAR,
     OPT_SECONDS,
     OPT_RATE,
+    OPT_NO_WAIT,
+    OPT_LINES,
+    OPT_LEVEL,
+    OPT_RAW,
     OPTION_COUNT,
 };
 
@@ -121,5 +125,6 @@ int designShows(const char *name, OptionId id);
 int runInfo(const Call &call);        // analysis_commands.cpp
 int runResponse(const Call &call);
 int runSweep(const Call &call);       // sweep_command.cpp
+int runFilter(const Call &call);      // filter_command.cpp
 
 #endif

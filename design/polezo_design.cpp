@@ -32,7 +32,10 @@ static const Command kCommands[] = {
     {"response", runResponse, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_POINTS) | OPTION(OPT_LINEAR), 0, 1,
      nullptr},
     {"sweep", runSweep, "FROM TO", 2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line",
-     OPTION(OPT_SECONDS) | OPTION(OPT_RATE), OPTION(OPT_SECONDS), 0, nullptr},
+     OPTION(OPT_SECONDS) | OPTION(OPT_RATE) | OPTION(OPT_NO_WAIT), OPTION(OPT_SECONDS), 0, nullptr},
+    {"filter", runFilter, "[LINE] IN OUT", 2, 3, "IN and OUT are needed, after LINE or --lines FILE",
+     "LINE, IN and OUT at most; quote the line", OPTION(OPT_RATE) | OPTION(OPT_LINES) | OPTION(OPT_LEVEL) |
+     OPTION(OPT_RAW), 0, 0, nullptr},
 };
 static const int kCommandCount = sizeof kCommands / sizeof kCommands[0];
 

@@ -1,5 +1,6 @@
-// polezo-design sweep FROM TO --seconds S [--rate HZ]: lines from one to the
-// other, paced by the clock, for Polezo to draw as they come.
+// polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]: lines from
+// one to the other, paced by the clock, for Polezo to draw as they come, or
+// all at once for a reader that keeps the time itself (filter --lines).
 #include "command.h"
 #include "design.h"
 
@@ -46,7 +47,7 @@ int runSweep(const Call &call)
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (long k = 0; k <= lines; k++) {
         double t = lines ? (double)k / lines : 1;
-        if (k > 0) {
+        if (k > 0 && !call.given[OPT_NO_WAIT]) {
             struct timespec due = start;
             addSeconds(&due, seconds * t);
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {

@@ -14,6 +14,7 @@
 // Start reading main(): the window is built by a few builders in the order
 // its parts stand on the screen (panel_window.h), each widget followed by
 // its callback.
+#include "listen_controls.h"
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_state.h"
@@ -160,6 +161,7 @@ long pressCount(void)
     // Gone from the screen at once; the viewer gets a bounded time to follow.
     window->hide();
     Fl::flush();
+    listenClose();
     linkClose();
     exit(0);
 }
@@ -260,6 +262,11 @@ static int dispatch(int event, Fl_Window *w)
             redoStep();
         else
             undoStep();
+        return 1;
+    }
+    // Ahead of the fields too, which would take it as text.
+    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && Fl::event_key() == 'l') {
+        listenToggle();
         return 1;
     }
     int upDown = Fl::event_key() == FL_Up || Fl::event_key() == FL_Down;
@@ -390,6 +397,7 @@ int main(int argc, char **argv)
     buildReadouts();
     buildZPlane();
     buildPlotRow();
+    buildListenRow(panelState().section, args.listen, args.sound);
     window->end();
 
     // The viewer hears of a change first, then the window shows it.
@@ -398,6 +406,7 @@ int main(int argc, char **argv)
     panelStateListen(showReadoutsOf);
     panelStateListen(showZPlaneOf);
     panelStateListen(recordStepOf);
+    panelStateListen(listenHearOf);
     Fl::event_dispatch(dispatch);
     showControls(-1);
     showReadouts();

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-const char kPanelUsage[] = "usage: polezo-panel [--print | --viewer path] [-s scale] [line]\n"
+const char kPanelUsage[] = "usage: polezo-panel [--print | --viewer path] [-s scale] [--listen source]\n"
+                           "                    [--sound file] [line]\n"
                            "       polezo-panel --version | -h | --help\n";
 
 static ArgsOutcome misuse(PanelArgs *args, const char *what, const char *arg)
@@ -44,13 +45,14 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
             return ARGS_VERSION;
         if (!strcmp(a, "--print")) {
             args->print = 1;
-        } else if (!strcmp(a, "--viewer") || !strcmp(a, "-s")) {
+        } else if (!strcmp(a, "--viewer") || !strcmp(a, "-s") || !strcmp(a, "--listen") || !strcmp(a, "--sound")) {
             if (i + 1 >= argc)
                 return misuse(args, "%s needs a value", a);
-            if (a[1] == 's')
-                args->scale = argv[++i];
-            else
-                args->viewer = argv[++i];
+            const char **value = a[1] == 's' ? &args->scale
+                                 : a[2] == 'v' ? &args->viewer
+                                 : a[2] == 'l' ? &args->listen
+                                               : &args->sound;
+            *value = argv[++i];
         } else if (a[0] == '-' && a[1] == '-' && a[2] == 0) {
             if (i + 1 < argc)
                 line = argv[++i];

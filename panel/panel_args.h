@@ -20,6 +20,8 @@ struct PanelArgs {
     int print;              // --print: lines to stdout, no viewer
     const char *viewer;     // --viewer PATH, or null to look for Polezo
     const char *scale;      // -s SCALE, passed on to the viewer, or null
+    const char *listen;     // --listen SOURCE: Listen on from the start, or null
+    const char *sound;      // --sound FILE: the file source's sound, or null
     Section start;
     char error[160];
 };

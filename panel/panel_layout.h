@@ -4,7 +4,7 @@
 #define POLEZO_PANEL_LAYOUT_H
 
 const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
-const int kPanelW = 702, kPanelH = 660;
+const int kPanelW = 702, kPanelH = 692;
 
 // The four controls, one row each: slider, field, and the unit or the word
 // that refuses a typed value.
@@ -45,5 +45,15 @@ const int kBottomRowY = 626;
 const int kLogAxisX = 298, kLogAxisW = 150;
 const int kPhaseX = 452, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
+
+// Listen: the toggle, the source, its pitch, the level, the file button and
+// what Listen has to say (muted, no device, the file playing).
+const int kListenRowY = 658;
+const int kListenX = 10, kListenW = 76;
+const int kSourceX = 90, kSourceW = 100;
+const int kPitchX = 238, kPitchW = 56;
+const int kLevelX = 346, kLevelW = 50;
+const int kSoundFileX = 402, kSoundFileW = 64;
+const int kListenNewsX = 470, kListenNewsW = 222;
 
 #endif

@@ -10,10 +10,14 @@
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
 #      a pipe, per update and from exec to the first picture
 #   6. the panel: start-up, idle, a drag and one plot redraw
+#   7. sound: Listen's audio callback per 256-frame buffer, late buffers
+#      during a drag with the other cores busy, a change in the panel to
+#      the first sample played that reflects it, and
+#      polezo-design filter on a 10-minute file beside sox's biquad
 # Every figure is printed with its unit as it comes, then a summary against
 # the goals. All of it is kept in build/bench/results/.
 # Usage: scripts/bench.sh [STEP...]
-#   With step names (redraw latency idle stream peers startup panel), only those
+#   With step names (redraw latency idle stream peers startup panel audio), only those
 #   run again, after a run that the neighbours disturbed; their figures
 #   replace the same ones of the last run.
 set -euo pipefail
@@ -21,8 +25,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 steps=("$@")
 for s in "${steps[@]}"; do
   case $s in
-    redraw | latency | idle | stream | peers | startup | panel) ;;
-    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup|panel ...]" >&2; exit 2 ;;
+    redraw | latency | idle | stream | peers | startup | panel | audio) ;;
+    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup|panel|audio ...]" >&2; exit 2 ;;
   esac
 done
 "$top/scripts/install-deps.sh" bench
@@ -201,6 +205,20 @@ timeout -k 5 120 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="
 timeout -k 5 300 "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
   --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" || echo "bench: panel probe failed" >&2
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/panel_load.txt"
+end_step
+fi
+
+echo
+if begin audio; then
+echo "== 7. sound: the audio callback per 256-frame buffer; change to sample; polezo-design filter beside sox"
+timeout -k 5 120 "$bin/polezo_listen_bench" "${gbench[@]}" --benchmark_out="$out/listen.json" ||
+  echo "bench: listen benchmark failed" >&2
+timeout -k 5 60 "$bin/polezo_listen_late" --seconds 10 | tee "$out/listen_late.txt" ||
+  echo "bench: listen late buffers failed" >&2
+timeout -k 5 120 "$bin/polezo_listen_latency" --panel "$build/polezo-panel" --rounds 40 | tee "$out/listen_latency.txt" ||
+  echo "bench: listen latency failed" >&2
+timeout -k 5 300 "$top/bench/filter_vs_sox.sh" "$build/design/polezo-design" "$build/sound" | tee "$out/filter.txt" ||
+  echo "bench: filter beside sox failed" >&2
 end_step
 fi
 

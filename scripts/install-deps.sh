@@ -6,9 +6,13 @@ set -euo pipefail
 run_pkgs=(cmake make g++ pkg-config freeglut3-dev libgl1-mesa-dev libgl1-mesa-dri libx11-dev)
 # The panel: FLTK 1.3, and a font for its Xft text.
 run_pkgs+=(libfltk1.3-dev fonts-dejavu-core)
+# Listen in the panel: SDL2's audio; polezo-design filter: libsndfile.
+run_pkgs+=(libsdl2-dev libsndfile1-dev)
 test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick libxdamage-dev)
 # The panel's end-to-end tests drive it with xdotool; groff checks the manual pages.
 test_pkgs+=(xdotool groff-base)
+# Sound piped in and out of polezo-design filter, and the filter to race it.
+test_pkgs+=(sox)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libxext-dev mesa-utils
             python3 python3-numpy python3-matplotlib python3-tk gnuplot-x11 heaptrack)
 # The panel's benchmark moves the pointer itself, through XTest.

@@ -90,11 +90,11 @@ const CommandCase kCommandCases[] = {
     {"QAndBandwidth", {"notch", "60", "--q", "3", "--bw", "5"}, 2, "",
      "polezo-design: --q and --bw exclude each other\n.*\n"},
     {"NoF0", {"lowpass"}, 2, "", "polezo-design: F0 is missing\nusage: polezo-design lowpass F0 .*\n"},
-    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\n(.*\n){14}"},
-    {"NoArguments", {}, 2, "", "usage: (.*\n){14}"},
+    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\n(.*\n){15}"},
+    {"NoArguments", {}, 2, "", "usage: (.*\n){15}"},
     {"Help", {"--help"}, 0,
-     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\]\n(       polezo-design .*\n){13}", ""},
-    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n){14}", ""},
+     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\]\n(       polezo-design .*\n){14}", ""},
+    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n){15}", ""},
     {"Version", {"--version"}, 0, "polezo-design " POLEZO_VERSION "\n", ""},
     // Analysis.
     // The README's picture: a peak of 45.16 dB just below the poles' 700 Hz.
@@ -141,9 +141,9 @@ TEST(DesignCommandUsage, NamesEverySubcommand)
     Output r = runDesign({"--help"});
     std::vector<std::string> got = lines(r.out);
     const char *names[] = {"resonator", "bandpass", "notch",    "lowpass",   "highpass", "allpass", "peak",
-                           "lowshelf",  "highshelf", "dcblock", "info",      "response", "sweep"};
-    ASSERT_EQ(14u, got.size()) << r.out;
-    for (size_t i = 0; i < 13; i++)
+                           "lowshelf",  "highshelf", "dcblock", "info",      "response", "sweep",   "filter"};
+    ASSERT_EQ(15u, got.size()) << r.out;
+    for (size_t i = 0; i < 14; i++)
         EXPECT_NE(std::string::npos, got[i].find(std::string("polezo-design ") + names[i] + " ")) << got[i];
 }
 
@@ -159,7 +159,8 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
         "       polezo-design dcblock F0 [-v]",
         "       polezo-design info [LINE]",
         "       polezo-design response [LINE] [--points N] [--linear]",
-        "       polezo-design sweep FROM TO --seconds S [--rate HZ]",
+        "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
+        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw]",
     };
     for (const char *line : want)
         EXPECT_NE(got.end(), std::find(got.begin(), got.end(), line)) << line;

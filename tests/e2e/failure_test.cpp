@@ -62,7 +62,8 @@ TEST_P(FullDiskTest, SaysSoOnceKeepsGoingAndEndsWithOne)
 
     ASSERT_TRUE(run.polezo.write("/ first note\n"));
     Deadline said(kRedrawMs);
-    while (run.polezo.err().empty() && !said.passed())
+    // warnx writes the name and the message apart: wait for the line's end.
+    while ((run.polezo.err().empty() || run.polezo.err().back() != '\n') && !said.passed())
         run.polezo.pump(20);
     EXPECT_EQ(report, run.polezo.err());
 

@@ -60,6 +60,7 @@ bool PanelRun::start(const std::vector<std::string> &args, std::string *error)
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = {"DISPLAY=" + server.display(), "LIBGL_ALWAYS_SOFTWARE=1",
                                     "GALLIUM_DRIVER=llvmpipe"};
+    env.insert(env.end(), this->env.begin(), this->env.end());
     if (!panel.start(argv, env, error))
         return false;
     bool print = false;

@@ -29,6 +29,7 @@ struct PanelRun {
     Child panel;
     WindowId panelWindow = 0;
     WindowId viewerWindow = 0;
+    std::vector<std::string> env;  // more of the panel's environment, set before start
 
     ~PanelRun();
     // Server, connection, and the panel with args; waits for the panel's

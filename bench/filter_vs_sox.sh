@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# polezo-design filter against sox's biquad effect on the same 10-minute
+# file, in the same run: samples a second for each, five rounds side by side
+# and the median. Both read and write 32-bit float WAV, mono, 44100 Hz, and
+# run the same section at the same level.
+#   filter_vs_sox.sh POLEZO_DESIGN WORKDIR
+set -euo pipefail
+design=$1 work=$2
+mkdir -p "$work"
+in=$work/noise-10min.wav
+line="700 0.99 4500 0.9"
+samples=$((600 * 44100))
+[ -s "$in" ] || sox -n -r 44100 -c 1 -e floating-point -b 32 "$in" synth 600 whitenoise vol 0.5
+
+# sox's biquad takes b0 b1 b2 a0 a1 a2; the level's gain goes into b, as
+# the filter puts it on the input.
+read -r b0 b1 b2 a0 a1 a2 < <("$design" info "$line" | awk '
+  $1 == "b" { b1 = $3; b2 = $4 } $1 == "a" { a1 = $3; a2 = $4 }
+  $1 == "peak" { db = $2 }
+  END { g = 10 ^ ((-12 - db) / 20); printf "%.12g %.12g %.12g 1 %.12g %.12g\n", g, g * b1, g * b2, a1, a2 }')
+
+seconds() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { print b - a }'
+}
+
+ours=() theirs=()
+for round in 1 2 3 4 5; do
+  ours+=("$(seconds "$design" filter "$line" "$in" "$work/ours.wav")")
+  theirs+=("$(seconds sox "$in" -e floating-point -b 32 "$work/sox.wav" biquad "$b0" "$b1" "$b2" "$a0" "$a1" "$a2")")
+done
+median() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
+mo=$(median "${ours[@]}") ms=$(median "${theirs[@]}")
+rate() { awk -v n="$samples" -v s="$1" 'BEGIN { printf "%.0f", n / s }'; }
+printf 'filter_10min polezo-design %.3f s %s samples/s\n' "$mo" "$(rate "$mo")"
+printf 'filter_10min sox_biquad %.3f s %s samples/s\n' "$ms" "$(rate "$ms")"
+# The two outputs agree, to the peak's two decimals that set sox's gain:
+# the same filter, not two different jobs.
+sox -m -v 1 "$work/ours.wav" -v -1 "$work/sox.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: */filter_10min largest difference /p'
+rm -f "$work/ours.wav" "$work/sox.wav"

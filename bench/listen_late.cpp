@@ -1,0 +1,95 @@
+// polezo_listen_late: late buffers of Listen's callback while a drag sends
+// 100 changes a second and every other core is kept busy. A thread in the
+// device's place runs the callback's job (playerRender) every 256 frames on
+// the clock, as SDL's thread does; a thread in the panel's place makes a new
+// target 100 times a second and publishes it; the rest spin. A buffer is
+// late when its callback takes longer than the 5.8 ms it lasts.
+//   polezo_listen_late [--seconds S] [--busy N]   (N: the spinning threads,
+//   every core but the two the callback and the drag use when not given)
+#include "listen_handoff.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+static double now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+static void sleepUntil(double t)
+{
+    struct timespec due = {(time_t)t, (long)((t - (time_t)t) * 1e9)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {
+    }
+}
+
+int main(int argc, char **argv)
+{
+    double seconds = 10;
+    unsigned cores = std::thread::hardware_concurrency();
+    unsigned spinners = cores > 2 ? cores - 2 : 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (strcmp(argv[i], "--seconds") == 0)
+            seconds = atof(argv[i + 1]);
+        else if (strcmp(argv[i], "--busy") == 0)
+            spinners = (unsigned)atoi(argv[i + 1]);
+    }
+    const int frames = 256;
+    const double period = frames / 44100.0;
+    ListenSettings s = {streamTarget({700, 0.99f, 4500, 0.9f}, {0, -12}, 0), SOURCE_PINK, 110, nullptr, 0};
+    ListenHandoff h;
+    handoffInit(&h, s);
+    ListenPlayer p;
+    playerStart(&p, s);
+
+    std::atomic<int> stop{0};
+    std::vector<std::thread> busy;
+    for (unsigned i = 0; i < spinners; i++)
+        busy.emplace_back([&] {
+            volatile unsigned long n = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                n = n + 1;
+        });
+    std::thread panel([&] {
+        double t = now();
+        for (int k = 0; !stop.load(); k++) {
+            ListenSettings next = s;
+            float hz = 300 + (float)(k % 200) * 20;
+            next.target = streamTarget({hz, 0.99f, 4500, 0.9f}, {0, -12}, 0);
+            handoffPublish(&h, next);
+            t += 0.01;
+            sleepUntil(t);
+        }
+    });
+
+    std::vector<double> took;
+    float out[frames];
+    double start = now(), due = start;
+    while (now() - start < seconds) {
+        due += period;
+        sleepUntil(due);
+        double t0 = now();
+        playerRender(&p, &h, out, frames);
+        took.push_back(now() - t0);
+    }
+    stop.store(1);
+    panel.join();
+    for (std::thread &t : busy)
+        t.join();
+
+    std::sort(took.begin(), took.end());
+    long late = std::count_if(took.begin(), took.end(), [&](double d) { return d > period; });
+    printf("listen.late_buffers %ld of %zu (busy threads %zu, 100 changes/s)\n", late, took.size(), busy.size());
+    printf("listen.callback_p50 %.2f us\n", took[took.size() / 2] * 1e6);
+    printf("listen.callback_p99 %.2f us\n", took[took.size() * 99 / 100] * 1e6);
+    printf("listen.callback_max %.2f us (the buffer lasts %.0f us)\n", took.back() * 1e6, period * 1e6);
+    return 0;
+}

@@ -1,0 +1,204 @@
+// polezo-design filter: a sound file through the section, as Listen plays
+// it in polezo-panel (sound_stream.h), one filter a channel.
+//
+//   polezo-design filter "700 0.99 4500 0.9" in.wav out.flac
+//   polezo-design sweep A B --seconds 3 --rate 200 --no-wait |
+//       polezo-design filter --lines - --rate 200 in.wav out.wav
+//
+// The output appears whole or not at all (sound_files.h). The section runs
+// on the file's own samples: at a rate other than 44100 Hz its frequencies
+// scale with the rate, which is said once on standard error.
+#include "command.h"
+#include "line_protocol.h"
+#include "sound_files.h"
+#include "sound_stream.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <err.h>
+
+static const int kChunkFrames = 4096;
+static const double kMaxLineRate = 44100;  // a line a sample
+
+// ---- the lines of a moving filter --------------------------------------------
+
+struct LineSource {
+    FILE *f;
+    Section now;       // as the viewer reads: fields not given keep their values
+    double rate;       // lines a second
+    double fileRate;   // samples a second
+    long count;        // lines taken so far
+    int done;          // end of file or "Exit": the last line holds
+};
+
+// The next parameter line into src->now; 0 when there is none.
+static int nextLine(LineSource *src)
+{
+    static char *line;
+    static size_t size;
+    while (!src->done && getline(&line, &size, src->f) >= 0) {
+        LineKind kind = classifyLine(line);
+        if (kind == LINE_EXIT)
+            break;
+        if (kind == LINE_PASS_THROUGH)
+            continue;
+        parseSectionLine(line, &src->now);
+        src->count++;
+        return 1;
+    }
+    src->done = 1;
+    return 0;
+}
+
+// The sample at which line k (from 0) starts.
+static long lineStart(const LineSource *src, long k)
+{
+    return lround(k * src->fileRate / src->rate);
+}
+
+// ---- rendering ----------------------------------------------------------------
+
+static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, StreamFilter *filters,
+                  LevelRule level)
+{
+    static float frames[kChunkFrames * kMaxChannels];
+    static float channel[kChunkFrames];
+    long at = 0;
+    for (;;) {
+        long want = kChunkFrames;
+        if (lines && !lines->done) {
+            long due = lineStart(lines, lines->count);
+            while (!lines->done && at >= due) {
+                if (nextLine(lines))
+                    for (int c = 0; c < channels; c++)
+                        streamRetarget(&filters[c], streamTarget(lines->now, level, 0));
+                due = lineStart(lines, lines->count);
+            }
+            if (!lines->done && due - at < want)
+                want = due - at;
+        }
+        sf_count_t got = sf_readf_float(in, frames, want);
+        if (got <= 0)
+            return sf_error(in) == SF_ERR_NO_ERROR;
+        if (channels == 1)
+            streamProcess(&filters[0], frames, frames, (int)got);
+        for (int c = 0; c < channels && channels > 1; c++) {
+            for (sf_count_t i = 0; i < got; i++)
+                channel[i] = frames[i * channels + c];
+            streamProcess(&filters[c], channel, channel, (int)got);
+            for (sf_count_t i = 0; i < got; i++)
+                frames[i * channels + c] = channel[i];
+        }
+        if (!writeSoundOut(out, frames, got))
+            return 0;
+        at += got;
+    }
+}
+
+// ---- the command ------------------------------------------------------------
+
+// What the command line asks for, read and checked; 0 when done, else the
+// status of what was reported.
+struct FilterJob {
+    const char *in, *out;
+    Section fixed;        // the line, or the first of --lines
+    LineSource lines;     // lines.f null for a fixed line
+    LevelRule level;
+};
+
+static int readJob(const Call &call, FilterJob *job)
+{
+    int moving = call.given[OPT_LINES];
+    if (call.operandCount != (moving ? 2 : 3))
+        return misuse(call, moving ? "IN and OUT only after --lines FILE" : "LINE, IN and OUT are needed");
+    job->in = call.operands[moving ? 0 : 1];
+    job->out = call.operands[moving ? 1 : 2];
+    if (moving != call.given[OPT_RATE])
+        return misuse(call, moving ? "--lines needs --rate" : "--rate goes with --lines");
+    if (call.given[OPT_LEVEL] && call.given[OPT_RAW])
+        return misuse(call, "--level and --raw: one or the other");
+    job->level = {call.given[OPT_RAW], kDefaultLevelDb};
+    if (!optionNumber(call, OPT_LEVEL, &job->level.levelDb))
+        return 2;
+    if (job->level.levelDb > 0)
+        return misuse(call, "--level: \"%s\" must be at most 0 dBFS", call.value[OPT_LEVEL]);
+    job->lines = {};
+    if (!moving) {
+        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &job->fixed))
+            return 2;
+        if (!call.given[OPT_RAW] && !streamTarget(job->fixed, job->level, 0).audible) {
+            warnx("LINE: %s; only --raw renders it", stabilityName(sectionStability(sectionCoefficients(job->fixed))));
+            return 1;
+        }
+        return 0;
+    }
+    const char *path = call.value[OPT_LINES];
+    if (!optionNumber(call, OPT_RATE, &job->lines.rate))
+        return 2;
+    if (!(job->lines.rate > 0 && job->lines.rate <= kMaxLineRate))
+        return misuse(call, "--rate: \"%s\" must be above 0 and at most %g lines per second", call.value[OPT_RATE],
+                      kMaxLineRate);
+    if (strcmp(path, "-") == 0 && strcmp(job->in, "-") == 0)
+        return misuse(call, "--lines and IN cannot both be standard input");
+    job->lines.f = strcmp(path, "-") == 0 ? stdin : fopen(path, "r");
+    if (!job->lines.f) {
+        warn("%s", path);
+        return 1;
+    }
+    if (!nextLine(&job->lines)) {
+        warnx("%s: no lines", path);
+        return 1;
+    }
+    job->fixed = job->lines.now;
+    return 0;
+}
+
+int runFilter(const Call &call)
+{
+    static FilterJob job;
+    int status = readJob(call, &job);
+    if (status)
+        return status;
+    int moving = job.lines.f != nullptr;
+
+    char why[512];
+    SF_INFO info;
+    SNDFILE *in = openSoundIn(job.in, &info, why, sizeof why);
+    if (!in) {
+        warnx("%s: %s", job.in, why);
+        return 1;
+    }
+    job.lines.fileRate = info.samplerate;
+    if (info.samplerate != 44100)
+        warnx("%s: %d Hz; the section's frequencies scale by %d/44100", job.in, info.samplerate, info.samplerate);
+
+    static StreamFilter filters[kMaxChannels];
+    StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);
+    for (int c = 0; c < info.channels; c++)
+        streamStart(&filters[c], start);
+
+    SoundOut out;
+    if (!openSoundOut(&out, job.out, info.channels, info.samplerate, why, sizeof why)) {
+        warnx("%s: cannot write: %s", job.out, why);
+        sf_close(in);
+        return 1;
+    }
+    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters, job.level)) {
+        if (sf_error(in))
+            warnx("%s: %s", job.in, sf_strerror(in));
+        else
+            warnx("%s: cannot write: %s", job.out, out.sf ? sf_strerror(out.sf) : strerror(errno));
+        abandonSoundOut(&out);
+        sf_close(in);
+        return 1;
+    }
+    sf_close(in);
+    if (!finishSoundOut(&out, why, sizeof why)) {
+        warnx("%s: cannot write: %s", job.out, why);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+// What Listen plays into the filter: noise, a pitched wave or a looped
+// sound, as samples within ±1 at 44100 Hz. No device, no file: a sound
+// file arrives here already read and mixed to mono.
+#ifndef POLEZO_DESIGN_SOUND_SOURCE_H
+#define POLEZO_DESIGN_SOUND_SOURCE_H
+
+#include <cstdint>
+
+enum SourceKind {
+    SOURCE_NOISE,    // white, uniform in ±1
+    SOURCE_PINK,     // -3 dB an octave
+    SOURCE_SAW,      // band-limited at the edges (PolyBLEP)
+    SOURCE_IMPULSE,  // one sample of 1 a period
+    SOURCE_FILE,     // a mono buffer, looped
+    SOURCE_KIND_COUNT
+};
+
+const double kDefaultPitchHz = 110;
+
+// "noise", "pink", "saw", "impulse"; -1 for any other word (a file name).
+int sourceKindNamed(const char *word);
+const char *sourceKindName(int kind);
+
+struct SoundSource {
+    int kind;
+    double pitchHz;
+    const float *loop;      // SOURCE_FILE: borrowed, never freed here
+    long loopLength;
+    long loopAt;
+    double phase;           // 0..1 of a period
+    uint32_t noise;         // xorshift state, never 0
+    double pink[7];         // the pink filter's state
+};
+
+void sourceStart(SoundSource *s, int kind, double pitchHz);
+// The loop a SOURCE_FILE plays, from its start.
+void sourceSetLoop(SoundSource *s, const float *samples, long length);
+void sourceFill(SoundSource *s, float *out, int n);
+
+#endif

@@ -1,0 +1,127 @@
+#include "sound_stream.h"
+
+#include <cmath>
+
+double levelGain(SectionCoefficients c, LevelRule level)
+{
+    if (level.raw)
+        return 1;
+    double peak = sectionPeak(c).db;
+    if (!std::isfinite(peak))
+        return 0;
+    return pow(10.0, (level.levelDb - peak) / 20);
+}
+
+StreamTarget streamTarget(Section s, LevelRule level, int runUnstable)
+{
+    StreamTarget t;
+    t.c = sectionCoefficients(s);
+    t.audible = runUnstable || sectionStability(t.c) == STABLE;
+    t.gain = t.audible ? levelGain(t.c, level) : 0;
+    return t;
+}
+
+static void targetValues(StreamTarget t, double v[RAMP_COUNT])
+{
+    v[RAMP_A1] = t.c.a1;
+    v[RAMP_A2] = t.c.a2;
+    v[RAMP_B1] = t.c.b1;
+    v[RAMP_B2] = t.c.b2;
+    v[RAMP_GAIN] = t.gain;
+}
+
+void streamStart(StreamFilter *f, StreamTarget t)
+{
+    f->s1 = f->s2 = 0;
+    targetValues(t, f->to);
+    for (int i = 0; i < RAMP_COUNT; i++)
+        f->now[i] = f->from[i] = f->to[i];
+    f->rampStep = kRampSamples;
+    f->audible = t.audible;
+    f->fade = t.audible ? 1 : 0;
+    f->resets = 0;
+}
+
+void streamRetarget(StreamFilter *f, StreamTarget t)
+{
+    f->audible = t.audible;
+    if (!t.audible)
+        return;  // the fade alone; the coefficients stay where they can run
+    for (int i = 0; i < RAMP_COUNT; i++)
+        f->from[i] = f->now[i];
+    targetValues(t, f->to);
+    f->rampStep = 0;
+}
+
+// Clamping, not scaling: a sample the level rule put within ±1 stays exact.
+static float guard(double y)
+{
+    if (y > 1)
+        return 1;
+    if (y < -1)
+        return -1;
+    return (float)y;
+}
+
+// One sample of the transposed form. The terms are grouped so that the
+// chain from one output to the next is a multiply and two adds; a state
+// gone to inf or NaN is cleared and the sample is silent.
+static inline double tick(double x, const double v[RAMP_COUNT], double *s1, double *s2, long *resets)
+{
+    if (!std::isfinite(x))
+        x = 0;
+    x *= v[RAMP_GAIN];
+    double y = x + *s1;
+    double t1 = v[RAMP_A1] * y + (v[RAMP_B1] * x + *s2);
+    double t2 = v[RAMP_A2] * y + v[RAMP_B2] * x;
+    if (!std::isfinite(y + t1 + t2)) {
+        *s1 = *s2 = 0;
+        ++*resets;
+        return 0;
+    }
+    *s1 = t1;
+    *s2 = t2;
+    return y;
+}
+
+// Nothing moving: the values and the state held in locals.
+static void steadyRun(StreamFilter *f, const float *in, float *out, int n)
+{
+    double v[RAMP_COUNT];
+    for (int k = 0; k < RAMP_COUNT; k++)
+        v[k] = f->now[k];
+    double fade = f->fade, s1 = f->s1, s2 = f->s2;
+    long resets = f->resets;
+    for (int i = 0; i < n; i++)
+        out[i] = guard(tick(in[i], v, &s1, &s2, &resets) * fade);
+    f->s1 = s1;
+    f->s2 = s2;
+    f->resets = resets;
+}
+
+void streamProcess(StreamFilter *f, const float *in, float *out, int n)
+{
+    if (f->rampStep >= kRampSamples && f->fade == (f->audible ? 1 : 0)) {
+        steadyRun(f, in, out, n);
+        return;
+    }
+    double fadeStep = 1.0 / kFadeSamples;
+    for (int i = 0; i < n; i++) {
+        if (f->rampStep < kRampSamples) {
+            f->rampStep++;
+            double p = (double)f->rampStep / kRampSamples;
+            for (int k = 0; k < RAMP_COUNT; k++)
+                f->now[k] = f->rampStep == kRampSamples ? f->to[k] : f->from[k] + (f->to[k] - f->from[k]) * p;
+        }
+        if (f->audible)
+            f->fade = f->fade + fadeStep < 1 ? f->fade + fadeStep : 1;
+        else
+            f->fade = f->fade - fadeStep > 0 ? f->fade - fadeStep : 0;
+        out[i] = guard(tick(in[i], f->now, &f->s1, &f->s2, &f->resets) * f->fade);
+    }
+}
+
+int streamMuted(const StreamFilter *f)
+{
+    return !f->audible && f->fade == 0;
+}

@@ -1,0 +1,70 @@
+// The section as a running filter for sound: the arithmetic behind
+// polezo-panel's Listen and polezo-design filter, with no device and no file.
+//
+// y[n] = x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2], in the
+// transposed direct form II, in double:
+//   y = g x + s1,  s1' = b1 g x + a1 y + s2,  s2' = b2 g x + a2 y
+// where g is the level's gain. The state is kept across every change; a
+// new target is reached by moving a1, a2, b1, b2 and g in a straight line
+// over kRampSamples, one step a sample, so a drag is heard without clicks.
+// Every point of such a line between two stable sections is stable, since
+// the stable (a1, a2) form a triangle. A target that is not stable is never
+// run (unless asked to): the output fades to silence over kFadeSamples on
+// the last stable coefficients, and comes back when a stable target does.
+#ifndef POLEZO_DESIGN_SOUND_STREAM_H
+#define POLEZO_DESIGN_SOUND_STREAM_H
+
+#include "analysis.h"
+
+const int kRampSamples = 220;   // 5 ms at 44100 Hz: no zipper noise, still at once to the ear
+const int kFadeSamples = 128;   // within the smallest buffer the panel plays
+
+// How loud: the section's peak gain set to levelDb dBFS, or its own gain.
+struct LevelRule {
+    int raw;
+    double levelDb;
+};
+
+const double kDefaultLevelDb = -12;
+
+// What the running filter moves to.
+struct StreamTarget {
+    SectionCoefficients c;
+    double gain;     // on the input
+    int audible;     // 0: fade to silence and keep the last audible coefficients
+};
+
+// The gain that puts c's peak at levelDb dBFS; 1 under a raw rule.
+double levelGain(SectionCoefficients c, LevelRule level);
+
+// The target for a line: audible when its poles are inside the unit
+// circle, or always with runUnstable (a raw render of a line the user
+// insists on; the guard then keeps the output finite and within ±1).
+StreamTarget streamTarget(Section s, LevelRule level, int runUnstable);
+
+enum { RAMP_A1, RAMP_A2, RAMP_B1, RAMP_B2, RAMP_GAIN, RAMP_COUNT };
+
+struct StreamFilter {
+    double s1, s2;               // the transposed form's state
+    double now[RAMP_COUNT];      // what this sample runs
+    double from[RAMP_COUNT];     // where the current ramp began
+    double to[RAMP_COUNT];       // where it ends
+    int rampStep;                // samples of the ramp done, kRampSamples when still
+    double fade;                 // 0 silent .. 1 heard
+    int audible;                 // the latest target's
+    long resets;                 // times a non-finite state was cleared
+};
+
+// Starts at t with no ramp, heard at once if t is audible.
+void streamStart(StreamFilter *f, StreamTarget t);
+
+// From the next sample on, moves to t.
+void streamRetarget(StreamFilter *f, StreamTarget t);
+
+// Filters n samples; out may be in. Every output is finite and within ±1.
+void streamProcess(StreamFilter *f, const float *in, float *out, int n);
+
+// Silent because the latest target is not audible and the fade is done.
+int streamMuted(const StreamFilter *f);
+
+#endif

@@ -1,0 +1,30 @@
+// Listen's sound device, through SDL2's audio alone: 32-bit float, mono,
+// 44100 Hz, SDL converting for the hardware. FLTK thread only.
+//
+// The device is open only while Listen is on, and SDL's audio is shut down
+// with it, so with Listen off no thread of SDL's wakes. What SDL and the
+// libraries under it say while a device is tried goes nowhere: the panel
+// shows the reason instead.
+#ifndef POLEZO_PANEL_LISTEN_AUDIO_H
+#define POLEZO_PANEL_LISTEN_AUDIO_H
+
+#include "listen_handoff.h"
+
+#include <cstddef>
+
+const int kListenBufferFrames = 256;  // 5.8 ms a buffer
+
+// Whether a device opens; the reason when not. Leaves nothing running.
+int listenProbe(char *why, size_t size);
+
+// Opens the device and plays s, and what listenUpdate publishes after it.
+int listenStart(const ListenSettings &s, char *why, size_t size);
+void listenUpdate(const ListenSettings &s);
+void listenStop(void);
+int listenRunning(void);
+
+// Returns once no callback that could have read older settings runs: then
+// a loop they named may be freed.
+void listenWaitOutCallback(void);
+
+#endif

@@ -1,0 +1,248 @@
+// The row's widgets read the user, call the settings below and publish them
+// to the callback (listen_audio.h); nothing else here touches the sound.
+#include "listen_controls.h"
+
+#include "listen_audio.h"
+#include "panel_layout.h"
+#include "panel_text.h"
+#include "sound_files.h"
+#include "sound_source.h"
+#include "sound_stream.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Light_Button.H>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---- state ------------------------------------------------------------------
+// All on the FLTK thread; the callback sees copies (ListenSettings).
+
+static Section section;                // what is heard
+static int sourceKind = SOURCE_NOISE;
+static double pitchHz = kDefaultPitchHz;
+static LevelRule level = {0, kDefaultLevelDb};
+static float *loop;                    // the sound file, mono at 44100 Hz; null until one is read
+static long loopLength;
+static char loopName[PATH_MAX];        // its name as shown
+static char loopNews[PATH_MAX + 300];  // why the last file chosen did not read
+static char noDevice[300];             // why Listen is off for good; empty while it can play
+static Fl_Light_Button *listenButton;
+static Fl_Choice *sourceChoice;
+static Fl_Input *pitchField, *levelField;
+static Fl_Box *listenNews;
+
+static const char *const kSourceLabels[SOURCE_KIND_COUNT] = {"Noise", "Pink noise", "Saw", "Impulses",
+                                                              "Sound file"};
+static const Fl_Color kMutedColor = fl_rgb_color(190, 0, 0);
+
+// ---- settings ---------------------------------------------------------------
+
+static ListenSettings settingsNow(void)
+{
+    ListenSettings s;
+    s.target = streamTarget(section, level, 0);
+    s.source = sourceKind;
+    s.pitchHz = pitchHz;
+    s.loop = loop;
+    s.loopLength = loopLength;
+    return s;
+}
+
+// What the row says, most pressing first.
+static void showNews(void)
+{
+    char text[sizeof loopNews + 64] = "";
+    int bad = 1;
+    if (noDevice[0])
+        snprintf(text, sizeof text, "No sound: %s", noDevice);
+    else if (listenRunning() && !settingsNow().target.audible)
+        snprintf(text, sizeof text, "Muted: the filter is unstable");
+    else if (sourceKind == SOURCE_FILE)
+        snprintf(text, sizeof text, "%s", loop ? loopName : loopNews[0] ? loopNews : "No sound file chosen"),
+            bad = !loop;
+    else
+        bad = 0;
+    listenNews->copy_label(text);
+    listenNews->labelcolor(bad ? kMutedColor : FL_FOREGROUND_COLOR);
+    listenNews->redraw();
+    pitchField->activate();
+    if (sourceKind != SOURCE_SAW && sourceKind != SOURCE_IMPULSE)
+        pitchField->deactivate();
+}
+
+static void publish(void)
+{
+    listenUpdate(settingsNow());
+    showNews();
+}
+
+static void startListening(void)
+{
+    char why[256];
+    if (!listenStart(settingsNow(), why, sizeof why)) {
+        snprintf(noDevice, sizeof noDevice, "%s", why);
+        listenButton->value(0);
+        listenButton->deactivate();
+    }
+    showNews();
+}
+
+static int readLoop(const char *path)
+{
+    char why[256];
+    long length;
+    float *samples = loadSoundLoop(path, &length, why, sizeof why);
+    if (!samples) {
+        snprintf(loopNews, sizeof loopNews, "%s: %s", path, why);
+        showNews();
+        return 0;
+    }
+    loopNews[0] = 0;
+    float *old = loop;
+    loop = samples;
+    loopLength = length;
+    const char *slash = strrchr(path, '/');
+    snprintf(loopName, sizeof loopName, "%s", slash ? slash + 1 : path);
+    publish();
+    // The old loop may be in a buffer being played until this returns.
+    listenWaitOutCallback();
+    free(old);
+    return 1;
+}
+
+// ---- callbacks --------------------------------------------------------------
+
+static void listenCb(Fl_Widget *w, void *)
+{
+    if (((Fl_Light_Button *)w)->value())
+        startListening();
+    else
+        listenStop();
+    showNews();
+}
+
+static void chooseFileCb(Fl_Widget *, void *)
+{
+    const char *path = fl_file_chooser("Sound file to listen through", "*.{wav,flac,aif,aiff,ogg,au,caf}", nullptr);
+    if (path && readLoop(path)) {
+        sourceKind = SOURCE_FILE;
+        sourceChoice->value(SOURCE_FILE);
+        publish();
+    }
+}
+
+static void sourceCb(Fl_Widget *w, void *)
+{
+    sourceKind = ((Fl_Choice *)w)->value();
+    if (sourceKind == SOURCE_FILE && !loop)
+        chooseFileCb(w, nullptr);
+    publish();
+}
+
+// A typed number in lo..hi, or the field says why not and keeps the old one.
+static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
+{
+    double v;
+    TypedValue t = readTypedValue(field->value(), lo, hi, &v);
+    if (t != TYPED_OK) {
+        char text[64];
+        snprintf(text, sizeof text, "%s: %s", field->label(), typedValueWord(t));
+        listenNews->copy_label(text);
+        listenNews->labelcolor(kMutedColor);
+        listenNews->redraw();
+        return 0;
+    }
+    *value = v;
+    return 1;
+}
+
+static void pitchCb(Fl_Widget *, void *)
+{
+    if (typedNumber(pitchField, 1, 22050, &pitchHz))
+        publish();
+}
+
+static void levelCb(Fl_Widget *, void *)
+{
+    if (typedNumber(levelField, -120, 0, &level.levelDb))
+        publish();
+}
+
+// ---- the row ----------------------------------------------------------------
+
+static Fl_Input *numberField(int x, int w, const char *label, double value)
+{
+    Fl_Input *f = new Fl_Input(x, kListenRowY, w, kRowH, label);
+    char text[32];
+    snprintf(text, sizeof text, "%g", value);
+    f->value(text);
+    f->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
+    return f;
+}
+
+void buildListenRow(Section heard, const char *listen, const char *sound)
+{
+    section = heard;
+    listenButton = new Fl_Light_Button(kListenX, kListenRowY, kListenW, kRowH, "Listen");
+    listenButton->tooltip("Hear the section (Ctrl+L)");
+    listenButton->callback(listenCb);
+    sourceChoice = new Fl_Choice(kSourceX, kListenRowY, kSourceW, kRowH);
+    for (const char *label : kSourceLabels)
+        sourceChoice->add(label);
+    sourceChoice->callback(sourceCb);
+    pitchField = numberField(kPitchX, kPitchW, "Pitch", pitchHz);
+    pitchField->callback(pitchCb);
+    levelField = numberField(kLevelX, kLevelW, "dBFS", level.levelDb);
+    levelField->callback(levelCb);
+    Fl_Button *file = new Fl_Button(kSoundFileX, kListenRowY, kSoundFileW, kRowH, "File...");
+    file->callback(chooseFileCb);
+    listenNews = new Fl_Box(FL_FLAT_BOX, kListenNewsX, kListenRowY, kListenNewsW, kRowH, nullptr);
+    listenNews->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+
+    if (listen)
+        sourceKind = sourceKindNamed(listen) >= 0 ? sourceKindNamed(listen) : SOURCE_FILE;
+    if (listen && sourceKind == SOURCE_FILE)
+        sound = listen;
+    sourceChoice->value(sourceKind);
+    if (sound)
+        readLoop(sound);
+    // Starting is the probe when Listen starts on.
+    char why[256];
+    if (listen) {
+        listenButton->value(1);
+        startListening();
+    } else if (!listenProbe(why, sizeof why)) {
+        snprintf(noDevice, sizeof noDevice, "%s", why);
+        listenButton->deactivate();
+    }
+    showNews();
+}
+
+void listenHearOf(const StateNews &news)
+{
+    if (!(news.changed & CHANGED_SECTION))
+        return;
+    section = news.now->section;
+    publish();
+}
+
+void listenToggle(void)
+{
+    if (!listenButton->active())
+        return;
+    listenButton->value(!listenButton->value());
+    listenCb(listenButton, nullptr);
+}
+
+void listenClose(void)
+{
+    listenStop();
+}

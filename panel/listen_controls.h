@@ -1,0 +1,22 @@
+// Listen's row of the panel: the toggle (Ctrl+L), the source, the pitch, the
+// level and a sound file, and what it says. FLTK thread only.
+#ifndef POLEZO_PANEL_LISTEN_CONTROLS_H
+#define POLEZO_PANEL_LISTEN_CONTROLS_H
+
+#include "panel_state.h"
+
+// Builds the row inside the window being built. listen names a source to
+// start with Listen on (noise, pink, saw, impulse or a sound file), sound a
+// file for the file source; either may be null.
+void buildListenRow(Section heard, const char *listen, const char *sound);
+
+// A listener of the panel state: a new section is heard within one buffer.
+void listenHearOf(const StateNews &news);
+
+// Ctrl+L: Listen on or off, as its button does; nothing with no device.
+void listenToggle(void);
+
+// Before the panel goes: the device closed.
+void listenClose(void);
+
+#endif

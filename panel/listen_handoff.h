@@ -1,0 +1,54 @@
+// What the panel tells the audio callback, and the one way it gets there.
+//
+// The FLTK thread owns ListenSettings and publishes a whole copy after every
+// change; the callback takes the newest copy at the start of each buffer.
+// A triple buffer on one atomic index (a 16-byte atomic is not lock-free on
+// every machine): the writer fills its own slot and swaps it into the
+// middle, the reader swaps the middle for its own when the middle is fresh.
+// Neither side waits, locks or allocates, and a torn copy cannot be seen.
+#ifndef POLEZO_PANEL_LISTEN_HANDOFF_H
+#define POLEZO_PANEL_LISTEN_HANDOFF_H
+
+#include "sound_source.h"
+#include "sound_stream.h"
+
+#include <atomic>
+
+struct ListenSettings {
+    StreamTarget target;    // the section, the level's gain, audible or not
+    int source;             // SourceKind
+    double pitchHz;         // the saw's and the impulse train's
+    const float *loop;      // SOURCE_FILE's samples, owned by the FLTK thread
+    long loopLength;
+};
+
+struct ListenHandoff {
+    ListenSettings slot[3];
+    std::atomic<unsigned> middle;  // a slot index, with kHandoffFresh while unread
+    int back;                      // the writer's slot: FLTK thread only
+    int front;                     // the reader's slot: audio thread only
+};
+
+const unsigned kHandoffFresh = 4;
+
+// Before the reader exists; the reader's first take sees first.
+void handoffInit(ListenHandoff *h, const ListenSettings &first);
+// FLTK thread.
+void handoffPublish(ListenHandoff *h, const ListenSettings &s);
+// Audio thread: the newest settings; *changed says whether they are new
+// since the last take.
+const ListenSettings *handoffTake(ListenHandoff *h, int *changed);
+
+// What the audio callback runs: the source into the filter. Audio thread
+// only, once started.
+struct ListenPlayer {
+    SoundSource source;
+    StreamFilter filter;
+};
+
+// Before the device runs, from the settings the first take will see.
+void playerStart(ListenPlayer *p, const ListenSettings &s);
+// The callback's whole job: the newest settings, then n samples.
+void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n);
+
+#endif

@@ -1,0 +1,288 @@
+// Listen end to end: the real panel playing through SDL's disk driver, which
+// writes exactly the samples played to a file at a device's pace, changed
+// with the user's hands, and read back against the section's recurrence in
+// long double; and the panel with no sound device at all.
+#include "panel_layout.h"
+#include "panel_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+typedef long double LD;
+const LD kPiL = 3.141592653589793238462643383279502884L;
+const int kRamp = 220;  // samples over which a change moves, 5 ms
+
+struct Coefficients {
+    LD a1, a2, b1, b2, gain;
+};
+
+// The viewer's float coefficients for a pole pair alone, and the gain that
+// puts their peak at -12 dBFS, from a dense scan of |H|.
+Coefficients poles(float hz, float radius)
+{
+    Coefficients c;
+    c.a1 = (float)(2 * radius * cos(hz / 44100.0 * 6.283185309564));
+    c.a2 = (float)(-radius * (double)radius);
+    c.b1 = c.b2 = 0;
+    LD peak = 0;
+    for (int i = 0; i <= 100000; i++) {
+        LD w = kPiL * i / 100000;
+        std::complex<LD> z1(cosl(w), -sinl(w));
+        peak = std::max(peak, std::abs((LD)1 / ((LD)1 - c.a1 * z1 - c.a2 * z1 * z1)));
+    }
+    c.gain = powl(10, -12.0L / 20) / peak;
+    return c;
+}
+
+// The impulse train at 110 Hz: a 1 where the phase, stepped in double,
+// starts a period.
+std::vector<float> impulses(size_t n)
+{
+    std::vector<float> x(n);
+    double phase = 0, dt = 110 / 44100.0;
+    for (size_t i = 0; i < n; i++) {
+        x[i] = phase < dt ? 1 : 0;
+        phase += dt;
+        if (phase >= 1)
+            phase -= 1;
+    }
+    return x;
+}
+
+// The transposed direct form II with a change from a to b at sample `at`,
+// every coefficient and the gain moved in a straight line over kRamp samples.
+std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients b, long at)
+{
+    std::vector<LD> y(x.size());
+    LD s1 = 0, s2 = 0;
+    LD va[5] = {a.a1, a.a2, a.b1, a.b2, a.gain}, vb[5] = {b.a1, b.a2, b.b1, b.b2, b.gain};
+    for (long n = 0; n < (long)x.size(); n++) {
+        LD p = n < at ? 0 : std::min<LD>(1, (LD)(n - at + 1) / kRamp);
+        LD v[5];
+        for (int i = 0; i < 5; i++)
+            v[i] = va[i] + (vb[i] - va[i]) * p;
+        LD xn = x[n] * v[4];
+        y[n] = xn + s1;
+        s1 = v[2] * xn + v[0] * y[n] + s2;
+        s2 = v[3] * xn + v[1] * y[n];
+    }
+    return y;
+}
+
+std::vector<float> readSamples(const std::string &path)
+{
+    std::string bytes = readFile(path);
+    std::vector<float> s(bytes.size() / sizeof(float));
+    memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
+    return s;
+}
+
+// The panel's threads: SDL's audio thread exists only while Listen is on.
+int threadsOf(pid_t pid)
+{
+    int n = 0;
+    if (DIR *d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
+        while (struct dirent *e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+
+long fileSize(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (long)st.st_size : 0;
+}
+
+class ListenTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/polezo-listen-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        sound = dir + "/played.raw";
+    }
+    void TearDown() override
+    {
+        unlink(sound.c_str());
+        rmdir(dir.c_str());
+    }
+    void startPanel(const std::vector<std::string> &args, const char *driver = "disk")
+    {
+        // A card no machine has, for ALSA: its library's complaints are the
+        // ones a panel must keep off standard error.
+        run.env = {std::string("SDL_AUDIODRIVER=") + driver, "SDL_DISKAUDIOFILE=" + sound, "AUDIODEV=hw:99"};
+        std::string error;
+        ASSERT_TRUE(run.start(args, &error)) << error;
+    }
+    // Until the device has played n more samples than now.
+    bool playMore(long n)
+    {
+        long want = fileSize(sound) + n * (long)sizeof(float);
+        Deadline deadline(kStartMs);
+        while (fileSize(sound) < want && !deadline.passed())
+            run.panel.pump(10);
+        return fileSize(sound) >= want;
+    }
+    void closePanel()
+    {
+        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+        int status = -1;
+        ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    }
+    PanelRun run;
+    std::string dir, sound;
+};
+
+int fieldMiddle(int control)
+{
+    return controlRowY(control) + kRowH / 2;
+}
+
+// Listen on from the start with the impulse train, then a typed radius: the
+// file is the first section from its first sample, then the ramp to the
+// second starting on a buffer's first sample, all to float rounding.
+TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
+{
+    startPanel({"--print", "--listen", "impulse", "1000 0.9 0 0"});
+    ASSERT_TRUE(playMore(44100 / 2));
+    ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.5"));
+    ASSERT_TRUE(playMore(44100 / 2));
+    closePanel();
+
+    std::vector<float> played = readSamples(sound);
+    // A device opens paused and plays silence until it is started.
+    size_t first = 0;
+    while (first < played.size() && played[first] == 0)
+        first++;
+    ASSERT_LT(first, played.size());
+    EXPECT_EQ(first % 256, 0u) << "silence of part of a buffer before the first sample";
+    std::vector<float> y(played.begin() + first, played.end());
+    std::vector<float> x = impulses(y.size());
+    Coefficients a = poles(1000, 0.9f), b = poles(1000, 0.5f);
+
+    // Where the first section stops explaining the file: the change is at
+    // most there.
+    std::vector<LD> before = heard(x, a, a, 0);
+    long departs = 0;
+    while (departs < (long)y.size() && fabsl(before[departs] - y[departs]) < 1e-6L)
+        departs++;
+    ASSERT_LT(departs, (long)y.size()) << "the change was never heard";
+    ASSERT_GT(departs, 44100 / 4);
+
+    long best = -1;
+    LD bestError = INFINITY;
+    for (long at = std::max(0L, departs - 600); at <= departs; at++) {
+        std::vector<float> piece(x.begin(), x.begin() + std::min<size_t>(y.size(), departs + 3000));
+        std::vector<LD> r = heard(piece, a, b, at);
+        LD worst = 0;
+        for (long n = at; n < (long)piece.size(); n++)
+            worst = std::max(worst, fabsl(r[n] - y[n]));
+        if (worst < bestError) {
+            bestError = worst;
+            best = at;
+        }
+    }
+    std::vector<LD> r = heard(x, a, b, best);
+    LD worst = 0;
+    for (size_t n = 0; n < y.size(); n++) {
+        ASSERT_TRUE(std::isfinite(y[n]) && std::fabs(y[n]) <= 1) << n;
+        worst = std::max(worst, fabsl(r[n] - y[n]));
+    }
+    EXPECT_LT(worst, 2e-6L) << "change at " << best;
+    EXPECT_EQ((first + best) % 256, 0u) << "a change not at a buffer's start: " << best;
+}
+
+// Ctrl+L starts Listen; poles outside the circle fade to silence within a
+// buffer and the row says so in red; back inside, the sound comes back.
+// Ctrl+L again stops it, and no thread is left to wake.
+TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
+{
+    startPanel({"--print", "1000 0.9 0 0"});
+    EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "a thread with Listen off";
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
+    ASSERT_TRUE(playMore(44100 / 4)) << "Ctrl+L played nothing";
+    Rect news = {kListenNewsX, kListenRowY, kListenNewsW, kRowH};
+    EXPECT_EQ(run.redPixels(news), 0);
+
+    ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "1.05"));
+    long changedAt = fileSize(sound) / (long)sizeof(float);
+    Deadline deadline(kRedrawMs);
+    while (run.redPixels(news) < 20 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_GE(run.redPixels(news), 20) << "no word that the filter is muted";
+    ASSERT_TRUE(playMore(44100 / 4));
+    long mutedAt = fileSize(sound) / (long)sizeof(float);
+    ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.9"));
+    ASSERT_TRUE(playMore(44100 / 4));
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
+    Deadline off(kRedrawMs);
+    while (threadsOf(run.panel.pid()) > 1 && !off.passed())
+        run.panel.pump(20);
+    EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "SDL's thread left running with Listen off";
+    closePanel();
+
+    std::vector<float> played = readSamples(sound);
+    ASSERT_GT((long)played.size(), mutedAt);
+    float loud = 0;
+    for (long n = 0; n < changedAt; n++)
+        loud = std::max(loud, std::fabs(played[n]));
+    EXPECT_GT(loud, 0.05f);
+    // Silence from soon after the typed value until it was typed back: the
+    // quarter second played once the word showed, and more.
+    long silentFrom = -1;
+    for (long n = changedAt; n < mutedAt; n++)
+        if (played[n] != 0)
+            silentFrom = -1;
+        else if (silentFrom < 0)
+            silentFrom = n;
+    ASSERT_GE(silentFrom, 0) << "never silent while unstable";
+    EXPECT_GT(mutedAt - silentFrom, 44100 / 4);
+    float back = 0;
+    for (long n = (long)played.size() - 4410; n < (long)played.size(); n++)
+        back = std::max(back, std::fabs(played[n]));
+    EXPECT_GT(back, 0.05f) << "not heard again once stable";
+}
+
+// No device, from a driver SDL lacks or a card ALSA cannot find: the panel
+// runs, Listen stays off with the reason in red, and standard error holds
+// nothing.
+TEST_F(ListenTest, NoDeviceDisablesListenWithTheReasonAndAQuietStderr)
+{
+    struct Case {
+        const char *driver, *listen;
+    };
+    for (Case c : {Case{"nonexistent", ""}, Case{"nonexistent", "noise"}, Case{"alsa", ""}, Case{"alsa", "saw"}}) {
+        const char *listen = c.listen;
+        std::vector<std::string> args = {"--print"};
+        if (*listen)
+            args.insert(args.end(), {"--listen", listen});
+        startPanel(args, c.driver);
+        Rect news = {kListenNewsX, kListenRowY, kListenNewsW, kRowH};
+        Deadline deadline(kRedrawMs);
+        while (run.redPixels(news) < 20 && !deadline.passed())
+            run.panel.pump(20);
+        EXPECT_GE(run.redPixels(news), 20) << "no reason shown, --listen " << listen;
+        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
+        ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.5"));
+        closePanel();
+        EXPECT_EQ(run.panel.err(), "") << c.driver << " --listen " << listen;
+        EXPECT_EQ(fileSize(sound), 0);
+        run.~PanelRun();
+        new (&run) PanelRun();
+    }
+}
+
+}  // namespace

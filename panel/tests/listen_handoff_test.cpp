@@ -1,0 +1,109 @@
+// The triple buffer with a real second thread: the reader only ever sees
+// whole settings, in the order they were published, and the newest last.
+// Run under ThreadSanitizer too.
+#include "listen_handoff.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Every field carries the serial, so a torn copy shows as a mismatch.
+ListenSettings numbered(long k)
+{
+    ListenSettings s = {};
+    s.target.c = {(float)k, (float)k, (float)k, (float)k};
+    s.target.gain = (double)k;
+    s.target.audible = (int)(k & 1);
+    s.source = (int)(k % 5);
+    s.pitchHz = (double)k;
+    s.loopLength = k;
+    return s;
+}
+
+TEST(ListenHandoff, ReaderSeesWholeSettingsInOrderAndTheLastOne)
+{
+    ListenHandoff h;
+    handoffInit(&h, numbered(0));
+    const long count = 200000;
+    std::atomic<int> writerDone{0};
+    std::thread writer([&] {
+        for (long k = 1; k <= count; k++)
+            handoffPublish(&h, numbered(k));
+        writerDone.store(1, std::memory_order_release);
+    });
+    long last = -1, takes = 0, bad = 0;
+    for (;;) {
+        int done = writerDone.load(std::memory_order_acquire);
+        int changed;
+        const ListenSettings *s = handoffTake(&h, &changed);
+        long k = s->loopLength;
+        ListenSettings want = numbered(k);
+        bad += s->target.gain != want.target.gain || s->target.c.a1 != want.target.c.a1 ||
+               s->target.c.b2 != want.target.c.b2 || s->pitchHz != want.pitchHz || s->source != want.source ||
+               s->target.audible != want.target.audible;
+        EXPECT_GE(k, last);
+        if (changed) {
+            EXPECT_GT(k, last);
+        }
+        last = k;
+        takes++;
+        if (done && !changed)
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(last, count);
+    EXPECT_GT(takes, 1);
+}
+
+TEST(ListenHandoff, NothingNewIsNotAChange)
+{
+    ListenHandoff h;
+    handoffInit(&h, numbered(3));
+    int changed;
+    EXPECT_EQ(handoffTake(&h, &changed)->loopLength, 3);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(handoffTake(&h, &changed)->loopLength, 3);
+    EXPECT_FALSE(changed);
+    handoffPublish(&h, numbered(4));
+    handoffPublish(&h, numbered(5));
+    EXPECT_EQ(handoffTake(&h, &changed)->loopLength, 5);
+    EXPECT_TRUE(changed);
+}
+
+// The callback's job: a change published between two buffers is the first
+// thing the next buffer plays, as the same filter retargeted there.
+TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
+{
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0};
+    ListenSettings b = a;
+    b.target = streamTarget({3000, 0.9f, 0, 0}, {0, -6}, 0);
+    b.pitchHz = 220;
+    ListenHandoff h;
+    handoffInit(&h, a);
+    ListenPlayer p;
+    playerStart(&p, a);
+    float got[512];
+    playerRender(&p, &h, got, 256);
+    handoffPublish(&h, b);
+    playerRender(&p, &h, got + 256, 256);
+
+    SoundSource src = {};
+    sourceStart(&src, SOURCE_SAW, 110);
+    StreamFilter f;
+    streamStart(&f, a.target);
+    float want[512];
+    sourceFill(&src, want, 256);
+    streamProcess(&f, want, want, 256);
+    src.pitchHz = 220;
+    streamRetarget(&f, b.target);
+    sourceFill(&src, want + 256, 256);
+    streamProcess(&f, want + 256, want + 256, 256);
+    for (int n = 0; n < 512; n++)
+        ASSERT_EQ(got[n], want[n]) << n;
+}
+
+}  // namespace

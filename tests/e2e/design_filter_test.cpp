@@ -1,0 +1,362 @@
+// polezo-design filter run as a user runs it: sound files made here with
+// libsndfile, through real pipes and sox, read back and checked against the
+// difference equation run again in long double.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+typedef long double LD;
+const LD kPiL = 3.141592653589793238462643383279502884L;
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+Output run(const std::vector<std::string> &argv, const std::string *input = nullptr)
+{
+    Child c;
+    std::string error, none;
+    EXPECT_TRUE(c.start(argv, {}, &error, input ? input : &none)) << error;
+    int status = 0;
+    EXPECT_TRUE(c.waitExit(Deadline(20000), &status)) << "still running";
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
+}
+
+Output design(std::vector<std::string> args, const std::string *input = nullptr)
+{
+    args.insert(args.begin(), POLEZO_DESIGN_PATH);
+    return run(args, input);
+}
+
+Output shell(const std::string &script)
+{
+    return run({"/bin/sh", "-c", script});
+}
+
+// A directory of its own for each test, gone afterwards.
+class FilterTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/polezo-filter-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char *name) const { return dir + "/" + name; }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string dir;
+};
+
+struct Sound {
+    int channels = 1, rate = 44100, format = 0;
+    std::vector<float> frames;  // interleaved
+    long length() const { return (long)frames.size() / channels; }
+};
+
+void writeSound(const std::string &path, const Sound &s, int format)
+{
+    SF_INFO info = {};
+    info.channels = s.channels;
+    info.samplerate = s.rate;
+    info.format = format;
+    SNDFILE *f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_float(f, s.frames.data(), s.length()), s.length());
+    sf_close(f);
+}
+
+Sound readSound(const std::string &path)
+{
+    Sound s;
+    SF_INFO info = {};
+    SNDFILE *f = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (!f)
+        return s;
+    s.channels = info.channels;
+    s.rate = info.samplerate;
+    s.format = info.format;
+    float buf[4096];
+    for (sf_count_t got; (got = sf_readf_float(f, buf, 4096 / info.channels)) > 0;)
+        s.frames.insert(s.frames.end(), buf, buf + got * info.channels);
+    sf_close(f);
+    return s;
+}
+
+// Noise that a 16-bit file holds exactly.
+Sound noise(int channels, long length, unsigned seed, float amplitude)
+{
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> u(-32768, 32767);
+    Sound s;
+    s.channels = channels;
+    s.frames.resize(channels * length);
+    for (float &v : s.frames)
+        v = std::round(u(rng) * amplitude) / 32768.0f;
+    return s;
+}
+
+struct Coefficients {
+    LD a1, a2, b1, b2;
+};
+
+// The viewer's coefficients, rounded to float as it rounds them.
+Coefficients coefficientsOf(float poleHz, float poleR, float zeroHz, float zeroR)
+{
+    const double twoPi = 6.283185309564;
+    auto angle = [&](float hz) { return hz / 44100.0 * twoPi; };
+    Coefficients c;
+    c.a1 = (float)(2 * poleR * cos(angle(poleHz)));
+    c.a2 = (float)(-poleR * (double)poleR);
+    if (zeroHz == -1 && zeroR == -1) {
+        c.b1 = 0;
+        c.b2 = -1;
+    } else {
+        c.b1 = (float)(-2 * zeroR * cos(angle(zeroHz)));
+        c.b2 = (float)(zeroR * (double)zeroR);
+    }
+    return c;
+}
+
+LD peakGain(Coefficients c)
+{
+    LD best = 0;
+    for (int i = 0; i <= 200000; i++) {
+        LD w = kPiL * i / 200000;
+        std::complex<LD> z1(cosl(w), -sinl(w));
+        LD g = std::abs(((LD)1 + c.b1 * z1 + c.b2 * z1 * z1) / ((LD)1 - c.a1 * z1 - c.a2 * z1 * z1));
+        best = std::max(best, g);
+    }
+    return best;
+}
+
+// y[n] = g (x[n] + b1 x[n-1] + b2 x[n-2]) + a1 y[n-1] + a2 y[n-2], one channel.
+std::vector<LD> reference(const Sound &in, int channel, Coefficients c, LD gain)
+{
+    std::vector<LD> y(in.length());
+    LD x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (long n = 0; n < in.length(); n++) {
+        LD x = in.frames[n * in.channels + channel];
+        y[n] = gain * (x + c.b1 * x1 + c.b2 * x2) + c.a1 * y1 + c.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y[n];
+    }
+    return y;
+}
+
+// The worst difference of any channel from the reference, over its peak.
+double worstRelative(const Sound &in, const Sound &out, Coefficients c, LD gain)
+{
+    EXPECT_EQ(out.channels, in.channels);
+    EXPECT_EQ(out.length(), in.length());
+    if (out.channels != in.channels || out.length() != in.length())
+        return INFINITY;
+    LD worst = 0, peak = 0;
+    for (int ch = 0; ch < in.channels; ch++) {
+        std::vector<LD> y = reference(in, ch, c, gain);
+        for (long n = 0; n < in.length(); n++) {
+            peak = std::max(peak, fabsl(y[n]));
+            worst = std::max(worst, fabsl(y[n] - out.frames[n * out.channels + ch]));
+        }
+    }
+    return (double)(worst / peak);
+}
+
+const char kLoud[] = "700 0.99 4500 0.9";  // +45 dB at its peak
+
+TEST_F(FilterTest, StereoWavAtTheLevelMatchesLongDouble)
+{
+    Sound in = noise(2, 44100, 1, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Output r = design({"filter", kLoud, path("in.wav"), path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    Sound out = readSound(path("out.wav"));
+    EXPECT_EQ(out.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
+    EXPECT_LT(worstRelative(in, out, c, powl(10, -12.0L / 20) / peakGain(c)), 1e-5);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav", "out.wav"}));
+}
+
+TEST_F(FilterTest, FlacInFlacOutAtAChosenLevelAndRaw)
+{
+    Sound in = noise(1, 30000, 2, 0.02f);
+    writeSound(path("in.flac"), in, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    Coefficients c = coefficientsOf(3000, 0.9f, 0, 0);
+    Output r = design({"filter", "3000 0.9", "--level", "-6", path("in.flac"), path("out.flac")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Sound out = readSound(path("out.flac"));
+    EXPECT_EQ(out.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+    // 24-bit steps on a peak near 0.1.
+    EXPECT_LT(worstRelative(in, out, c, powl(10, -6.0L / 20) / peakGain(c)), 1e-4);
+
+    r = design({"filter", "3000 0.9", "--raw", path("in.flac"), path("raw.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(worstRelative(in, readSound(path("raw.wav")), c, 1), 1e-5);
+}
+
+TEST_F(FilterTest, SoxPipesInAndReadsWhatComesOut)
+{
+    Sound in = noise(1, 20000, 3, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
+    LD gain = powl(10, -12.0L / 20) / peakGain(c);
+    std::string d = POLEZO_DESIGN_PATH;
+    Output r = shell("sox " + path("in.wav") + " -t wav - | " + d + " filter '" + kLoud + "' - " +
+                     path("piped-in.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(worstRelative(in, readSound(path("piped-in.wav")), c, gain), 1e-5);
+
+    r = shell(d + " filter '" + kLoud + "' " + path("in.wav") + " - | sox -t wav - " + path("piped-out.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(worstRelative(in, readSound(path("piped-out.wav")), c, gain), 1e-5);
+}
+
+// Lines every 0.1 s, one of them unstable: the stable ones as the ramp
+// rule gives them, the unstable one silent once faded, nothing past ±1.
+TEST_F(FilterTest, MovingLinesRampAndSilenceTheUnstableStretch)
+{
+    Sound in = noise(1, 44100 * 4 / 10, 4, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    // The third line keeps the zeros of the second, as the viewer reads it.
+    std::string lines = "700 0.99 4500 0.9\n/ a comment the viewer passes on\n2000 0.8 0 0\n1000 1.2\n2000 0.8\n";
+    Output r = design({"filter", "--lines", "-", "--rate", "10", path("in.wav"), path("out.wav")}, &lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Sound out = readSound(path("out.wav"));
+    ASSERT_EQ(out.length(), in.length());
+
+    // The lines' targets: a1, a2, b1, b2 and the gain, each moved in a
+    // straight line over 220 samples from wherever it was.
+    const int ramp = 220;
+    auto target = [&](Coefficients c, LD *v) {
+        LD w[5] = {c.a1, c.a2, c.b1, c.b2, powl(10, -12.0L / 20) / peakGain(c)};
+        std::copy(w, w + 5, v);
+    };
+    LD now[5], from[5], to[5];
+    target(coefficientsOf(700, 0.99f, 4500, 0.9f), now);
+    std::copy(now, now + 5, to);
+    int step = ramp;
+    LD s1 = 0, s2 = 0, worst = 0;
+    for (long n = 0; n < in.length(); n++) {
+        if (n == 4410 || n == 3 * 4410) {  // 2000 0.8, the first time and again
+            std::copy(now, now + 5, from);
+            target(coefficientsOf(2000, 0.8f, 0, 0), to);
+            step = 0;
+        }
+        if (step < ramp) {
+            step++;
+            for (int i = 0; i < 5; i++)
+                now[i] = from[i] + (to[i] - from[i]) * step / ramp;
+        }
+        LD x = in.frames[n] * now[4];
+        LD y = x + s1;
+        s1 = now[2] * x + now[0] * y + s2;
+        s2 = now[3] * x + now[1] * y;
+        float got = out.frames[n];
+        ASSERT_TRUE(std::isfinite(got) && std::fabs(got) <= 1) << n;
+        if (n >= 2 * 4410 + 128 && n < 3 * 4410)
+            ASSERT_EQ(got, 0.0f) << n;
+        else if (n < 2 * 4410)
+            worst = std::max(worst, fabsl(y - got));
+    }
+    EXPECT_LT(worst, 1e-5L);  // the level's gain found two ways
+    // Back after the unstable stretch.
+    float late = 0;
+    for (long n = 3 * 4410 + 300; n < in.length(); n++)
+        late = std::max(late, std::fabs(out.frames[n]));
+    EXPECT_GT(late, 0.01f);
+}
+
+TEST_F(FilterTest, SweepWithoutWaitingFeedsAMovingRender)
+{
+    Sound in = noise(1, 44100, 5, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string d = POLEZO_DESIGN_PATH;
+    Output r = shell(d + " sweep '200 0.95 0 0' '8000 0.95 0 0' --seconds 1 --rate 200 --no-wait | " + d +
+                     " filter --lines - --rate 200 " + path("in.wav") + " " + path("out.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    Sound out = readSound(path("out.wav"));
+    ASSERT_EQ(out.length(), in.length());
+    // The loudest stretch of a narrow band moving up is the whole band at
+    // -12 dBFS at its peak: each tenth of a second is heard, none past ±1.
+    for (int tenth = 0; tenth < 10; tenth++) {
+        float most = 0;
+        for (long n = tenth * 4410; n < (tenth + 1) * 4410; n++)
+            most = std::max(most, std::fabs(out.frames[n]));
+        EXPECT_GT(most, 0.01f) << tenth;
+        EXPECT_LE(most, 1.0f) << tenth;
+    }
+}
+
+struct Refusal {
+    const char *name;
+    std::vector<std::string> args;  // $ becomes the test's directory
+    int status;
+    const char *err;  // a regular expression for stderr
+};
+
+TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
+{
+    writeSound(path("in.wav"), noise(1, 1000, 6, 0.5f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    fs::create_directory(path("sub"));
+    {
+        FILE *f = fopen(path("text.wav").c_str(), "w");
+        fputs("not a sound\n", f);
+        fclose(f);
+    }
+    const Refusal cases[] = {
+        {"unstable line", {"1000 1.01", "$/in.wav", "$/out.wav"}, 1, "unstable; only --raw renders it"},
+        {"poles on the circle", {"1000 1", "$/in.wav", "$/out.wav"}, 1, "on the unit circle"},
+        {"missing input", {"1000 0.9", "$/none.wav", "$/out.wav"}, 1, "none.wav: No such file"},
+        {"not sound", {"1000 0.9", "$/text.wav", "$/out.wav"}, 1, "text.wav: not a sound file"},
+        {"unwritable", {"1000 0.9", "$/in.wav", "$/no/out.wav"}, 1, "no/out.wav: cannot write"},
+        {"output is a directory", {"1000 0.9", "$/in.wav", "$/sub"}, 1, "sub: cannot write"},
+        {"missing operand", {"1000 0.9", "$/in.wav"}, 2, "LINE, IN and OUT are needed\nusage:"},
+        {"rate 0", {"--lines", "$/in.wav", "--rate", "0", "$/in.wav", "$/out.wav"}, 2, "--rate: \"0\" must be"},
+        {"lines without rate", {"--lines", "-", "$/in.wav", "$/out.wav"}, 2, "--lines needs --rate"},
+        {"level and raw", {"1000 0.9", "--raw", "--level", "-6", "$/in.wav", "$/out.wav"}, 2, "one or the other"},
+        {"level above 0", {"1000 0.9", "--level", "3", "$/in.wav", "$/out.wav"}, 2, "at most 0 dBFS"},
+        {"line not numbers", {"loud", "$/in.wav", "$/out.wav"}, 2, "is not a number"},
+        {"no lines", {"--lines", "/dev/null", "--rate", "10", "$/in.wav", "$/out.wav"}, 1, "no lines"},
+    };
+    for (const Refusal &c : cases) {
+        std::vector<std::string> args = {"filter"};
+        for (std::string a : c.args) {
+            if (a[0] == '$')
+                a = dir + a.substr(1);
+            args.push_back(a);
+        }
+        Output r = design(args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav", "sub", "text.wav"})) << c.name;
+    }
+}
+
+}  // namespace
