@@ -329,6 +329,32 @@ TEST_F(ZPlaneTest, AZeroOnAPoleLeavesBothMarksInSight)
     EXPECT_EQ(0, green);
 }
 
+TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
+{
+    startPanel({"1000 0.98 6000 0.95"});
+    int x, y;
+    plane.markPixel(1000, 0.98, &x, &y);
+    ASSERT_TRUE(run.click(x, y));
+    // A slider step of the radius scale is a 400th of the slider, one decade
+    // of 1 - r every 0.15 of it near 0.95; of the frequency a 400th of the
+    // log scale's decades, and Shift gives a tenth.
+    ASSERT_TRUE(run.xdo({"key", "Tab", "Up"}));
+    Params p = expectInStep();
+    double decades = 1.0 / 400 / 0.15;
+    EXPECT_NEAR(1 - 0.05 * pow(10, -decades), p.zeroRadius, 0.0006) << show(p);
+    EXPECT_EQ(6000, p.zeroFreq);
+    EXPECT_EQ(0.98f, p.poleRadius);
+    ASSERT_TRUE(run.xdo({"key", "shift+Left"}));
+    Params q = expectInStep();
+    EXPECT_NEAR(6000 * pow(22050, -0.1 / 400), q.zeroFreq, 1) << show(q);
+    EXPECT_EQ(p.zeroRadius, q.zeroRadius);
+    // Tab again: the poles.
+    ASSERT_TRUE(run.xdo({"key", "Tab", "Right"}));
+    Params r = expectInStep();
+    EXPECT_NEAR(1000 * pow(22050, 1.0 / 400), r.poleFreq, 1) << show(r);
+    EXPECT_EQ(q.zeroFreq, r.zeroFreq);
+}
+
 TEST_F(ZPlaneTest, FixedZerosStayAndSayWhy)
 {
     startPanel({"1000 0.98 -1 -1"});
