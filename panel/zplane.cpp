@@ -25,6 +25,8 @@ static PairPlace anchor;           // what a constrained drag keeps
 static DragConstraint constraint;  // the constraint of the last motion
 static SnapState snap;             // what holds the dragged mark
 static PixelPoint pointer;         // where the last motion was
+static PixelPoint grip;            // the held mark less the press: it keeps its place under the pointer
+static int moved;                  // the pointer has moved since the press
 static ZPlaneRequest request;      // what the callback is told
 
 static const double kWheelZoom = 2;       // per notch
@@ -122,16 +124,15 @@ static void drawX(PixelPoint p)
 
 static void ring(PixelPoint p, int radius, int filled)
 {
-    double x = p.x, y = p.y;
-    if (filled) {
+    if (filled)
         fl_begin_polygon();
-        fl_circle(x, y, radius);
-        fl_end_polygon();
-    } else {
+    else
         fl_begin_loop();
-        fl_circle(x, y, radius);
+    fl_circle(p.x, p.y, radius);
+    if (filled)
+        fl_end_polygon();
+    else
         fl_end_loop();
-    }
 }
 
 static int sameMark(Mark a, Mark b)
@@ -213,13 +214,8 @@ static void drawReadout(void)
     fl_measure(text, tw, th, 0);
     tw += 8;
     th = 16;
-    int x = (int)pointer.x + 14, y = (int)pointer.y + 14;
-    if (x + tw > view.x + view.w)
-        x = (int)pointer.x - 14 - tw;
-    if (y + th > view.y + view.h)
-        y = (int)pointer.y - 14 - th;
-    if (x < view.x + 2)
-        x = view.x + 2;
+    PixelPoint corner = readoutCorner(view, pointer, tw, th);
+    int x = (int)corner.x, y = (int)corner.y;
     int stable = sectionStability(sectionCoefficients(shown)) == STABLE;
     fl_color(pole && !stable ? kUnstableColor : FL_WHITE);
     fl_rectf(x, y, tw, th);
@@ -282,7 +278,8 @@ static void dragTo(Fl_Widget *w, PixelPoint p)
         anchor = now;
     constraint = c;
     pointer = clampToView(view, p);
-    DragStep step = dragStep(view, p, !pole, anchor, c, !(Fl::event_state() & FL_SHIFT), snap);
+    PixelPoint mark = {p.x + grip.x, p.y + grip.y};
+    DragStep step = dragStep(view, mark, !pole, anchor, c, !(Fl::event_state() & FL_SHIFT), snap);
     snap = step.snap;
     held.lower = step.lower;
     ask(w, ZPLANE_DRAG, pole, step.place);
@@ -303,7 +300,8 @@ static int key(Fl_Widget *w)
         view = wholeView(view.x, view.y, view.w, view.h);
         return 1;
     }
-    if (k == FL_Tab) {
+    // Shift+Tab is left to FLTK: the way out of the z-plane by keys.
+    if (k == FL_Tab && !(Fl::event_state() & FL_SHIFT)) {
         selectedPole = sectionHasFixedZeros(shown) ? 1 : !selectedPole;
         selectionShown = 1;
         return 1;
@@ -366,18 +364,24 @@ int ZPlane::handle(int event)
         constraint = constraintNow();
         snap = {SNAP_RADIUS_NONE, SNAP_AXIS_NONE};
         pointer = p;
+        PixelPoint at = pixelOf(view, markOf(shown, m));
+        grip = {at.x - p.x, at.y - p.y};
+        moved = 0;
         redraw();
         return 1;
     }
     case FL_DRAG:
-        if (held.kind == MARK_POLE || held.kind == MARK_ZERO)
+        if (held.kind == MARK_POLE || held.kind == MARK_ZERO) {
+            moved = 1;
             dragTo(this, p);
+        }
         return 1;
     case FL_RELEASE:
         if (held.kind == MARK_POLE || held.kind == MARK_ZERO) {
             // Where the button comes up is where the drag ends, whichever
-            // motions came before.
-            dragTo(this, p);
+            // motions came before; a click alone moves nothing.
+            if (moved)
+                dragTo(this, p);
             held.kind = MARK_NONE;
             setHover(hitMark(view, shown, p, !selectedPole));
             redraw();

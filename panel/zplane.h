@@ -3,7 +3,8 @@
 // drag moves its pair; Ctrl keeps the frequency, Alt (or Meta) the radius,
 // Shift turns the snaps off. The wheel zooms about the pointer; Home, or a
 // double-click away from the marks, shows the whole circle again. A click
-// selects a pair, Tab the other one, the arrows nudge it (Shift: a tenth).
+// selects a pair, Tab the other one, the arrows nudge it (Shift: a tenth);
+// Shift+Tab leaves it.
 //
 // Like the response plot, one instance per process, drawn from the line the
 // panel gives it. It changes nothing itself: it asks, through its callback,

@@ -213,6 +213,19 @@ int circleArc(ZView v, double r, double *from, double *to)
     return 1;
 }
 
+PixelPoint readoutCorner(ZView v, PixelPoint pointer, int w, int h)
+{
+    const double gap = 14;
+    PixelPoint c = {pointer.x + gap, pointer.y + gap};
+    if (c.x + w > v.x + v.w)
+        c.x = pointer.x - gap - w;
+    if (c.y + h > v.y + v.h)
+        c.y = pointer.y - gap - h;
+    if (c.x < v.x + 2)
+        c.x = v.x + 2;
+    return c;
+}
+
 static double roundStepAtMost(double length)
 {
     double decade = pow(10, floor(log10(length)));

@@ -89,6 +89,10 @@ int viewRadii(ZView v, double *nearest, double *farthest);
 // origin. 0 if the circle misses the view.
 int circleArc(ZView v, double r, double *from, double *to);
 
+// Where a w by h readout beside the pointer goes: below and to the right,
+// or on the side that has room, and never past the view's left edge.
+PixelPoint readoutCorner(ZView v, PixelPoint pointer, int w, int h);
+
 // A round length of the plane (1, 2 or 5 times a power of ten) that spans
 // at most maxPx on the screen, for the scale bar.
 double scaleBarLength(double pxPerUnit, double maxPx);

@@ -256,6 +256,28 @@ TEST(ZPlaneView, ACircleIsDrawnOverTheAnglesTheViewShows)
     }
 }
 
+TEST(ZPlaneView, TheReadoutStaysInTheViewBesideThePointer)
+{
+    ZView v = wholeView(kX, kY, kW, kH);
+    struct {
+        PixelPoint pointer;
+        double x, y;
+    } cases[] = {
+        {{100, 100}, 114, 114},          // below right
+        {{380, 100}, 380 - 14 - 150, 114},  // too near the right edge: to the left
+        {{100, 310}, 114, 310 - 14 - 16},  // near the bottom: above
+        {{150, 310}, 150 + 14, 280},
+        {{30, 50}, 44, 64},
+    };
+    for (const auto &c : cases) {
+        PixelPoint at = readoutCorner(v, c.pointer, 150, 16);
+        EXPECT_EQ(c.x, at.x) << c.pointer.x << " " << c.pointer.y;
+        EXPECT_EQ(c.y, at.y) << c.pointer.x << " " << c.pointer.y;
+    }
+    // Wider than the room on either side: at the left edge.
+    EXPECT_EQ(kX + 2, readoutCorner(v, {200, 100}, 390, 16).x);
+}
+
 TEST(ZPlaneView, ScaleBarAndGuidesAreRoundLengths)
 {
     struct {

@@ -281,6 +281,78 @@ TEST_F(ZPlaneTest, TheWheelZoomsFarEnoughToPlace09995ByHand)
     Params q = expectInStep();
     EXPECT_EQ(p.poleFreq, q.poleFreq);
     EXPECT_NEAR(plane.radiusAt(x - 30, y - 30), q.poleRadius, 1 / plane.scale);
+
+    // In again, and a double-click away from the marks: the whole circle.
+    int emptyX = kZPlaneX + 40, emptyY = kZPlaneY + kZPlaneH - 60;
+    ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + emptyX), num(kPanelY + emptyY), "click", "4", "click", "4",
+                         "click", "--repeat", "2", "--delay", "40", "1"}));
+    plane.markPixel(q.poleFreq, q.poleRadius, &x, &y);
+    ASSERT_TRUE(drag(x, y, x + 10, y - 40, 10, {"ctrl"}));
+    Params r = expectInStep();
+    EXPECT_EQ(q.poleFreq, r.poleFreq);
+    EXPECT_NEAR(plane.radiusAt(x + 10, y - 40), r.poleRadius, 1 / plane.scale);
+}
+
+// Pixels of the panel's window near (x, y) that are the pole's red or the
+// zero's green.
+void countMarks(const Image &image, int x, int y, int *red, int *green)
+{
+    *red = *green = 0;
+    for (int row = y - 9; row <= y + 9; row++)
+        for (int col = x - 9; col <= x + 9; col++) {
+            const Rgb &c = image.at(col, row);
+            *red += c.r > 150 && c.g < 90 && c.b < 90;
+            *green += c.g > 90 && c.r < 80 && c.b < 120 && c.g > c.b;
+        }
+}
+
+TEST_F(ZPlaneTest, AZeroOnAPoleLeavesBothMarksInSight)
+{
+    startPanel({"3000 0.9 3000 0.9"});
+    Image image;
+    ASSERT_TRUE(run.grabPanel(&image));
+    for (int lower = 0; lower < 2; lower++) {
+        int x, y, red, green;
+        plane.markPixel(3000, 0.9, &x, &y, lower);
+        countMarks(image, x, y, &red, &green);
+        EXPECT_GE(red, 12) << "no X to see, lower " << lower;
+        EXPECT_GE(green, 20) << "no O to see, lower " << lower;
+    }
+    // Apart again, nothing of the zero is left where the pole is.
+    ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(3) + kRowH / 2, "0.5"));
+    expectInStep();
+    ASSERT_TRUE(run.grabPanel(&image));
+    int x, y, red, green;
+    plane.markPixel(3000, 0.9, &x, &y);
+    countMarks(image, x, y, &red, &green);
+    EXPECT_GE(red, 12);
+    EXPECT_EQ(0, green);
+}
+
+TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
+{
+    startPanel({"1000 0.98 6000 0.95"});
+    int x, y;
+    plane.markPixel(1000, 0.98, &x, &y);
+    ASSERT_TRUE(run.click(x, y));
+    // A slider step of the radius scale is a 400th of the slider, one decade
+    // of 1 - r every 0.15 of it near 0.95; of the frequency a 400th of the
+    // log scale's decades, and Shift gives a tenth.
+    ASSERT_TRUE(run.xdo({"key", "Tab", "Up"}));
+    Params p = expectInStep();
+    double decades = 1.0 / 400 / 0.15;
+    EXPECT_NEAR(1 - 0.05 * pow(10, -decades), p.zeroRadius, 0.0006) << show(p);
+    EXPECT_EQ(6000, p.zeroFreq);
+    EXPECT_EQ(0.98f, p.poleRadius);
+    ASSERT_TRUE(run.xdo({"key", "shift+Left"}));
+    Params q = expectInStep();
+    EXPECT_NEAR(6000 * pow(22050, -0.1 / 400), q.zeroFreq, 1) << show(q);
+    EXPECT_EQ(p.zeroRadius, q.zeroRadius);
+    // Tab again: the poles.
+    ASSERT_TRUE(run.xdo({"key", "Tab", "Right"}));
+    Params r = expectInStep();
+    EXPECT_NEAR(1000 * pow(22050, 1.0 / 400), r.poleFreq, 1) << show(r);
+    EXPECT_EQ(q.zeroFreq, r.zeroFreq);
 }
 
 TEST_F(ZPlaneTest, FixedZerosStayAndSayWhy)
