@@ -12,6 +12,28 @@
 #include "constants.h"
 
 #include <cmath>
+#include <cstdio>
+
+int sectionUsable(Section s, char *why, size_t size)
+{
+    const float fields[] = {s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius};
+    const char *names[] = {"the pole frequency", "the pole radius", "the zero frequency", "the zero radius"};
+    for (int i = 0; i < 4; i++)
+        if (!std::isfinite(fields[i])) {
+            snprintf(why, size, "%s is %s", names[i], std::isnan(fields[i]) ? "not a number" : "infinite");
+            return 0;
+        }
+    SectionCoefficients c = sectionCoefficients(s);
+    if (!std::isfinite(c.a1) || !std::isfinite(c.a2)) {
+        snprintf(why, size, "a pole radius of %g puts a1 and a2 beyond a float", (double)s.poleRadius);
+        return 0;
+    }
+    if (!std::isfinite(c.b1) || !std::isfinite(c.b2)) {
+        snprintf(why, size, "a zero radius of %g puts b1 and b2 beyond a float", (double)s.zeroRadius);
+        return 0;
+    }
+    return 1;
+}
 
 SectionCoefficients sectionCoefficients(Section s)
 {

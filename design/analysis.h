@@ -6,6 +6,8 @@
 
 #include "section.h"
 
+#include <cstddef>
+
 struct SectionCoefficients {
     float a1, a2;   // feedback, as the viewer runs it
     float b1, b2;   // feed-forward
@@ -13,6 +15,11 @@ struct SectionCoefficients {
 
 // The viewer's own arithmetic (src/filter.cpp), fixed zeros included.
 SectionCoefficients sectionCoefficients(Section s);
+
+// Whether the viewer's arithmetic makes a filter of s: 0 when a field is not
+// a finite number or a coefficient overflows a float, with the reason in
+// why; else 1.
+int sectionUsable(Section s, char *why, size_t size);
 
 // The common convention (scipy.signal, MATLAB): b = [1, b1, b2], a = [1, -a1, -a2].
 struct TransferFunction {

@@ -6,6 +6,7 @@
 #include "constants.h"
 
 #include <cmath>
+#include <err.h>
 
 static const int kMaxPoints = 1000000;  // response rows
 
@@ -17,9 +18,23 @@ static void reportRoot(const char *what, const Root &r)
            r.angle + 0.0, r.hz + 0.0);
 }
 
+// Why an unstable filter has no response to report; null for a stable one.
+static const char *noResponse(Stability stability)
+{
+    if (stability == ON_UNIT_CIRCLE)
+        return "the poles lie on the unit circle, so the output never dies away and is infinite at their frequency";
+    if (stability == UNSTABLE)
+        return "the poles lie outside the unit circle, so the output grows without bound";
+    return nullptr;
+}
+
 static void reportLine(Section s)
 {
-    char line[128];
+    char line[128], why[128];
+    if (!sectionUsable(s, why, sizeof why)) {
+        printf("%-13snot a filter: %s\n", "line", why);
+        return;
+    }
     formatSectionLine(s, line, sizeof line);
     SectionCoefficients c = sectionCoefficients(s);
     TransferFunction t = transferFunction(c);
@@ -34,7 +49,13 @@ static void reportLine(Section s)
     reportRoot("pole", roots.poles[1]);
     reportRoot("zero", roots.zeros[0]);
     reportRoot("zero", roots.zeros[1]);
-    printf("%-13s%s\n", "stability", stabilityName(sectionStability(c)));
+    Stability stability = sectionStability(c);
+    printf("%-13s%s\n", "stability", stabilityName(stability));
+    // Peak, gains and bandwidth describe a filter whose output settles.
+    if (noResponse(stability)) {
+        printf("%-13snone: %s\n", "response", noResponse(stability));
+        return;
+    }
     char db[32];
     Peak peak = sectionPeak(c);
     describeDb(peak.db, db, sizeof db);
@@ -66,8 +87,8 @@ int runInfo(const Call &call)
         if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
             return 2;
         reportLine(s);
-    } else {
-        readSections(reportNext);
+    } else if (!readSections(reportNext, nullptr)) {
+        return 1;
     }
     return 0;
 }
@@ -78,16 +99,25 @@ int runResponse(const Call &call)
     if (!optionNumber(call, OPT_POINTS, &points))
         return 2;
     if (!(points == floor(points) && points >= 2 && points <= kMaxPoints))
-        return misuse(call, "--points: \"%s\" must be a whole number from 2 to %d", call.value[OPT_POINTS],
+        return misuse(call, "--points: \"%s\" must be a whole number from 2 to %d", shown(call.value[OPT_POINTS]).text,
                       kMaxPoints);
     Section s;
     if (call.operandCount == 1) {
         if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
             return 2;
-    } else {
-        s = readSections(nullptr);
+    } else if (!readSections(nullptr, &s)) {
+        return 1;
+    }
+    char why[128];
+    if (!sectionUsable(s, why, sizeof why)) {
+        warnx("no response: %s", why);
+        return 1;
     }
     SectionCoefficients c = sectionCoefficients(s);
+    if (noResponse(sectionStability(c))) {
+        warnx("no response: %s", noResponse(sectionStability(c)));
+        return 1;
+    }
     int count = (int)points;
     int linear = call.given[OPT_LINEAR];
     printf("hz,db,phase_deg\n");

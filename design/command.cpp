@@ -4,7 +4,9 @@
 
 #include "line_protocol.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -38,10 +40,38 @@ int misuse(const Call &call, const char *format, ...)
     return 2;
 }
 
-// A word that reads as a number is an operand even when it begins with '-'.
+Shown shown(const char *arg)
+{
+    Shown s;
+    const size_t room = sizeof s.text - 8;  // an escape or the "..." still fits
+    size_t n = 0;
+    for (const unsigned char *p = (const unsigned char *)arg; *p && n < sizeof s.text - 1; p++) {
+        if (n >= room) {
+            memcpy(s.text + n, "...", 4);
+            return s;
+        }
+        if (*p >= '\a' && *p <= '\r')
+            n += snprintf(s.text + n, sizeof s.text - n, "\\%c", "abtnvfr"[*p - '\a']);
+        else if (*p < ' ' || *p == 127)
+            n += snprintf(s.text + n, sizeof s.text - n, "\\x%02x", *p);
+        else
+            s.text[n++] = (char)*p;
+    }
+    s.text[n] = 0;
+    return s;
+}
+
+// A word that reads as a number ("-5", "-.5", "-inf") is an operand even
+// when it begins with '-'.
 static int looksNumeric(const char *s)
 {
-    return s[0] == '-' && (s[1] == '.' || (s[1] >= '0' && s[1] <= '9'));
+    if (s[0] != '-')
+        return 0;
+    if (s[1] == '.' || (s[1] >= '0' && s[1] <= '9'))
+        return 1;
+    char *end;
+    strtod(s, &end);
+    return end != s && *end == 0;
 }
 
 // The option of c spelt as the first len characters of arg, if any.
@@ -67,15 +97,18 @@ int sortArguments(const Command &c, const char *name, int argc, char **argv, Cal
         }
         if (onlyOperands || arg[0] != '-' || arg[1] == 0 || looksNumeric(arg)) {
             if (call->operandCount == kMaxOperands)
-                return misuse(*call, "too many arguments: %s", arg);
+                return misuse(*call, "too many arguments: %s", shown(arg).text);
             call->operands[call->operandCount++] = arg;
             continue;
         }
         const char *eq = strchr(arg, '=');
         size_t len = eq ? (size_t)(eq - arg) : strlen(arg);
         int id = findOption(c, arg, len);
-        if (id < 0)
-            return misuse(*call, "%.*s: no such option for %s", (int)len, arg, name);
+        if (id < 0) {
+            char typed[sizeof(Shown().text)];
+            snprintf(typed, sizeof typed, "%.*s", (int)len, arg);
+            return misuse(*call, "%s: no such option for %s", shown(typed).text, name);
+        }
         const OptionInfo &o = kOptions[id];
         if (call->given[id])
             return misuse(*call, "%s: given twice", o.name);
@@ -100,13 +133,15 @@ int parseNumber(const Call &call, const char *name, const char *text, double *ou
     char *end;
     errno = 0;
     double v = strtod(text, &end);
-    if (end == text || *end != 0 || text[0] == ' ' || text[0] == '\t' || text[0] == '\n') {
-        misuse(call, "%s: \"%s\" is not a number", name, text);
+    // strtod passes over leading white space of every kind; a number here
+    // has none, before or after.
+    if (end == text || *end != 0 || isspace((unsigned char)text[0])) {
+        misuse(call, "%s: \"%s\" is not a number", name, shown(text).text);
         return 0;
     }
     // An underflow is a number all the same; an overflow is not.
     if (!std::isfinite(v) || (errno == ERANGE && fabs(v) >= 1)) {
-        misuse(call, "%s: \"%s\" is not a finite number", name, text);
+        misuse(call, "%s: \"%s\" is not a finite number", name, shown(text).text);
         return 0;
     }
     *out = v;
@@ -129,16 +164,22 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
     for (char *tok = strtok(copy, " \t\n"); tok; tok = strtok(nullptr, " \t\n")) {
         double v;
         if (++fields > PARAM_COUNT) {
-            misuse(call, "%s: \"%s\" has more than four numbers", name, text);
+            misuse(call, "%s: \"%s\" has more than four numbers", name, shown(text).text);
             return 0;
         }
         char field[64];
         snprintf(field, sizeof field, "%s (field %d)", name, fields);
         if (!parseNumber(call, field, tok, &v))
             return 0;
+        // The viewer reads a float: beyond the largest, it would read infinity.
+        if (!std::isfinite(strtof(tok, nullptr))) {
+            misuse(call, "%s: \"%s\" is not a finite number as a float: the largest is %g", field, shown(tok).text,
+                   (double)FLT_MAX);
+            return 0;
+        }
     }
     if (fields == 0 || (needAll && fields < PARAM_COUNT)) {
-        misuse(call, "%s: \"%s\" must be %s: pole Hz, pole radius, zero Hz, zero radius", name, text,
+        misuse(call, "%s: \"%s\" must be %s: pole Hz, pole radius, zero Hz, zero radius", name, shown(text).text,
                needAll ? "four numbers" : "one to four numbers");
         return 0;
     }
@@ -148,23 +189,34 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
     return 1;
 }
 
-Section readSections(void (*each)(Section))
+int readSections(void (*each)(Section), Section *last)
 {
     Section s = {0, 0, 0, 0};
-    char *line = nullptr;
-    size_t size = 0;
-    while (getline(&line, &size, stdin) >= 0) {
-        LineKind kind = classifyLine(line);
+    char piece[kLinePieceSize];
+    int inLongLine = 0;  // the last piece did not end its line
+    int length;
+    while ((length = readLinePiece(stdin, piece, sizeof piece)) > 0) {
+        int endsLine = piece[length - 1] == '\n';
+        int rest = inLongLine;
+        inLongLine = !endsLine;
+        if (rest)
+            continue;
+        LineKind kind = classifyLine(piece);
         if (kind == LINE_EXIT)
             break;
         if (kind == LINE_PASS_THROUGH)
             continue;
-        parseSectionLine(line, &s);
+        parseSectionLine(piece, &s);
         if (each)
             each(s);
     }
-    free(line);
-    return s;
+    if (ferror(stdin)) {
+        warnx("cannot read standard input: %s", strerror(errno));
+        return 0;
+    }
+    if (last)
+        *last = s;
+    return 1;
 }
 
 int printLine(Section s)
@@ -172,7 +224,15 @@ int printLine(Section s)
     char line[128];
     formatSectionLine(s, line, sizeof line);
     fputs(line, stdout);
-    return fflush(stdout) == 0;
+    return fflush(stdout) == 0 && !ferror(stdout);
+}
+
+int finishOutput(int status)
+{
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return status;
+    warnx("cannot write to standard output: %s", strerror(errno));
+    return 1;
 }
 
 void describeDb(double v, char *buf, size_t size)

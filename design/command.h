@@ -109,14 +109,27 @@ int optionNumber(const Call &call, OptionId id, double *out);
 int parseLineArgument(const Call &call, const char *name, const char *text, int needAll, Section *s);
 
 // Reads standard input as Polezo does: "/" lines pass it by, "Exit" ends it,
-// and every other line sets what it converts. each (if any) is called after
-// every parameter line; returns the section at the end.
-Section readSections(void (*each)(Section));
+// and every other line sets what it converts, from its first 1023
+// characters. each (if any) is called after every parameter line, and *last
+// (if any) holds the section at the end. 0 when reading failed, said on
+// standard error.
+int readSections(void (*each)(Section), Section *last);
 
 // The line on standard output, flushed; 0 when the write failed.
 int printLine(Section s);
 
 void describeDb(double v, char *buf, size_t size);
+
+// An argument as a message shows it: control characters as C escapes, so
+// that a terminal prints what was typed; a long one cut short.
+struct Shown {
+    char text[200];
+};
+Shown shown(const char *arg);
+
+// Standard output written out, or the failure said on standard error: the
+// status to leave with, 1 when it failed.
+int finishOutput(int status);
 
 // ---- the commands -----------------------------------------------------------
 

@@ -7,15 +7,16 @@
 //
 // A type is one row of kDesigns and one function below that computes its
 // biquad from the cookbook's terms. makeDesign checks the inputs the row
-// says the type takes and works out the terms; the type's function gives
-// the biquad, and split turns it into the section's pairs.
+// says the type takes and works out the terms (design_limits.cpp); the
+// type's function gives the biquad, and split turns it into the section's
+// pairs. A design whose poles round onto the unit circle is refused with
+// the range that works (design_limits.cpp too).
 #include "design.h"
 
 #include "constants.h"
+#include "design_limits.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 // ---- the cookbook's terms ---------------------------------------------------
@@ -24,15 +25,6 @@
 // H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
 struct Biquad {
     double b0, b1, b2, a0, a1, a2;
-};
-
-// What every formula starts from, the request's inputs checked.
-struct Terms {
-    double f0;
-    double cs, sn;  // cos w0, sin w0
-    double omc;     // 1 - cos w0 without cancellation
-    double A;       // 10^(dB/40): the peak's zeros and poles differ by A and 1/A
-    double alpha;   // from Q, the bandwidth or the slope; 0 for a type with none
 };
 
 // Where a design's zeros go: placed exactly where the design knows them,
@@ -49,17 +41,6 @@ static const ZeroPair kZerosAtOrigin = {1, 0, 0};
 static const ZeroPair kFixedZeros = {1, -1, -1};        // the viewer's -1 -1: z = 1 and z = -1
 static const ZeroPair kZerosAtDc = {1, 0, 1};           // double, at z = 1
 static const ZeroPair kZerosAtNyquist = {1, kNyquistHz, 1};  // double, at z = -1
-
-static Design refuse(const char *format, ...)
-{
-    Design d;
-    memset(&d, 0, sizeof d);
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(d.reason, sizeof d.reason, format, ap);
-    va_end(ap);
-    return d;
-}
 
 int pairFromFactor(double c1, double c2, double *hz, double *radius)
 {
@@ -81,7 +62,9 @@ int pairFromFactor(double c1, double c2, double *hz, double *radius)
 }
 
 // The design of a biquad: made monic, its denominator and numerator each
-// one of the section's pairs.
+// one of the section's pairs. The checks before it make every design's
+// poles a conjugate pair, so poles that come out real have rounded so:
+// refused with no reason yet, for makeDesign to find the true one.
 static Design split(Biquad q, ZeroPair zeros)
 {
     Design d;
@@ -94,8 +77,10 @@ static Design split(Biquad q, ZeroPair zeros)
     d.a[2] = q.a2 / q.a0;
     d.gain = d.b[0];
     double hz, radius;
-    if (!pairFromFactor(d.a[1], d.a[2], &hz, &radius))
-        return refuse("The poles of this design are real; the section holds only a conjugate pair.");
+    if (!pairFromFactor(d.a[1], d.a[2], &hz, &radius)) {
+        memset(&d, 0, sizeof d);
+        return d;
+    }
     d.poleHz = hz;
     d.line.poleHz = (float)hz;
     d.line.poleRadius = (float)radius;
@@ -103,7 +88,7 @@ static Design split(Biquad q, ZeroPair zeros)
         hz = zeros.hz;
         radius = zeros.radius;
     } else if (!pairFromFactor(q.b1 / q.b0, q.b2 / q.b0, &hz, &radius)) {
-        return refuse("The zeros of this design are real; the section holds only a conjugate pair.");
+        return refuseDesign("The zeros of this design are real; the section holds only a conjugate pair.");
     }
     d.zeroHz = hz;
     d.line.zeroHz = (float)hz;
@@ -189,7 +174,7 @@ static Design dcblock(const Terms &t)
 {
     double highest = dcBlockHighestHz();
     if (t.f0 > highest)
-        return refuse("A DC blocker's corner can be at most %.6g Hz, where its poles reach the origin; "
+        return refuseDesign("A DC blocker's corner can be at most %.6g Hz, where its poles reach the origin; "
                       "%g Hz is above it.",
                       highest, t.f0);
     double R = 1 - t.omc - sqrt(t.omc * (2 * sqrt(2.0) - 2 + t.omc));
@@ -273,104 +258,10 @@ DesignRequest defaultDesignRequest(DesignType type, double f0)
 
 // ---- makeDesign -------------------------------------------------------------
 
-// 0 with the refusal in *d when an input the type takes is not a number it
-// can work with.
-static int checkInputs(const DesignRequest &r, Design *d)
-{
-    if (!std::isfinite(r.f0))
-        *d = refuse("f0 must be a finite number.");
-    else if (!(r.f0 > 0 && r.f0 < kNyquistHz))
-        *d = refuse("f0 must lie between 0 and %g Hz, both excluded; %g Hz does not.", kNyquistHz, r.f0);
-    else if (designTakesWidth(r.type) && !std::isfinite(r.widthValue))
-        *d = refuse("%s must be a finite number.", r.width == WIDTH_Q ? "Q" : "The bandwidth");
-    else if (designTakesWidth(r.type) && !(r.widthValue > 0))
-        *d = refuse("%s must be above 0; %g is not.", r.width == WIDTH_Q ? "Q" : "The bandwidth", r.widthValue);
-    else if (designTakesGain(r.type) && !std::isfinite(r.gainDb))
-        *d = refuse("The gain must be a finite number of dB.");
-    else if (designTakesSlope(r.type) && !std::isfinite(r.slope))
-        *d = refuse("The slope must be a finite number.");
-    else if (designTakesSlope(r.type) && !(r.slope > 0))
-        *d = refuse("The slope must be above 0; %g is not.", r.slope);
-    else
-        return 1;
-    return 0;
-}
-
-static Design widthTooLow(const DesignRequest &r, double lowest, const char *what)
-{
-    if (r.width == WIDTH_Q)
-        return refuse("A Q of %g gives real %s, and the section holds only conjugate pairs: Q must be above %.6g.",
-                      r.widthValue, what, lowest);
-    return refuse("A bandwidth of %g Hz at %g Hz gives real %s, and the section holds only conjugate pairs: "
-                  "it must be below %.6g Hz.",
-                  r.widthValue, r.f0, what, lowest);
-}
-
-// alpha from Q or the bandwidth; 0 with the refusal in *d when the width
-// would make the poles (or a boosting peak's zeros) real.
-static int widthAlpha(const DesignRequest &r, Terms *t, Design *d)
-{
-    // Poles and zeros are real once alpha * spread reaches sin w0.
-    double spread = fmax(t->A, 1 / t->A);
-    const char *what = t->A > 1 ? "zeros" : "poles";
-    int peaking = designTakesGain(r.type) && t->A != 1;
-    if (r.width == WIDTH_Q) {
-        double lowest = spread / 2;
-        if (!(r.widthValue > lowest)) {
-            if (peaking)
-                *d = refuse("A peak of %+g dB needs a Q above %.6g: with Q %g its %s would be real, and the "
-                            "section holds only conjugate pairs.",
-                            r.gainDb, lowest, r.widthValue, what);
-            else
-                *d = widthTooLow(r, lowest, what);
-            return 0;
-        }
-        t->alpha = t->sn / (2 * r.widthValue);
-        return 1;
-    }
-    // The analog band-pass (and notch, peak, all-pass) has its band edges
-    // where |1 - W^2| = W / Q; the bilinear transform puts those edges
-    // exactly bw apart when alpha = tan(pi bw / 44100).
-    double widest = kSampleRate / kPi * atan(t->sn / spread);
-    if (!(r.widthValue < widest)) {
-        if (peaking)
-            *d = refuse("A peak of %+g dB at %g Hz must be narrower than %.6g Hz: %g Hz would make its "
-                        "%s real, and the section holds only conjugate pairs.",
-                        r.gainDb, r.f0, widest, r.widthValue, what);
-        else
-            *d = widthTooLow(r, widest, what);
-        return 0;
-    }
-    t->alpha = tan(kPi * r.widthValue / kSampleRate);
-    return 1;
-}
-
-// The shelf's alpha from its slope; 0 with the refusal in *d when no shelf
-// of conjugate pairs has that slope at that gain.
-static int slopeAlpha(const DesignRequest &r, Terms *t, Design *d)
-{
-    const char *name = kDesigns[r.type].name;
-    double k = t->A + 1 / t->A;
-    double arg = k * (1 / r.slope - 1) + 2;  // 1 / Q^2
-    if (!(arg > 0)) {
-        *d = refuse("A %s with slope %g at %+g dB is steeper than a shelf can be: the slope must be below %.6g.",
-                    name, r.slope, r.gainDb, k / (k - 2));
-        return 0;
-    }
-    if (!(arg < 4)) {
-        *d = refuse("A %s with slope %g at %+g dB has real poles and zeros, and the section holds only "
-                    "conjugate pairs: the slope must be above %.6g.",
-                    name, r.slope, r.gainDb, k / (k + 2));
-        return 0;
-    }
-    t->alpha = t->sn / 2 * sqrt(arg);
-    return 1;
-}
-
-Design makeDesign(DesignRequest r)
+Design formulaDesign(DesignRequest r)
 {
     if (!validType(r.type))
-        return refuse("There is no design of that type.");
+        return refuseDesign("There is no design of that type.");
     Design refused;
     if (!checkInputs(r, &refused))
         return refused;
@@ -383,11 +274,20 @@ Design makeDesign(DesignRequest r)
     t.omc = 2 * sin(w0 / 2) * sin(w0 / 2);
     t.A = designTakesGain(r.type) ? pow(10, r.gainDb / 40) : 1;
     if (!(t.A > 0 && std::isfinite(t.A) && std::isfinite(1 / t.A)))
-        return refuse("A gain of %g dB is too large to work with.", r.gainDb);
+        return refuseDesign("A gain of %g dB is too large to work with.", r.gainDb);
     t.alpha = 0;
     if (designTakesWidth(r.type) && !widthAlpha(r, &t, &refused))
         return refused;
     if (designTakesSlope(r.type) && !slopeAlpha(r, &t, &refused))
         return refused;
     return kDesigns[r.type].design(t);
+}
+
+Design makeDesign(DesignRequest r)
+{
+    Design d = formulaDesign(r);
+    // A pole radius of 1 as a float is a filter that never dies away.
+    if (d.ok ? d.line.poleRadius < 1 : d.reason[0] != 0)
+        return d;
+    return refuseRounding(r);
 }

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <err.h>
+#include <unistd.h>
 
 const char kProgram[] = "polezo-design";
 
@@ -108,10 +109,10 @@ static int runCommand(const Command &c, const char *name, int argc, char **argv)
     for (int id = 0; id < OPTION_COUNT; id++)
         if ((c.needed & OPTION(id)) && !call.given[id])
             return misuse(call, "%s is needed", kOptions[id].name);
-    status = c.run(call);
-    if (status == 0 && (fflush(stdout) != 0 || ferror(stdout)))
-        status = 1;
-    return status;
+    // As Polezo does: a person at a terminal is told what to type.
+    if (c.readsInput && call.operandCount == 0 && isatty(STDIN_FILENO))
+        warnx("type four numbers a line (pole Hz, pole radius, zero Hz, zero radius), then Exit or Ctrl+D");
+    return finishOutput(c.run(call));
 }
 
 int main(int argc, char **argv)
@@ -119,11 +120,11 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
         if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
             usage(stdout);
-            return 0;
+            return finishOutput(0);
         }
         if (strcmp(argv[i], "--version") == 0) {
             printf("%s %s\n", kProgram, POLEZO_VERSION);
-            return 0;
+            return finishOutput(0);
         }
     }
     if (argc < 2) {
@@ -132,7 +133,7 @@ int main(int argc, char **argv)
     }
     const Command *c = findCommand(argv[1]);
     if (!c) {
-        warnx("%s: no such design or command", argv[1]);
+        warnx("%s: no such design or command", shown(argv[1]).text);
         usage(stderr);
         return 2;
     }

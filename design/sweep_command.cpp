@@ -35,14 +35,19 @@ int runSweep(const Call &call)
     if (!optionNumber(call, OPT_SECONDS, &seconds) || !optionNumber(call, OPT_RATE, &rate))
         return 2;
     if (!(seconds >= 0 && seconds <= kMaxSweepSeconds))
-        return misuse(call, "--seconds: \"%s\" must be from 0 to %g", call.value[OPT_SECONDS], kMaxSweepSeconds);
+        return misuse(call, "--seconds: \"%s\" must be from 0 to %g", shown(call.value[OPT_SECONDS]).text,
+                      kMaxSweepSeconds);
     if (!(rate > 0 && rate <= kMaxSweepRate))
-        return misuse(call, "--rate: \"%s\" must be above 0 and at most %g lines per second", call.value[OPT_RATE],
-                      kMaxSweepRate);
+        return misuse(call, "--rate: \"%s\" must be above 0 and at most %g lines per second",
+                      shown(call.value[OPT_RATE]).text, kMaxSweepRate);
     if (sectionHasFixedZeros(from) != sectionHasFixedZeros(to))
         return misuse(call, "the fixed zeros (-1 -1) cannot move: give them at both ends or at neither");
 
-    long lines = lround(seconds * rate);  // intervals, one line more
+    // Intervals, one line more; a sweep that lasts has at least one, so that
+    // TO comes after the seconds given however low the rate.
+    long lines = lround(seconds * rate);
+    if (seconds > 0 && lines < 1)
+        lines = 1;
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (long k = 0; k <= lines; k++) {

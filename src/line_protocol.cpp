@@ -1,6 +1,5 @@
 #include "line_protocol.h"
 
-#include <cstdio>
 #include <cstring>
 
 LineKind classifyLine(const char *line)
@@ -17,4 +16,19 @@ int parseParameterLine(const char *line, float values[PARAM_COUNT])
 {
     int converted = sscanf(line, "%f %f %f %f\n", &values[0], &values[1], &values[2], &values[3]);
     return converted < 0 ? 0 : converted;
+}
+
+int readLinePiece(FILE *in, char *buf, int size)
+{
+    int n = 0;
+    while (n < size - 1) {
+        int c = getc_unlocked(in);
+        if (c == EOF)
+            break;
+        buf[n++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    buf[n] = '\0';
+    return n;
 }

@@ -1,8 +1,15 @@
-// What one line from standard input means, as plain functions of its text.
+// What one line from standard input means, as plain functions of its text,
+// and the one way a line is read.
 #ifndef POLEZO_LINE_PROTOCOL_H
 #define POLEZO_LINE_PROTOCOL_H
 
 #include "viewer_state.h"
+
+#include <cstdio>
+
+// A line of up to 1023 characters and its NUL. A longer line is read in
+// pieces of this size, and its first piece says what the whole line is.
+const int kLinePieceSize = 1024;
 
 enum LineKind {
     LINE_EXIT,          // begins with "Exit": say goodbye and end
@@ -17,5 +24,9 @@ LineKind classifyLine(const char *line);
 // fields before it are stored and the rest keep their values. Returns how
 // many converted.
 int parseParameterLine(const char *line, float values[PARAM_COUNT]);
+
+// fgets at size bytes, but also says how many bytes came, NULs included.
+// Returns 0 at the end of input or on a read error (ferror tells which).
+int readLinePiece(FILE *in, char *buf, int size);
 
 #endif

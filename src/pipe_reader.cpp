@@ -47,23 +47,6 @@ static void releaseRing(void)
     inputString = NULL;
 }
 
-// fgets at size bytes, but also says how many bytes came, NULs included.
-// Returns 0 at the end of input or on a read error.
-static int readPiece(FILE *in, char *buf, int size)
-{
-    int n = 0;
-    while (n < size - 1) {
-        int c = getc_unlocked(in);
-        if (c == EOF)
-            break;
-        buf[n++] = (char)c;
-        if (c == '\n')
-            break;
-    }
-    buf[n] = '\0';
-    return n;
-}
-
 // A full disk or a gone terminal: said once, and the run ends with 1, but
 // the window stays and reading goes on. A closed pipe never gets here unless
 // SIGPIPE is ignored; then it is such a failure too.
@@ -106,7 +89,7 @@ int readLines(FILE *in, FILE *out)
 
     while (notDone) {
         char *slot = inputString[inOne];
-        int length = readPiece(in, slot, kSlotSize);
+        int length = readLinePiece(in, slot, kSlotSize);
         if (length == 0)
             break;
         int endsLine = slot[length - 1] == '\n';

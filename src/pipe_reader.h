@@ -3,10 +3,12 @@
 #ifndef POLEZO_PIPE_READER_H
 #define POLEZO_PIPE_READER_H
 
+#include "line_protocol.h"
+
 #include <cstdio>
 
 const int kRingSlots = 64;
-const int kSlotSize = 1024;  // a line of up to 1023 characters and its NUL
+const int kSlotSize = kLinePieceSize;
 
 // Starts the reader thread, or says so on standard error and ends with status 1.
 int startPipeThread(void);

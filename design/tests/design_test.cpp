@@ -311,8 +311,9 @@ const double kNaN = NAN, kInf = INFINITY;
 const RefusalCase kRefusals[] = {
     {"QOfOneHalf", req(DESIGN_LOWPASS, 1000, WIDTH_Q, 0.5), "A Q of 0.5 gives real poles"},
     {"QBelowOneHalf", req(DESIGN_NOTCH, 1000, WIDTH_Q, 0.3), "Q must be above 0.5"},
-    {"QZero", req(DESIGN_BANDPASS, 1000, WIDTH_Q, 0), "Q must be above 0; 0 is not"},
-    {"QNegative", req(DESIGN_RESONATOR, 1000, WIDTH_Q, -2), "Q must be above 0; -2 is not"},
+    {"QZero", req(DESIGN_BANDPASS, 1000, WIDTH_Q, 0), "Q must be above 0.5; 0 is not"},
+    {"QNegative", req(DESIGN_RESONATOR, 1000, WIDTH_Q, -2), "Q must be above 0.5; -2 is not"},
+    {"QZeroOfABoost", req(DESIGN_PEAK, 1000, WIDTH_Q, 0, 12), "Q must be above 0.997631; 0 is not"},
     {"QNaN", req(DESIGN_ALLPASS, 1000, WIDTH_Q, kNaN), "Q must be a finite number"},
     {"QInfinite", req(DESIGN_ALLPASS, 1000, WIDTH_Q, kInf), "Q must be a finite number"},
     {"BandwidthZero", req(DESIGN_BANDPASS, 1000, WIDTH_BANDWIDTH_HZ, 0), "The bandwidth must be above 0"},
@@ -336,6 +337,16 @@ const RefusalCase kRefusals[] = {
     {"ShelfSlopeZero", req(DESIGN_HIGHSHELF, 100, WIDTH_Q, 0, 6, 0), "The slope must be above 0"},
     {"ShelfSlopeNaN", req(DESIGN_HIGHSHELF, 100, WIDTH_Q, 0, 6, kNaN), "The slope must be a finite number"},
     {"DcBlockCornerTooHigh", req(DESIGN_DCBLOCK, 7000, WIDTH_Q, 1), "at most 6091.4"},
+    // Poles a float puts on the unit circle, or on the real axis.
+    {"LowF0RoundsOntoTheCircle", req(DESIGN_LOWPASS, 1e-6, WIDTH_Q, 0.7071), "f0 must be at least"},
+    {"LowF0RoundsReal", req(DESIGN_LOWPASS, 1e-5, WIDTH_Q, 0.7071), "round onto the unit circle"},
+    {"F0AHairBelowNyquist", req(DESIGN_NOTCH, 22049.9999, WIDTH_Q, 0.7071), "f0 must be at most 22049.99"},
+    {"F0AlmostNothing", req(DESIGN_NOTCH, 1e-30, WIDTH_Q, 0.7071), "f0 must be at least"},
+    {"HugeQ", req(DESIGN_NOTCH, 60, WIDTH_Q, 1e9), "Q must be at most"},
+    {"HugestQ", req(DESIGN_RESONATOR, 1000, WIDTH_Q, 1e308), "Q must be at most"},
+    {"NarrowestBand", req(DESIGN_BANDPASS, 1000, WIDTH_BANDWIDTH_HZ, 1e-9), "it must be at least"},
+    {"HugeSlopeAtNoGain", req(DESIGN_LOWSHELF, 1000, WIDTH_Q, 0, 0, 1e308), "the slope must be at most"},
+    {"HugeSlopeAtAGain", req(DESIGN_HIGHSHELF, 1000, WIDTH_Q, 0, 6, 1e308), "the slope must be below 17.59"},
     {"NoSuchType", req(DESIGN_TYPE_COUNT, 1000, WIDTH_Q, 1), "no design of that type"},
 };
 
@@ -370,6 +381,53 @@ TEST(DesignLimits, JustInsideEachLimitIsAccepted)
         Design d = makeDesign(r);
         EXPECT_TRUE(d.ok) << designTypeName(r.type) << " " << r.f0 << ": " << d.reason;
     }
+}
+
+// Every type over f0 from 1e-30 Hz to a hair below 22050 Hz and widths from
+// the lowest to the highest: a line whose poles lie inside the unit circle
+// as the viewer rounds them, or a refusal that names a bound, never inf or
+// NaN. And the bound a refusal names is a request that works.
+TEST(DesignLimits, EveryExtremeIsALineOrARefusalWithAWorkingRange)
+{
+    const double f0s[] = {1e-30, 1e-6, 3e-4, 0.01, 1, 1000, 22000, 22049.9, 22049.9999, 22049.99999999};
+    const double qs[] = {0.5000001, 1 / sqrt(2.0), 1000, 1e9, 1e308};
+    for (int type = 0; type < DESIGN_TYPE_COUNT; type++)
+        for (double f0 : f0s)
+            for (double q : qs) {
+                DesignRequest r = defaultDesignRequest((DesignType)type, f0);
+                if (designTakesWidth(r.type))
+                    r.widthValue = q;
+                if (designTakesSlope(r.type))
+                    r.slope = q;
+                Design d = makeDesign(r);
+                std::string what = std::string(designTypeName(r.type)) + " " + std::to_string(f0) + " " +
+                                   std::to_string(q) + ": " + d.reason;
+                if (d.ok) {
+                    EXPECT_LT(d.line.poleRadius, 1) << what;
+                    EXPECT_TRUE(std::isfinite(d.line.poleHz) && std::isfinite(d.line.zeroHz) &&
+                                std::isfinite(d.line.zeroRadius))
+                        << what;
+                    continue;
+                }
+                std::string reason = d.reason;
+                EXPECT_EQ(std::string::npos, reason.find("inf")) << what;
+                EXPECT_EQ(std::string::npos, reason.find("nan")) << what;
+                // "f0 must be at least X Hz", "Q must be at most X", ...
+                size_t at = reason.find(" must be at ");
+                if (at == std::string::npos)
+                    continue;
+                double bound = strtod(reason.c_str() + reason.find(' ', at + 12) + 1, nullptr);
+                DesignRequest fixed = r;
+                if (reason.compare(0, 3, "At ") == 0)
+                    fixed.f0 = bound;
+                else if (reason.compare(0, 6, "With s") == 0)
+                    fixed.slope = bound;
+                else
+                    fixed.widthValue = bound;
+                Design works = makeDesign(fixed);
+                EXPECT_TRUE(works.ok) << what << " -> " << bound << ": " << works.reason;
+                EXPECT_LT(works.line.poleRadius, 1) << what;
+            }
 }
 
 TEST(DesignNames, EveryTypeByName)

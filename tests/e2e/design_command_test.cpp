@@ -81,8 +81,33 @@ const CommandCase kCommandCases[] = {
     {"F0Negative", {"highpass", "-5"}, 1, "", "polezo-design: f0 must lie .*-5 Hz does not\\.\n"},
     {"ShelfSlopeTooLow", {"highshelf", "5000", "--gain", "24", "--slope", "0.65"}, 1, "",
      "polezo-design: A highshelf with slope 0\\.65 at \\+24 dB has real poles and zeros.*\n"},
+    // Poles that a float puts on the unit circle (or on the real axis): the
+    // input at fault and the range that works.
+    {"LowpassAtAMicrohertz", {"lowpass", "1e-6"}, 1, "",
+     "polezo-design: At 1e-06 Hz the poles of this lowpass round onto the unit circle.*: f0 must be at least "
+     "0\\.000295[0-9]* Hz\\.\n"},
+    {"LowpassRoundedReal", {"lowpass", "1e-5"}, 1, "", "polezo-design: At 1e-05 Hz .* round onto the unit circle.*\n"},
+    {"NotchAHairBelowNyquist", {"notch", "22049.9999"}, 1, "",
+     "polezo-design: At 22049\\.9999 Hz .*: f0 must be at most 22049\\.99[0-9]* Hz\\.\n"},
+    {"NotchAtAlmostNothing", {"notch", "1e-30"}, 1, "", "polezo-design: At 1e-30 Hz .*f0 must be at least .*\n"},
+    {"NotchOfHugeQ", {"notch", "60", "--q", "1e9"}, 1, "",
+     "polezo-design: With Q 1e\\+09 at 60 Hz .*round onto the unit circle.*: Q must be at most [0-9.]+\\.\n"},
+    {"ResonatorOfHugeQ", {"resonator", "1000", "--q", "1e308", "-v"}, 1, "",
+     "polezo-design: With Q 1e\\+308 at 1000 Hz .*: Q must be at most [0-9.e+]+\\.\n"},
+    {"ShelfOfHugeSlope", {"lowshelf", "1000", "--slope", "1e308"}, 1, "",
+     "polezo-design: With slope 1e\\+308 at 1000 Hz .*: the slope must be at most [0-9.e+]+\\.\n"},
+    {"ShelfTooSteepAtAGain", {"lowshelf", "1000", "--gain", "6", "--slope", "1e308"}, 1, "",
+     "polezo-design: .*steeper than a shelf can be: the slope must be below [0-9.]+\\.\n"},
+    {"QZeroNamesTheBound", {"notch", "60", "--q", "0"}, 1, "", "polezo-design: Q must be above 0\\.5; 0 is not\\.\n"},
     // Misuse: the argument named, status 2.
     {"F0NotANumber", {"notch", "abc"}, 2, "", "polezo-design: F0: \"abc\" is not a number\nusage: .*\n"},
+    {"F0MinusInfinity", {"notch", "-inf"}, 2, "", "polezo-design: F0: \"-inf\" is not a finite number\nusage: .*\n"},
+    // Control characters shown as escapes; white space before a number is
+    // not a number, whatever its kind.
+    {"TrailingCarriageReturn", {"notch", "60\r"}, 2, "", "polezo-design: F0: \"60\\\\r\" is not a number\n.*\n"},
+    {"LeadingFormFeed", {"notch", "\f60"}, 2, "", "polezo-design: F0: \"\\\\f60\" is not a number\n.*\n"},
+    {"LeadingVerticalTab", {"lowpass", "1000", "--q", "\v3"}, 2, "", "polezo-design: --q: \"\\\\v3\" is not a number\n.*\n"},
+    {"EscapeInACommand", {"fr\x1bob"}, 2, "", "polezo-design: fr\\\\x1bob: no such design or command\n(.*\n){14}"},
     {"QNaN", {"notch", "60", "--q", "nan"}, 2, "", "polezo-design: --q: \"nan\" is not a finite number\n.*\n"},
     {"QTrailingText", {"notch", "60", "--q", "3x"}, 2, "", "polezo-design: --q: \"3x\" is not a number\n.*\n"},
     {"QWithoutValue", {"notch", "60", "--q"}, 2, "", "polezo-design: --q: needs a value\n.*\n"},
@@ -104,6 +129,24 @@ const CommandCase kCommandCases[] = {
      ""},
     {"InfoTooManyNumbers", {"info", "1 2 3 4 5"}, 2, "", "polezo-design: LINE: \"1 2 3 4 5\" has more .*\n.*\n"},
     {"InfoNaN", {"info", "nan 0.5"}, 2, "", "polezo-design: LINE \\(field 1\\): \"nan\" is not a finite number\n.*\n"},
+    // Finite as a double, infinite as the float the viewer reads.
+    {"InfoBeyondAFloat", {"info", "1e39 0.9 0 0"}, 2, "",
+     "polezo-design: LINE \\(field 1\\): \"1e39\" is not a finite number as a float: the largest is .*\n.*\n"},
+    {"InfoHexBeyondAFloat", {"info", "1000 0x1p200"}, 2, "", "polezo-design: LINE \\(field 2\\): .*as a float.*\n.*\n"},
+    {"ResponseBeyondAFloat", {"response", "-1e308"}, 2, "", "polezo-design: LINE \\(field 1\\): .*as a float.*\n.*\n"},
+    {"SweepBeyondAFloat", {"sweep", "3.5e38 0.9 0 0", "100 0.9 0 0", "--seconds", "0.05", "--rate", "100"}, 2, "",
+     "polezo-design: FROM \\(field 1\\): .*as a float.*\n.*\n"},
+    // A float, but coefficients beyond one: named, not printed as inf.
+    {"InfoCoefficientsOverflow", {"info", "1000 2e19 0 0"}, 0,
+     "line +not a filter: a pole radius of 2e\\+19 puts a1 and a2 beyond a float\n", ""},
+    {"ResponseCoefficientsOverflow", {"response", "1000 0.5 0 3e19"}, 1, "",
+     "polezo-design: no response: a zero radius of 3e\\+19 puts b1 and b2 beyond a float\n"},
+    // No peak, gains or bandwidth for a filter whose output does not settle.
+    {"InfoOnTheUnitCircle", {"info", "-1 -1 -1 -1"}, 0,
+     "line +-1 -1 -1 -1\n(.*\n)*stability +on the unit circle\nresponse +none: .*never dies away.*\n", ""},
+    {"InfoUnstable", {"info", "1000 1.5 0 0"}, 0, "(.*\n)*stability +unstable\nresponse +none: .*grows without bound\n", ""},
+    {"ResponseOnTheUnitCircle", {"response", "-1 -1 -1 -1"}, 1, "", "polezo-design: no response: .*never dies away.*\n"},
+    {"ResponseUnstable", {"response", "1000 1.5 0 0"}, 1, "", "polezo-design: no response: .*grows without bound\n"},
     {"ResponseLinear", {"response", "0 0 -1 -1", "--linear", "--points", "3"}, 0,
      "hz,db,phase_deg\n0,-inf,[-0-9.e]+\n11025,6\\.0205999[0-9]*,[-0-9.e]+\n22050,-inf,[-0-9.e]+\n", ""},
     {"ResponseTooFewPoints", {"response", "1 1", "--points", "1"}, 2, "",
@@ -130,6 +173,13 @@ TEST_P(CommandTest, PrintsWhatItShouldAndExitsWithItsStatus)
     EXPECT_EQ(c.status, r.status) << r.err;
     EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << "stdout:\n" << r.out;
     EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << "stderr:\n" << r.err;
+    // Whatever the input, no NaN, and an infinity only as the -inf dB of a
+    // zero on the unit circle; a misuse may show the argument as given.
+    std::regex unnamed("\\b(nan|inf)\\b(?! dB|,)", std::regex::icase);
+    EXPECT_FALSE(std::regex_search(r.out, unnamed)) << r.out;
+    if (c.status != 2) {
+        EXPECT_FALSE(std::regex_search(r.err, unnamed)) << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DesignCommand, CommandTest, testing::ValuesIn(kCommandCases),
