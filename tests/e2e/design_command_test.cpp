@@ -107,7 +107,7 @@ const CommandCase kCommandCases[] = {
     {"TrailingCarriageReturn", {"notch", "60\r"}, 2, "", "polezo-design: F0: \"60\\\\r\" is not a number\n.*\n"},
     {"LeadingFormFeed", {"notch", "\f60"}, 2, "", "polezo-design: F0: \"\\\\f60\" is not a number\n.*\n"},
     {"LeadingVerticalTab", {"lowpass", "1000", "--q", "\v3"}, 2, "", "polezo-design: --q: \"\\\\v3\" is not a number\n.*\n"},
-    {"EscapeInACommand", {"fr\x1bob"}, 2, "", "polezo-design: fr\\\\x1bob: no such design or command\n(.*\n){14}"},
+    {"EscapeInACommand", {"fr\x1bob"}, 2, "", "polezo-design: fr\\\\x1bob: no such design or command\nusage: (.*\n)+"},
     {"QNaN", {"notch", "60", "--q", "nan"}, 2, "", "polezo-design: --q: \"nan\" is not a finite number\n.*\n"},
     {"QTrailingText", {"notch", "60", "--q", "3x"}, 2, "", "polezo-design: --q: \"3x\" is not a number\n.*\n"},
     {"QWithoutValue", {"notch", "60", "--q"}, 2, "", "polezo-design: --q: needs a value\n.*\n"},
