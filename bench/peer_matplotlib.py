@@ -25,30 +25,14 @@ MODE = sys.argv[1] if len(sys.argv) > 1 else "blit"
 if MODE not in ("replot", "setdata", "blit"):
     sys.exit("usage: peer_matplotlib.py replot|setdata|blit")
 
-import matplotlib
-
-matplotlib.use("TkAgg")
-matplotlib.rcParams["toolbar"] = "None"
+from peer_common import coefficients, finish as finish_with, pair, zero_pair  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 import tkinter  # noqa: E402
 
-RATE = 44100.0
-TWO_PI = 6.283185309564  # Polezo's own, so both draw the same angles
 SAMPLES = 1024
 STEPS = np.arange(SAMPLES)
 TURN = np.linspace(0.0, 2 * math.pi, 129)
-
-
-def coefficients(f, r, fz, rz):
-    th = f / RATE * TWO_PI
-    a1, a2 = 2 * r * math.cos(th), -r * r
-    if fz == -1 and rz == -1:
-        b1, b2 = 0.0, -1.0
-    else:
-        thz = fz / RATE * TWO_PI
-        b1, b2 = -2 * rz * math.cos(thz), rz * rz
-    return a1, a2, b1, b2
 
 
 def response(params):
@@ -63,18 +47,6 @@ def response(params):
         y2, y1 = y1, y
         out[n] = y
     return out
-
-
-def pair(f, r):
-    th = f / RATE * TWO_PI
-    x, y = r * math.cos(th), r * math.sin(th)
-    return [x, x], [y, -y]
-
-
-def zero_pair(params):
-    if params[2] == -1 and params[3] == -1:
-        return [1.0, -1.0], [0.0, 0.0]
-    return pair(params[2], params[3])
 
 
 fig = plt.figure(figsize=(6.4, 1.8), dpi=100)
@@ -161,18 +133,9 @@ pending = b""
 compute_ms, draw_ms = [], []
 
 
-def median(values):
-    v = sorted(values)
-    return v[len(v) // 2] if v else float("nan")
-
-
 def finish():
-    for name, values in (("inproc_compute", compute_ms), ("inproc_draw", draw_ms),
-                         ("inproc_update", [c + d for c, d in zip(compute_ms, draw_ms)])):
-        print("figure %s_median %.6g ms" % (name, median(values)))
-    print("figure inproc_updates %d updates" % len(draw_ms))
-    sys.stdout.flush()
-    os._exit(0)
+    finish_with((("inproc_compute", compute_ms), ("inproc_draw", draw_ms),
+                 ("inproc_update", [c + d for c, d in zip(compute_ms, draw_ms)])), len(draw_ms))
 
 
 def on_input(fd, mask):

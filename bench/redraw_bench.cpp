@@ -16,6 +16,7 @@
 #include "gl_platform.h"
 #include "plot.h"
 #include "viewer_state.h"
+#include "workloads.h"
 
 #include <GL/glx.h>
 #include <benchmark/benchmark.h>
@@ -128,14 +129,6 @@ void operator delete(void *p, size_t) noexcept { __libc_free(p); }
 void operator delete[](void *p, size_t) noexcept { __libc_free(p); }
 
 // ---- parameter sets -----------------------------------------------------------
-
-// The sets the latency run cycles through, so every picture differs from the last.
-static const float kSets[4][PARAM_COUNT] = {
-    {500, 0.9f, 3000, 0.8f},
-    {2000, 0.95f, 8000, 0.9f},
-    {6000, 0.85f, 500, 0.5f},
-    {1200, 0.7f, -1, -1},
-};
 
 static void useSet(long i)
 {

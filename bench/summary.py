@@ -6,103 +6,37 @@ RESULTS_DIR/machine.txt.
 
 Usage: summary.py RESULTS_DIR
 """
-import json
 import math
 import os
-import statistics
 import sys
 
-out = sys.argv[1]
-figures = {}
-with open(os.path.join(out, "figures.txt")) as f:
-    for line in f:
-        fields = line.split()
-        if len(fields) >= 3:
-            figures[fields[0]] = float(fields[1])
+import results
+from results import FRAME_MS, FRAME_RATE, ratio, read_figures, read_machine
 
-machine = {}
-with open(os.path.join(out, "machine.txt")) as f:
-    for line in f:
-        key, _, value = line.rstrip("\n").partition(" ")
-        machine[key] = value
+out = sys.argv[1]
+figures = read_figures(os.path.join(out, "figures.txt"))
+machine = read_machine(out)
 
 
 def steal_percent():
-    """Share of all CPU time that the hypervisor took during the run."""
-    try:
-        with open(os.path.join(out, "cpu_start")) as f:
-            a = [int(v) for v in f.read().split()[1:]]
-        with open(os.path.join(out, "cpu_end")) as f:
-            b = [int(v) for v in f.read().split()[1:]]
-    except (OSError, ValueError):
-        return math.nan, math.nan
-    delta = [y - x for x, y in zip(a, b)]
-    if len(delta) < 8:
-        return math.nan, math.nan
-    busy = delta[0] + delta[1] + delta[2] + delta[5] + delta[6] + delta[7]
-    return (100.0 * delta[7] / sum(delta) if sum(delta) else math.nan,
-            100.0 * delta[7] / busy if busy else math.nan)
+    return results.steal_percent(out)
+
+
+def steps():
+    return results.steps(out)
+
+
+def gbench(path):
+    return results.gbench(out, path)
 
 
 def fig(key):
     return figures.get(key, math.nan)
 
 
-# Polezo's frame: at most this many pictures a second while lines stream in.
-FRAME_RATE = 120.0
-FRAME_MS = 1000.0 / FRAME_RATE
-
-
-def steps():
-    """Load average at the start of each step, and how busy all cores were and
-    how much the hypervisor stole while it ran, from the marks bench.sh set.
-    A step run again appears again."""
-    result = []
-    started = {}
-    try:
-        with open(os.path.join(out, "steps.txt")) as f:
-            for line in f:
-                fields = line.split()
-                name, phase, load = fields[0], fields[1], float(fields[2])
-                counters = [int(v) for v in fields[5:]]
-                if phase == "start":
-                    started[name] = (load, counters)
-                elif name in started:
-                    load0, a = started.pop(name)
-                    delta = [y - x for x, y in zip(a, counters)]
-                    total = sum(delta)
-                    if len(delta) < 8 or not total:
-                        continue
-                    result.append((name, load0, 100.0 * (total - delta[3] - delta[4]) / total,
-                                   100.0 * delta[7] / total))
-    except (OSError, ValueError, IndexError):
-        pass
-    return result
-
-
-def gbench(path):
-    """Median real time (ms) and counters of each benchmark, by its plain name."""
-    result = {}
-    try:
-        with open(os.path.join(out, path)) as f:
-            data = json.load(f)
-    except (OSError, ValueError):
-        return result
-    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    for b in data.get("benchmarks", []):
-        if b.get("aggregate_name") != "median":
-            continue
-        name = b["run_name"].split("/")[0]
-        entry = dict(b)
-        entry["real_ms"] = b["real_time"] * scale[b["time_unit"]]
-        entry["cpu_ms"] = b["cpu_time"] * scale[b["time_unit"]]
-        result[name] = entry
-    return result
-
-
 def med(keys):
-    values = [fig(k) for k in keys if not math.isnan(fig(k))]
-    return statistics.median(values) if values else math.nan
+    return results.med(figures, keys)
+
 
 
 def show(name, value, unit, note=""):
@@ -117,10 +51,6 @@ def show(name, value, unit, note=""):
     else:
         text = "%.3g" % value
     print("  %-54s %12s %-10s%s" % (name, text, unit, ("  " + note) if note else ""))
-
-
-def ratio(a, b):
-    return a / b if b and not math.isnan(a) and not math.isnan(b) else math.nan
 
 
 goals = []
@@ -209,22 +139,15 @@ idle_worst = max(fig("polezo.idle_open_cpu_stat"), fig("polezo.idle_closed_cpu_s
 goal("idle < 0.5% of one core", idle_worst < 0.5, "worst of the four figures %.3f%%" % idle_worst)
 
 print("\nStreaming: lines piped as fast as the pipe takes them, then \"Exit\"")
-rounds = (1, 2, 3, 4, 5)
+rounds = results.ROUNDS
 
 
 def rate(variant):
-    return med(["%s_200k_r%d.lines_per_s" % (variant, r) for r in rounds])
+    return results.rate(figures, variant)
 
 
 def rate_ratio(variant):
-    """Median over the rounds of variant / bare loop within the same round."""
-    return med_values([ratio(fig("%s_200k_r%d.lines_per_s" % (variant, r)), fig("bare_200k_r%d.lines_per_s" % r))
-                       for r in rounds])
-
-
-def med_values(values):
-    values = [v for v in values if not math.isnan(v)]
-    return statistics.median(values) if values else math.nan
+    return results.rate_ratio(figures, variant)
 
 
 b200 = rate("bare")
@@ -322,6 +245,7 @@ goal("start-up >= 2x faster than gnuplot", ratio(fig("gnuplot.startup_picture_me
      "%.0f ms vs %.0f ms: %.2fx" % (fig("gnuplot.startup_picture_median"), polezo_start,
                                    ratio(fig("gnuplot.startup_picture_median"), polezo_start)))
 
+results.write_goals(out, goals)
 failed = sorted(k.split(".")[0] for k in figures if k.endswith(".failed"))
 print("\nGoals")
 for state, text, detail in goals:

@@ -9,13 +9,16 @@
 #   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
 #      a pipe, per update and from exec to the first picture
-#   6. the panel: start-up, idle, a drag and one plot redraw
+#   6. the panel: start-up, idle, a drag and one plot redraw; matplotlib's
+#      z-plane dragged by the same motions
 #   7. sound: Listen's audio callback per 256-frame buffer, late buffers
 #      during a drag with the other cores busy, a change in the panel to
 #      the first sample played that reflects it, and
 #      polezo-design filter on a 10-minute file beside sox's biquad
 # Every figure is printed with its unit as it comes, then a summary against
-# the goals. All of it is kept in build/bench/results/.
+# the goals. All of it is kept in build/bench/results/, and the figures as
+# docs/performance.md shows them in build/bench/performance.md; to refresh
+# the page: bench/performance_page.py --into docs/performance.md build/bench/results
 # Usage: scripts/bench.sh [STEP...]
 #   With step names (redraw latency idle stream peers startup panel audio), only those
 #   run again, after a run that the neighbours disturbed; their figures
@@ -76,19 +79,24 @@ python=(env -u PYTHONPATH -u PYTHONHOME PYTHONNOUSERSITE=1 /usr/bin/python3)
 peer=$top/bench/peer_matplotlib.py
 
 machine() {
+  echo "date $(date -u +%Y-%m-%d)"
+  echo "os $(. /etc/os-release && echo "$PRETTY_NAME")"
   echo "nproc $(nproc)"
   echo "cpu $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+  echo "mhz $(grep -m1 'cpu MHz' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//; s/\..*//')"
   echo "mesa $(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL version string: //p')"
   echo "renderer $(glxinfo -B 2>/dev/null | sed -n 's/^OpenGL renderer string: //p')"
   echo "kernel $(uname -r)"
   echo "xvfb $(dpkg-query -W -f='${Version}' xvfb)"
   echo "freeglut $(dpkg-query -W -f='${Version}' freeglut3-dev)"
+  echo "fltk $(dpkg-query -W -f='${Version}' libfltk1.3-dev)"
   echo "gnuplot $(gnuplot --version)"
   echo "matplotlib $("${python[@]}" -c 'import matplotlib; print(matplotlib.__version__)')"
   echo "numpy $("${python[@]}" -c 'import numpy; print(numpy.__version__)')"
   echo "tk $("${python[@]}" -c 'import tkinter; print(tkinter.TkVersion)')"
 }
 machine | tee "$out/machine.txt"
+echo "$(date -u '+%Y-%m-%d %H:%M UTC') scripts/bench.sh${*:+ $*}" >>"$out/runs.txt"
 # On a shared host the figures move with the neighbours' load: the share of
 # CPU time stolen by the hypervisor during the run is kept beside them.
 [ ${#steps[@]} -gt 0 ] || head -n1 /proc/stat >"$out/cpu_start"
@@ -197,13 +205,17 @@ fi
 
 echo
 if begin panel; then
-echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw"
+echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw; matplotlib's z-plane"
 # Other builds share the machine: the load around this step is kept with it.
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
-timeout -k 5 120 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="$out/panel_plot.json" ||
+# Nine repetitions of nine benchmarks: about 80 s on a quiet machine.
+timeout -k 5 240 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="$out/panel_plot.json" ||
   echo "bench: panel plot benchmark failed" >&2
 timeout -k 5 300 "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
   --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" || echo "bench: panel probe failed" >&2
+# The tool a scipy user would write for the z-plane, dragged the same way.
+timeout -k 5 120 "$bin/polezo_peer_drag" --record "$out/panel_figures.txt" -- "${python[@]}" "$top/bench/peer_zplane.py" ||
+  echo "bench: matplotlib z-plane drag failed" >&2
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/panel_load.txt"
 end_step
 fi
@@ -225,3 +237,6 @@ fi
 head -n1 /proc/stat >"$out/cpu_end"
 echo
 "${python[@]}" "$top/bench/summary.py" "$out" | tee "$out/summary.txt"
+"${python[@]}" "$top/bench/performance_page.py" "$out" "$build/performance.md"
+echo
+echo "the figures as docs/performance.md shows them: $build/performance.md"

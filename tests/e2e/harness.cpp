@@ -67,9 +67,11 @@ static void stopProcess(pid_t pid, int sig)
 // The child's side of fork: only async-signal-safe calls until exec. If the
 // test binary itself is killed (a ctest time-out), its children go with it
 // instead of outliving it.
-[[noreturn]] static void execChild(char *const argv[], char *const envp[], pid_t parent)
+[[noreturn]] static void execChild(char *const argv[], char *const envp[], pid_t parent, bool ownGroup = false)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (ownGroup)
+        setpgid(0, 0);
     if (getppid() != parent)
         _exit(127);
     signal(SIGPIPE, SIG_DFL);  // the tests ignore it; the program must not inherit that
@@ -252,6 +254,12 @@ bool Child::start(const std::vector<std::string> &argvIn, const std::vector<std:
     }
 
     std::vector<std::string> args = argvIn;
+    if (!args.empty() && args[0].find('/') == std::string::npos) {
+        std::string found = findInPath(args[0].c_str());
+        if (found.empty())
+            return fail("program not found in PATH");
+        args[0] = found;
+    }
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
         std::string entry = *e;
@@ -272,8 +280,10 @@ bool Child::start(const std::vector<std::string> &argvIn, const std::vector<std:
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        execChild(argv.data(), envp.data(), parent);
+        execChild(argv.data(), envp.data(), parent, ownGroup);
     }
+    if (pid_ > 0 && ownGroup)
+        setpgid(pid_, pid_);  // also here, so the group is there before either side goes on
     close(in[0]);
     if (out[1] >= 0)
         close(out[1]);

@@ -64,8 +64,10 @@ public:
     ~Child();
 
     Streams streams;  // set before start
+    bool ownGroup = false;  // set before start: a process group of its own, so that
+                            // helpers it starts (gnuplot_x11) can be found by it
 
-    // argv[0] is the program. preload, if given, is written to standard input
+    // argv[0] is the program, looked up in PATH when it has no slash. preload, if given, is written to standard input
     // before the program starts, and standard input is then closed, as in
     // `printf 'Exit\n' | Polezo`.
     bool start(const std::vector<std::string> &argv, const std::vector<std::string> &extraEnv,
@@ -85,6 +87,10 @@ public:
     void kill();  // SIGKILL and a bounded reap, if still there
 
     pid_t pid() const { return pid_; }
+    // The parent's ends, for a caller that polls them beside its own; -1 once closed.
+    int stdinFd() const { return in_; }
+    int stdoutFd() const { return outFd_; }
+    int stderrFd() const { return errFd_; }
     const std::string &out() const { return out_; }
     const std::string &err() const { return err_; }
 

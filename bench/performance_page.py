@@ -1,0 +1,238 @@
+#!/usr/bin/python3
+"""Writes the figures of one scripts/bench.sh run as docs/performance.md
+shows them: the date, the machine and the command, a table for the viewer,
+the goals, and a table for the panel. Reads what summary.py reads, and
+RESULTS_DIR/panel_figures.txt, panel_plot.json, runs.txt and goals.txt
+(written by summary.py).
+
+Usage: performance_page.py RESULTS_DIR OUT.md
+       performance_page.py --into PAGE.md RESULTS_DIR
+The second form replaces what PAGE.md holds between its two marker lines.
+"""
+import math
+import os
+import sys
+
+import results
+from results import FRAME_RATE, ROUNDS, fig, med, ratio
+
+BEGIN = "<!-- figures: written by bench/performance_page.py from a run of scripts/bench.sh -->"
+END = "<!-- end of figures -->"
+
+
+def num(v):
+    """A figure as the page prints it: three significant digits or so, thousands grouped."""
+    if v is None or (isinstance(v, float) and math.isnan(v)):
+        return "n/a"
+    a = abs(v)
+    if a >= 10000:
+        return "{:,.0f}".format(round(v, -2)).replace(",", " ")
+    if a >= 100 or v == int(v):
+        return "%.0f" % v
+    if a >= 10:
+        return "%.1f" % v
+    if a >= 0.01:
+        return "%.2f" % v
+    return "%.2g" % v
+
+
+def times(v):
+    return "n/a" if math.isnan(v) else ("%.0f×" % v if v >= 10 else "%.1f×" % v)
+
+
+def slash(*values):
+    return " / ".join(num(v) for v in values)
+
+
+def machine_text(out, machine):
+    # "DATE HH:MM UTC COMMAND" a line, the first the whole run, the others steps run again.
+    runs = [r.split(" ", 3) for r in results.read_lines(out, "runs.txt")]
+    runs = [(r[0] + " " + r[1] + " " + r[2], r[3]) for r in runs if len(r) == 4]
+    first, again = (runs[0], runs[1:]) if runs else ((machine.get("date", "?"), "scripts/bench.sh"), [])
+    text = "Measured on %s with `%s`" % first
+    if again:
+        text += " (then " + ", ".join("`%s` on %s" % (c, d) for d, c in again) + ")"
+    text += ": %s cores of %s (%s MHz), %s, kernel %s; Xvfb %s, %s (%s), freeglut %s, FLTK %s; %s, " \
+            "matplotlib %s, numpy %s, Tk %s." % (
+                machine.get("nproc"), machine.get("cpu"), machine.get("mhz"), machine.get("os"),
+                machine.get("kernel"), machine.get("xvfb"), machine.get("mesa"), machine.get("renderer"),
+                machine.get("freeglut"), machine.get("fltk"), machine.get("gnuplot"), machine.get("matplotlib"),
+                machine.get("numpy"), machine.get("tk"))
+    loads = [s[1] for s in results.steps(out)]
+    stolen = [(s[3], s[0]) for s in results.steps(out)]
+    steal, _ = results.steal_percent(out)
+    if loads:
+        worst = max(stolen)
+        text += " Load average %s–%s at the start of each step; %s %% of all CPU time stolen by the " \
+                "hypervisor over the run (at most %s %%, during the %s step)." % (
+                    num(min(loads)), num(max(loads)), num(steal), num(worst[0]), worst[1])
+    return text
+
+
+def viewer_rows(out, f):
+    redraw = results.gbench(out, "redraw.json")
+    swap = redraw.get("BM_RedrawAndSwap", {})
+    sync = redraw.get("BM_RedrawSwapAndSync", {})
+    maths = redraw.get("BM_CoefficientsAndImpulseResponse", {})
+    g = lambda k: fig(f, k)  # noqa: E731
+    lat = [g("polezo.latency_" + k) for k in ("median", "p90", "p99", "max")]
+    key = g("polezo.key_latency_median")
+    streams = ["polezo_200k_r%d" % r for r in ROUNDS]
+    rounds_med = lambda name: med(f, [s + "." + name for s in streams])  # noqa: E731
+    per_core = lambda label, name: g(label + "." + name) / g(label + ".wall")  # noqa: E731
+    last_after = [g(s + ".last_picture_after_end") for s in streams + ["polezo_1m"]]
+    polezo_update = lat[0]
+    peer = lambda label: g(label + ".latency_median")  # noqa: E731
+    rows = [
+        ("`Redraw()` + `glutSwapBuffers()` (Google Benchmark, real GL context)", num(swap.get("real_ms", math.nan)) + " ms"),
+        ("`Redraw()` + swap + `XSync` (the picture on the window)", num(sync.get("real_ms", math.nan)) + " ms"),
+        ("coefficients + 1024-sample impulse response", num(maths.get("real_ms", math.nan) * 1000) + " µs"),
+        ("allocations per redraw by Polezo's own code (counting allocator)", num(swap.get("allocs_polezo_per_redraw", math.nan))),
+        ("latency of isolated lines (each %s ms after the picture before it), line on stdin → its picture, %s lines: "
+         "median / p90 / p99 / max" % (num(g("polezo.gap")), num(g("polezo.updates"))), slash(*lat) + " ms"),
+        ("the same for a key press after the same quiet (same redraw, no reader, no hand-off), median", num(key) + " ms"),
+        ("added by the reader, the hand-off and the frame", num(lat[0] - key) + " ms"),
+        ("lines without their picture", "%s of %s" % (num(g("polezo.missed_pictures")), num(g("polezo.updates")))),
+        ("lines in lock-step with the screen (each as soon as the picture before it shows), %s lines: median / p90"
+         % num(g("polezo_lockstep.updates")), slash(g("polezo_lockstep.latency_median"), g("polezo_lockstep.latency_p90")) + " ms"),
+        ("idle, 10 s with stdin open and silent / after end of input",
+         "%s %% / %s %% of a core, %s / %s wake-ups/s" % (
+             num(max(g("polezo.idle_open_cpu_stat"), g("polezo.idle_open_cpu_schedstat"))),
+             num(max(g("polezo.idle_closed_cpu_stat"), g("polezo.idle_closed_cpu_schedstat"))),
+             num(g("polezo.idle_open_wakeups")), num(g("polezo.idle_closed_wakeups")))),
+        ("streaming 200 000 lines, then `Exit` (median of %d rounds)" % len(ROUNDS),
+         "%s lines/s, %s %% of a bare read-and-parse loop (%s lines/s)" % (
+             num(results.rate(f, "polezo")), num(results.rate_ratio(f, "polezo") * 100), num(results.rate(f, "bare")))),
+        ("streaming 1 000 000 lines", "%s lines/s, %s %% of the bare loop (%s lines/s)" % (
+            num(g("polezo_1m.lines_per_s")), num(ratio(g("polezo_1m.lines_per_s"), g("bare_1m.lines_per_s")) * 100),
+            num(g("bare_1m.lines_per_s")))),
+        ("pictures per second while streaming 200 000 / 1 000 000 lines",
+         "%s (at most %s)" % (slash(rounds_med("pictures_per_s"), g("polezo_1m.pictures_per_s")), num(FRAME_RATE))),
+        ("CPU of the whole process while streaming 200 000 / 1 000 000 lines",
+         "%s cores: the reader %s, drawing %s (main thread and llvmpipe)" % (
+             slash(rounds_med("cpu_per_wall") / 100, g("polezo_1m.cpu_per_wall") / 100),
+             num(per_core("polezo_1m", "cpu_others_Polezo")),
+             num(per_core("polezo_1m", "cpu_main") + per_core("polezo_1m", "cpu_others_llvmpipe")))),
+        ("the last line's picture on screen after the stream's end: median / latest of %d runs" % len(last_after),
+         slash(results.median_of(last_after), max(last_after)) + " ms"),
+        ("peak resident memory, 200 000 → 1 000 000 lines",
+         "%s → %s MiB" % (num(g("polezo_200k_r1.vm_hwm")), num(g("polezo_1m.vm_hwm")))),
+        ("picture on screen when the stream stops", "the last line's, both lengths"
+         if g("polezo_200k_r1.last_line_shown") == 1 and g("polezo_1m.last_line_shown") == 1 else "NOT the last line's"),
+        ("per update, median (each %s ms after the picture before it): Polezo" % num(g("mpl_blit.gap")), num(polezo_update) + " ms"),
+        ("matplotlib full re-plot / `set_data` + draw / blitting", "%s ms (%s / %s / %s Polezo)" % (
+            slash(peer("mpl_replot"), peer("mpl_setdata"), peer("mpl_blit")),
+            times(ratio(peer("mpl_replot"), polezo_update)), times(ratio(peer("mpl_setdata"), polezo_update)),
+            times(ratio(peer("mpl_blit"), polezo_update)))),
+        ("gnuplot, text data blocks over a pipe", "%s ms (%s Polezo)" % (
+            num(peer("gnuplot")), times(ratio(peer("gnuplot"), polezo_update)))),
+        ("start-up, exec → first picture: Polezo", num(g("polezo.startup_first_damage_median")) + " ms"),
+        ("a GLUT window that is only cleared once (the GLUT + Mesa floor)",
+         num(g("gl_floor.startup_first_damage_median")) + " ms"),
+        ("gnuplot / matplotlib (re-plot, `set_data`, blitting scripts)", "%s ms / %s ms" % (
+            num(g("gnuplot.startup_picture_median")),
+            slash(*(g("mpl_%s.startup_picture_median" % m) for m in ("replot", "setdata", "blit"))))),
+    ]
+    return rows
+
+
+def panel_rows(out, p):
+    plot = results.gbench(out, "panel_plot.json")
+    start = plot.get("BM_PlotRedrawLog/0", {})
+    phase = plot.get("BM_PlotRedrawWithPhase/0", {})
+    curve = plot.get("BM_MagnitudeCurve640/0", {})
+    g = lambda k: fig(p, "panel." + k)  # noqa: E731
+    runs = g("drag.final_state_shown")
+    return [
+        ("start-up, exec → the starting picture: Polezo alone / panel and its viewer, both windows "
+         "(medians of alternating runs)", "%s ms (%s; goal ≤ 1.5×)" % (
+             slash(g("startup.polezo_median"), g("startup.panel_and_viewer_median")),
+             times(g("startup.ratio")))),
+        ("drag, %s motion events at %s/s: motion → the viewer's picture of it, median / p90 / max" % (
+            num(g("drag.motion_events")), num(round(g("drag.motion_rate")))),
+         "%s ms (goal: median ≤ 33 ms)" % slash(g("drag.latency_median"), g("drag.latency_p90"), g("drag.latency_max"))),
+        ("the same, motion → the line reaching the viewer's pipe, median", num(g("drag.motion_to_line_median")) + " ms"),
+        ("pictures during the drag", "%s per second; %s seen, %s matched to a line" % (
+            num(g("drag.viewer_frame_rate")), num(g("drag.frames_seen")), num(g("drag.frames_matched")))),
+        ("last motion → the final line's picture, max / median over the runs",
+         "%s ms, shown in %s runs (goal: ≤ 50 ms every time)" % (
+             slash(g("drag.final_state_max"), g("drag.final_state_median")), num(runs))),
+        ("idle, 10 s: panel / its viewer", "%s %% / %s %% of a core, %s / %s wake-ups per second" % (
+            num(g("idle.panel_cpu")), num(g("idle.viewer_cpu")), num(g("idle.panel_wakeups")),
+            num(g("idle.viewer_wakeups")))),
+        ("one redraw of the response plot, 640 pixels wide (draw, copy to the window, XSync), median",
+         "%s ms wall, %s ms CPU (goal < 2 ms); with the phase %s ms" % (
+             num(start.get("real_ms", math.nan)), num(start.get("cpu_ms", math.nan)), num(phase.get("real_ms", math.nan)))),
+        ("its numbers alone: 640 columns of the response and the peak", num(curve.get("real_ms", math.nan)) + " ms"),
+    ]
+
+
+def zplane_rows(z):
+    """The z-plane drag beside matplotlib's, when that step ran."""
+    g = lambda k: fig(z, k)  # noqa: E731
+    rows = []
+    if not math.isnan(g("mpl_zplane.drag.latency_median")):
+        rows.append(("matplotlib z-plane (pick, motion, `set_data`, freqz curve): motion → its canvas updated, "
+                     "median / p90 / max", "%s ms; %s motions, %s draws" % (
+                         slash(g("mpl_zplane.drag.latency_median"), g("mpl_zplane.drag.latency_p90"),
+                               g("mpl_zplane.drag.latency_max")),
+                         num(g("mpl_zplane.drag.motion_events")), num(g("mpl_zplane.drag.draws")))))
+        rows.append(("the same, last motion → its canvas updated, max over the runs",
+                     "%s ms, shown in %s runs" % (num(g("mpl_zplane.drag.final_state_max")),
+                                                  num(g("mpl_zplane.drag.final_state_shown")))))
+        rows.append(("the same, in the process: the motion handler alone (new places, the curve, `set_data`), "
+                     "median", num(g("mpl_zplane.inproc_motion_median")) + " ms"))
+    if not math.isnan(g("panel.zdrag.latency_median")):
+        rows.append(("the panel's z-plane: motion → the viewer's picture of it, median / p90 / max",
+                     "%s ms (goal: median ≤ 16 ms)" % slash(g("panel.zdrag.latency_median"),
+                                                            g("panel.zdrag.latency_p90"), g("panel.zdrag.latency_max"))))
+        rows.append(("last motion → the final picture, max over the runs",
+                     "%s ms, shown in %s runs (goal: ≤ 30 ms every time)" % (
+                         num(g("panel.zdrag.final_state_max")), num(g("panel.zdrag.final_state_shown")))))
+        rows.append(("panel per motion against matplotlib's", "%s faster (goal ≥ 5×)" % times(
+            ratio(g("mpl_zplane.drag.latency_median"), g("panel.zdrag.latency_median")))))
+    return rows
+
+
+def table(rows):
+    lines = ["| Measure | Figure |", "|---|---|"]
+    lines += ["| %s | %s |" % r for r in rows]
+    return "\n".join(lines)
+
+
+def page(out):
+    machine = results.read_machine(out)
+    f = results.read_figures(os.path.join(out, "figures.txt"))
+    p = results.read_figures(os.path.join(out, "panel_figures.txt"))
+    parts = [machine_text(out, machine), "", "### The viewer", "", table(viewer_rows(out, f)), "", "Goals:", ""]
+    parts += ["- %s: %s (%s)" % ("met" if state == "met" else "**missed**", text, detail)
+              for state, text, detail in results.read_goals(out)]
+    parts += ["", "### polezo-panel", "", table(panel_rows(out, p))]
+    zrows = zplane_rows(p)
+    if zrows:
+        parts += ["", "### Dragging in the z-plane", "", table(zrows)]
+    failed = sorted(k.split(".")[0] for d in (f, p) for k in d if k.endswith(".failed"))
+    if failed:
+        parts += ["", "Runs that failed: " + ", ".join(failed) + "."]
+    return "\n".join(parts) + "\n"
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "--into":
+        with open(argv[2]) as f:
+            text = f.read()
+        if BEGIN not in text or END not in text:
+            sys.exit("performance_page.py: %s has no marker lines" % argv[2])
+        head, rest = text.split(BEGIN, 1)
+        tail = rest.split(END, 1)[1]
+        with open(argv[2], "w") as f:
+            f.write(head + BEGIN + "\n\n" + page(argv[3]) + "\n" + END + tail)
+    elif len(argv) == 3:
+        with open(argv[2], "w") as f:
+            f.write(page(argv[1]))
+    else:
+        sys.stderr.write(__doc__)
+        sys.exit(2)
+
+
+main(sys.argv)
