@@ -318,6 +318,15 @@ TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
     for (long n = (long)played.size() - 4410; n < (long)played.size(); n++)
         back = std::max(back, std::fabs(played[n]));
     EXPECT_GT(back, 0.05f) << "not heard again once stable";
+    // Off fades out before the device closes: no click at the end.
+    int tail = 0;
+    while (tail < (int)played.size() && played[played.size() - 1 - tail] == 0)
+        tail++;
+    EXPECT_GE(tail, 256) << "the sound stopped without fading out";
+    float step = 0;
+    for (size_t n = played.size() - tail - 128; n < played.size() - tail; n++)
+        step = std::max(step, std::fabs(played[n]));
+    EXPECT_LT(step, 0.2f) << "the last samples before the silence are loud";
 }
 
 // No device, from a driver SDL lacks or a card ALSA cannot find: the panel
