@@ -42,6 +42,9 @@ static Fl_Box *listenNews;
 static const char *const kSourceLabels[SOURCE_KIND_COUNT] = {"Noise", "Pink noise", "Saw", "Impulses",
                                                               "Sound file"};
 static const Fl_Color kMutedColor = fl_rgb_color(190, 0, 0);
+// Listen off fades out before the device closes, so that stopping does not
+// click: the fade's 128 samples, the buffer playing and one more.
+static const double kCloseAfterSeconds = 0.03;
 
 // ---- settings ---------------------------------------------------------------
 
@@ -49,6 +52,8 @@ static ListenSettings settingsNow(void)
 {
     ListenSettings s;
     s.target = streamTarget(section, level, 0);
+    if (!listenButton->value())
+        s.target.audible = 0;  // fading out before the device closes
     s.source = sourceKind;
     s.pitchHz = pitchHz;
     s.loop = loop;
@@ -63,7 +68,7 @@ static void showNews(void)
     int bad = 1;
     if (noDevice[0])
         snprintf(text, sizeof text, "No sound: %s", noDevice);
-    else if (listenRunning() && !settingsNow().target.audible)
+    else if (listenButton->value() && listenRunning() && !streamTarget(section, level, 0).audible)
         snprintf(text, sizeof text, "Muted: the filter is unstable");
     else if (sourceKind == SOURCE_FILE)
         snprintf(text, sizeof text, "%s", loop ? loopName : loopNews[0] ? loopNews : "No sound file chosen"),
@@ -120,12 +125,23 @@ static int readLoop(const char *path)
 
 // ---- callbacks --------------------------------------------------------------
 
+static void closeDeviceCb(void *)
+{
+    listenStop();
+    showNews();
+}
+
 static void listenCb(Fl_Widget *w, void *)
 {
-    if (((Fl_Light_Button *)w)->value())
+    Fl::remove_timeout(closeDeviceCb);
+    if (((Fl_Light_Button *)w)->value() && listenRunning()) {
+        publish();  // back on while it was fading out
+    } else if (((Fl_Light_Button *)w)->value()) {
         startListening();
-    else
-        listenStop();
+    } else if (listenRunning()) {
+        publish();
+        Fl::add_timeout(kCloseAfterSeconds, closeDeviceCb);
+    }
     showNews();
 }
 
@@ -244,5 +260,6 @@ void listenToggle(void)
 
 void listenClose(void)
 {
+    Fl::remove_timeout(closeDeviceCb);
     listenStop();
 }

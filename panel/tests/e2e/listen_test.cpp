@@ -205,6 +205,70 @@ TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
     EXPECT_EQ((first + best) % 256, 0u) << "a change not at a buffer's start: " << best;
 }
 
+// 32-bit float WAV, as a sound file anyone would hand the panel.
+void writeFloatWav(const std::string &path, int channels, const std::vector<float> &frames)
+{
+    auto put32 = [](std::string &s, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            s += (char)(v >> (8 * i));
+    };
+    auto put16 = [](std::string &s, uint16_t v) {
+        s += (char)v;
+        s += (char)(v >> 8);
+    };
+    uint32_t data = (uint32_t)(frames.size() * 4);
+    std::string h = "RIFF";
+    put32(h, 36 + data);
+    h += "WAVEfmt ";
+    put32(h, 16);
+    put16(h, 3);  // IEEE float
+    put16(h, (uint16_t)channels);
+    put32(h, 44100);
+    put32(h, 44100 * 4 * channels);
+    put16(h, (uint16_t)(4 * channels));
+    put16(h, 32);
+    h += "data";
+    put32(h, data);
+    FILE *f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(h.data(), 1, h.size(), f);
+    fwrite(frames.data(), 4, frames.size(), f);
+    fclose(f);
+}
+
+// --listen FILE: a stereo file mixed to mono and looped, through the section
+// from its first sample.
+TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
+{
+    const int length = 4410;
+    std::vector<float> mono(length, 0.0f), stereo(2 * length, 0.0f);
+    for (int n = 0; n < length; n += 441)
+        mono[n] = n == 0 ? 1.0f : 0.5f;
+    for (int n = 0; n < length; n++)
+        stereo[2 * n] = 2 * mono[n];  // left only: the mix halves it back
+    std::string wav = dir + "/take.wav";
+    ASSERT_NO_FATAL_FAILURE(writeFloatWav(wav, 2, stereo));
+    startPanel({"--print", "--listen", wav, "1000 0.9 0 0"});
+    ASSERT_TRUE(playMore(3 * length));
+    closePanel();
+    unlink(wav.c_str());
+
+    std::vector<float> played = readSamples(sound);
+    size_t first = 0;
+    while (first < played.size() && played[first] == 0)
+        first++;
+    ASSERT_GT(played.size(), first + 2 * length);
+    std::vector<float> y(played.begin() + first, played.end()), x(y.size());
+    for (size_t n = 0; n < x.size(); n++)
+        x[n] = mono[n % length];
+    Coefficients a = poles(1000, 0.9f);
+    std::vector<LD> r = heard(x, a, a, 0);
+    LD worst = 0;
+    for (size_t n = 0; n < y.size(); n++)
+        worst = std::max(worst, fabsl(r[n] - y[n]));
+    EXPECT_LT(worst, 2e-6L);
+}
+
 // Ctrl+L starts Listen; poles outside the circle fade to silence within a
 // buffer and the row says so in red; back inside, the sound comes back.
 // Ctrl+L again stops it, and no thread is left to wake.
@@ -254,6 +318,15 @@ TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
     for (long n = (long)played.size() - 4410; n < (long)played.size(); n++)
         back = std::max(back, std::fabs(played[n]));
     EXPECT_GT(back, 0.05f) << "not heard again once stable";
+    // Off fades out before the device closes: no click at the end.
+    int tail = 0;
+    while (tail < (int)played.size() && played[played.size() - 1 - tail] == 0)
+        tail++;
+    EXPECT_GE(tail, 256) << "the sound stopped without fading out";
+    float step = 0;
+    for (size_t n = played.size() - tail - 128; n < played.size() - tail; n++)
+        step = std::max(step, std::fabs(played[n]));
+    EXPECT_LT(step, 0.2f) << "the last samples before the silence are loud";
 }
 
 // No device, from a driver SDL lacks or a card ALSA cannot find: the panel
