@@ -211,6 +211,10 @@ static int startViewer(void)
         return 0;
     }
     sendState();
+    // A viewer that ended at once has been told of, and the button shown,
+    // while the state went out.
+    if (!linkViewerRunning())
+        return 0;
     restart->hide();
     return 1;
 }

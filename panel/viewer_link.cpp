@@ -228,6 +228,11 @@ int linkStartViewer(const char *path, const char *scale, char *error, size_t siz
     return 1;
 }
 
+int linkViewerRunning(void)
+{
+    return viewerPid > 0 && !viewerReported;
+}
+
 void linkUseStdout(void)
 {
     out = 1;

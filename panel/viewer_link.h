@@ -31,6 +31,10 @@ void resolveViewer(const char *given, const char *selfPath, char *buf, size_t si
 int linkStartViewer(const char *path, const char *scale, char *error, size_t size);
 void linkUseStdout(void);
 
+// Whether the viewer started last is still there as far as the link knows:
+// 0 once its end has been told, which may be during the first send.
+int linkViewerRunning(void);
+
 void linkSend(const char *line, int length);
 
 // Sends "Exit", waits a bounded time for the viewer to end and makes sure it
