@@ -250,11 +250,12 @@ void linkUseStdout(void)
 
 static void outputBroke(void)
 {
+    int err = errno;
     dropOut();
     if (closing)
         return;
     if (outIsStdout) {
-        handler(LINK_OUTPUT_CLOSED, 0);
+        handler(LINK_OUTPUT_CLOSED, err);
         return;
     }
     // Reaped here if it has already ended, else when its SIGCHLD comes.

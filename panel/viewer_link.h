@@ -14,7 +14,7 @@
 
 enum LinkEvent {
     LINK_VIEWER_ENDED,    // the child ended, or its pipe broke; status as waitpid gives it, -1 if unknown
-    LINK_OUTPUT_CLOSED,   // --print: nothing reads standard output any more
+    LINK_OUTPUT_CLOSED,   // --print: standard output takes no more; status is the errno
     LINK_QUIT_SIGNAL,     // SIGINT or SIGTERM
 };
 typedef void (*LinkHandler)(LinkEvent event, int status);

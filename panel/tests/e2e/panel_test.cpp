@@ -92,6 +92,10 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         {{"--bogus"}, 2, "", "polezo-panel: unknown option --bogus\nusage: polezo-panel "},
         {{"hello"}, 2, "", "polezo-panel: not a line of numbers"},
         {{"--print", "-s", "2"}, 2, "", "polezo-panel: --print starts no viewer"},
+        // With no display, --print writes nothing, not even its first line;
+        // a radius of 1.1 as the panel sends it is a line it starts from.
+        {{"--print"}, 1, "", "polezo-panel: Can't open display: :nowhere"},
+        {{"--print", "1000 1.10000002 6000 1.10000002"}, 1, "", "polezo-panel: Can't open display: :nowhere"},
     };
     for (const CommandCase &c : cases) {
         Child panel;
@@ -109,6 +113,21 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         if (!*c.out) {
             EXPECT_EQ("", panel.out()) << c.args[0];
         }
+    }
+}
+
+// A failed write is said, as Polezo says it, with status 1.
+TEST(PanelCommandLine, VersionAndHelpToAFullDisk)
+{
+    for (const char *option : {"--version", "--help"}) {
+        Child panel;
+        panel.streams.stdoutFile = "/dev/full";
+        std::string error;
+        ASSERT_TRUE(panel.start({gPanelPath, option}, {"DISPLAY=:nowhere"}, &error)) << error;
+        int status = -1;
+        ASSERT_TRUE(panel.waitExit(Deadline(kExitMs), &status)) << option;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": " << describeStatus(status);
+        EXPECT_EQ("polezo-panel: cannot write to standard output: No space left on device\n", panel.err()) << option;
     }
 }
 
@@ -453,6 +472,24 @@ TEST_F(PanelTest, ViewerThatEndsAtOnceCanBeStartedAgainAndAgain)
         int status = -1;
         ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
     }
+}
+
+// --print to a full disk: said in the window and on standard error, once,
+// and the panel, still answering, ends with 1 when closed.
+TEST_F(PanelTest, PrintToAFullDiskSaysSoAndEndsWithOne)
+{
+    run.panel.streams.stdoutFile = "/dev/full";
+    startPanel({"--print"});
+    Deadline deadline(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !deadline.passed())
+        sleepMs(20);
+    EXPECT_GE(run.redPixels(kMessage), 20) << "the window does not say the write failed";
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1500"));
+    run.x.sendCloseRequest(run.panelWindow);
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describeStatus(status);
+    EXPECT_EQ("polezo-panel: cannot write to standard output: No space left on device\n", run.panel.err());
 }
 
 TEST_F(PanelTest, PrintWritesOnlyWellFormedLines)
