@@ -192,24 +192,9 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
 int readSections(void (*each)(Section), Section *last)
 {
     Section s = {0, 0, 0, 0};
-    char piece[kLinePieceSize];
-    int inLongLine = 0;  // the last piece did not end its line
-    int length;
-    while ((length = readLinePiece(stdin, piece, sizeof piece)) > 0) {
-        int endsLine = piece[length - 1] == '\n';
-        int rest = inLongLine;
-        inLongLine = !endsLine;
-        if (rest)
-            continue;
-        LineKind kind = classifyLine(piece);
-        if (kind == LINE_EXIT)
-            break;
-        if (kind == LINE_PASS_THROUGH)
-            continue;
-        parseSectionLine(piece, &s);
+    while (readSectionLine(stdin, &s))
         if (each)
             each(s);
-    }
     if (ferror(stdin)) {
         warnx("cannot read standard input: %s", strerror(errno));
         return 0;

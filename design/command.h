@@ -108,11 +108,9 @@ int optionNumber(const Call &call, OptionId id, double *out);
 // staying at Polezo's start values (0). 0 when it does not read, reported.
 int parseLineArgument(const Call &call, const char *name, const char *text, int needAll, Section *s);
 
-// Reads standard input as Polezo does: "/" lines pass it by, "Exit" ends it,
-// and every other line sets what it converts, from its first 1023
-// characters. each (if any) is called after every parameter line, and *last
-// (if any) holds the section at the end. 0 when reading failed, said on
-// standard error.
+// Reads standard input as Polezo does (readSectionLine). each (if any) is
+// called after every parameter line, and *last (if any) holds the section
+// at the end. 0 when reading failed, said on standard error.
 int readSections(void (*each)(Section), Section *last);
 
 // The line on standard output, flushed; 0 when the write failed.

@@ -9,7 +9,7 @@
 // on the file's own samples: at a rate other than 44100 Hz its frequencies
 // scale with the rate, which is said once on standard error.
 #include "command.h"
-#include "line_protocol.h"
+#include "constants.h"
 #include "sound_files.h"
 #include "sound_stream.h"
 
@@ -21,7 +21,7 @@
 #include <err.h>
 
 static const int kChunkFrames = 4096;
-static const double kMaxLineRate = 44100;  // a line a sample
+static const double kMaxLineRate = kSampleRate;  // a line a sample
 
 // ---- the lines of a moving filter --------------------------------------------
 
@@ -37,15 +37,7 @@ struct LineSource {
 // The next parameter line into src->now; 0 when there is none.
 static int nextLine(LineSource *src)
 {
-    static char *line;
-    static size_t size;
-    while (!src->done && getline(&line, &size, src->f) >= 0) {
-        LineKind kind = classifyLine(line);
-        if (kind == LINE_EXIT)
-            break;
-        if (kind == LINE_PASS_THROUGH)
-            continue;
-        parseSectionLine(line, &src->now);
+    if (!src->done && readSectionLine(src->f, &src->now)) {
         src->count++;
         return 1;
     }
@@ -172,8 +164,9 @@ int runFilter(const Call &call)
         return 1;
     }
     job.lines.fileRate = info.samplerate;
-    if (info.samplerate != 44100)
-        warnx("%s: %d Hz; the section's frequencies scale by %d/44100", job.in, info.samplerate, info.samplerate);
+    if (info.samplerate != kSampleRate)
+        warnx("%s: %d Hz; the section's frequencies scale by %d/%g", job.in, info.samplerate, info.samplerate,
+              kSampleRate);
 
     static StreamFilter filters[kMaxChannels];
     StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);

@@ -19,8 +19,11 @@ int sectionHasFixedZeros(Section s)
 
 int parseSectionLine(const char *text, Section *s)
 {
+    // The viewer's reader never holds more of a line than one piece.
+    char piece[kLinePieceSize];
+    snprintf(piece, sizeof piece, "%s", text);
     float values[PARAM_COUNT] = {s->poleHz, s->poleRadius, s->zeroHz, s->zeroRadius};
-    int n = parseParameterLine(text, values);
+    int n = parseParameterLine(piece, values);
     s->poleHz = values[POLE_FREQ];
     s->poleRadius = values[POLE_RADIUS];
     s->zeroHz = values[ZERO_FREQ];
@@ -35,6 +38,30 @@ static float between(float from, float to, double t, int geometric)
     if (geometric && from > 0 && to > 0)
         return (float)(from * exp(t * log((double)to / from)));
     return (float)(from + ((double)to - from) * t);
+}
+
+int readSectionLine(FILE *in, Section *s)
+{
+    char piece[kLinePieceSize], rest[kLinePieceSize];
+    int length;
+    while ((length = readLinePiece(in, piece, sizeof piece)) > 0) {
+        // The rest of a long line is read and set aside.
+        int ends = piece[length - 1] == '\n';
+        while (!ends) {
+            int n = readLinePiece(in, rest, sizeof rest);
+            if (n == 0)
+                break;
+            ends = rest[n - 1] == '\n';
+        }
+        LineKind kind = classifyLine(piece);
+        if (kind == LINE_EXIT)
+            return 0;
+        if (kind == LINE_PARAMETERS) {
+            parseSectionLine(piece, s);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 Section sweepSection(Section from, Section to, double t)

@@ -5,6 +5,7 @@
 #define POLEZO_DESIGN_SECTION_H
 
 #include <cstddef>
+#include <cstdio>
 
 struct Section {
     float poleHz;
@@ -21,9 +22,17 @@ int formatSectionLine(Section s, char *buf, size_t size);
 // tells them.
 int sectionHasFixedZeros(Section s);
 
-// Reads a line as the viewer does (fields that do not convert keep the
-// values already in *s). Returns how many fields converted.
+// Reads a line as the viewer does: from its first 1023 characters, fields
+// that do not convert keeping the values already in *s. Returns how many
+// fields converted.
 int parseSectionLine(const char *text, Section *s);
+
+// The next parameter line of in into *s, read as the viewer reads its
+// standard input: "/" lines pass by, a line beginning "Exit" ends the input,
+// a line longer than 1023 characters counts for its first 1023, and the
+// rest of it sets nothing. 0 at the end, at "Exit" or on a read error
+// (ferror tells which).
+int readSectionLine(FILE *in, Section *s);
 
 // The line at t in [0, 1] on the way from one line to another: frequencies
 // move geometrically, radii linearly; t = 1 gives `to` exactly.

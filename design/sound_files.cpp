@@ -1,5 +1,7 @@
 #include "sound_files.h"
 
+#include "constants.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -116,11 +118,11 @@ float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize)
         free(mono);
         return nullptr;
     }
-    if (info.samplerate == 44100) {
+    if (info.samplerate == kSampleRate) {
         *length = frames;
         return mono;
     }
-    long out = (long)((double)frames * 44100 / info.samplerate);
+    long out = (long)((double)frames * kSampleRate / info.samplerate);
     if (out < 1)
         out = 1;
     float *at44100 = (float *)malloc(sizeof(float) * out);
@@ -130,7 +132,7 @@ float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize)
         return nullptr;
     }
     for (long i = 0; i < out; i++) {
-        double t = (double)i * info.samplerate / 44100;
+        double t = (double)i * info.samplerate / kSampleRate;
         long k = (long)t;
         double f = t - k;
         float a = mono[k], b = k + 1 < frames ? mono[k + 1] : mono[0];

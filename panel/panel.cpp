@@ -33,6 +33,7 @@
 #include <FL/Fl_Hor_Nice_Slider.H>
 #include <FL/Fl_Input.H>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cmath>
@@ -70,6 +71,7 @@ static Fl_Box *message;                      // what the panel has to say
 static Fl_Button *restart;                   // shown while there is no viewer
 static long gesture;                         // presses of a mouse button so far: one drag, one number
 static int quitting;                         // the window is going: controls send nothing more
+static int outputFailed;                     // --print: a write failed, and the panel ends with 1
 static char startNews[PATH_MAX + 64];        // what went wrong with the viewer before the window was built
 
 // ---- the state and the widgets ---------------------------------------------
@@ -163,7 +165,7 @@ long pressCount(void)
     Fl::flush();
     listenClose();
     linkClose();
-    exit(0);
+    exit(outputFailed ? 1 : 0);
 }
 
 static void describeEnd(int status, char *buf, size_t size)
@@ -188,7 +190,13 @@ static void linkEvent(LinkEvent event, int status)
         describeEnd(status, text, sizeof text);
         break;
     case LINK_OUTPUT_CLOSED:
-        snprintf(text, sizeof text, "Nothing reads the panel's output any more.");
+        // Said on standard error too, as Polezo says it, and the run ends with 1.
+        warnx("cannot write to standard output: %s", strerror(status));
+        outputFailed = 1;
+        if (status == EPIPE)
+            snprintf(text, sizeof text, "Nothing reads the panel's output any more.");
+        else
+            snprintf(text, sizeof text, "Cannot write to standard output: %s.", strerror(status));
         break;
     }
     // The first line goes out before the window is built; a broken pipe then
@@ -211,6 +219,10 @@ static int startViewer(void)
         return 0;
     }
     sendState();
+    // A viewer that ended at once has been told of, and the button shown,
+    // while the state went out.
+    if (!linkViewerRunning())
+        return 0;
     restart->hide();
     return 1;
 }
@@ -353,15 +365,24 @@ static void fatal(const char *format, ...)
     exit(1);
 }
 
+// The usage or the version written out, or the failure said: the status.
+static int finishOutput(void)
+{
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return 0;
+    warnx("cannot write to standard output: %s", strerror(errno));
+    return 1;
+}
+
 int main(int argc, char **argv)
 {
     switch (parsePanelArgs(argc, argv, &args)) {
     case ARGS_HELP:
         fputs(kPanelUsage, stdout);
-        return 0;
+        return finishOutput();
     case ARGS_VERSION:
         printf("polezo-panel %s\n", POLEZO_VERSION);
-        return 0;
+        return finishOutput();
     case ARGS_MISUSE:
         warnx("%s", args.error);
         fputs(kPanelUsage, stderr);
@@ -376,6 +397,9 @@ int main(int argc, char **argv)
     linkInit(linkEvent);
     // The viewer loads its GL while the panel builds and maps its window.
     if (args.print) {
+        // The display first: a panel that cannot run writes nothing. FLTK
+        // opens it to count the screens, or ends through Fl::fatal.
+        Fl::screen_count();
         linkUseStdout();
         sendState();
     } else {

@@ -228,6 +228,11 @@ int linkStartViewer(const char *path, const char *scale, char *error, size_t siz
     return 1;
 }
 
+int linkViewerRunning(void)
+{
+    return viewerPid > 0 && !viewerReported;
+}
+
 void linkUseStdout(void)
 {
     out = 1;
@@ -245,11 +250,12 @@ void linkUseStdout(void)
 
 static void outputBroke(void)
 {
+    int err = errno;
     dropOut();
     if (closing)
         return;
     if (outIsStdout) {
-        handler(LINK_OUTPUT_CLOSED, 0);
+        handler(LINK_OUTPUT_CLOSED, err);
         return;
     }
     // Reaped here if it has already ended, else when its SIGCHLD comes.

@@ -14,7 +14,7 @@
 
 enum LinkEvent {
     LINK_VIEWER_ENDED,    // the child ended, or its pipe broke; status as waitpid gives it, -1 if unknown
-    LINK_OUTPUT_CLOSED,   // --print: nothing reads standard output any more
+    LINK_OUTPUT_CLOSED,   // --print: standard output takes no more; status is the errno
     LINK_QUIT_SIGNAL,     // SIGINT or SIGTERM
 };
 typedef void (*LinkHandler)(LinkEvent event, int status);
@@ -30,6 +30,10 @@ void resolveViewer(const char *given, const char *selfPath, char *buf, size_t si
 // if scale is not null. 0 with a sentence in error if it cannot be run.
 int linkStartViewer(const char *path, const char *scale, char *error, size_t size);
 void linkUseStdout(void);
+
+// Whether the viewer started last is still there as far as the link knows:
+// 0 once its end has been told, which may be during the first send.
+int linkViewerRunning(void);
 
 void linkSend(const char *line, int length);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,61 @@ TEST(SectionLine, KeepsWhatDoesNotConvert)
     EXPECT_EQ(0.5f, s.poleRadius);
     EXPECT_EQ(0, parseSectionLine("", &s));
     EXPECT_EQ(200, s.poleHz);
+}
+
+// A line is what its first 1023 characters say, as the viewer's reader
+// holds no more of one; a number just inside still counts.
+TEST(SectionLine, CountsForItsFirst1023Characters)
+{
+    Section s = {0, 0, 0, 0};
+    std::string beyond = "1000 0.9" + std::string(1200, ' ') + "500 0.5";
+    EXPECT_EQ(2, parseSectionLine(beyond.c_str(), &s));
+    EXPECT_EQ(0, s.zeroHz);
+    std::string inside = "1000" + std::string(1023 - 4 - 4, ' ') + " 0.5";
+    ASSERT_EQ(1023u, inside.size());
+    EXPECT_EQ(2, parseSectionLine(inside.c_str(), &s));
+    EXPECT_EQ(0.5f, s.poleRadius);
+}
+
+std::vector<Section> readAll(const std::string &text, int *exitSeen = nullptr)
+{
+    FILE *f = tmpfile();
+    fwrite(text.data(), 1, text.size(), f);
+    rewind(f);
+    std::vector<Section> got;
+    Section s = {0, 0, 0, 0};
+    while (readSectionLine(f, &s))
+        got.push_back(s);
+    if (exitSeen)
+        *exitSeen = !feof(f);
+    fclose(f);
+    return got;
+}
+
+// Standard input as the viewer reads it: "/" lines pass by, fields not
+// given keep their values, text deep in a long line is no line of its own,
+// and "Exit" at the head of a line ends it.
+TEST(SectionLine, ReadsLinesAsTheViewerDoes)
+{
+    std::string input = "500 0.9 3000 0.5\n/ 1 1 1 1\n800\n" + std::string(1500, ' ') + "7 7 7 7\n" + "2000" +
+                        std::string(1100, ' ') + "Exit\n" + "/" + std::string(5000, 'x') + "\n" + "9\n" +
+                        "Exited\n" + "1 1 1 1\n";
+    int exitSeen = 0;
+    std::vector<Section> got = readAll(input, &exitSeen);
+    ASSERT_EQ(5u, got.size());
+    EXPECT_EQ(500, got[0].poleHz);
+    EXPECT_EQ(800, got[1].poleHz);
+    EXPECT_EQ(3000, got[1].zeroHz);
+    EXPECT_EQ(800, got[2].poleHz) << "a line of spaces whose numbers lie past 1023 characters sets nothing";
+    EXPECT_EQ(2000, got[3].poleHz);
+    EXPECT_EQ(9, got[4].poleHz);
+    EXPECT_EQ(0.5f, got[4].zeroRadius);
+    EXPECT_TRUE(exitSeen);
+    // A last line without a newline is a line; a NUL ends what is read of one.
+    got = readAll(std::string("100 0.5\n200\0 0.7\n300", 20));
+    ASSERT_EQ(3u, got.size());
+    EXPECT_EQ(0.5f, got[1].poleRadius);
+    EXPECT_EQ(300, got[2].poleHz);
 }
 
 TEST(Sweep, EndsExactlyAndMovesGeometricallyAndLinearly)

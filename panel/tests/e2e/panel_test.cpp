@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -91,6 +92,10 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         {{"--bogus"}, 2, "", "polezo-panel: unknown option --bogus\nusage: polezo-panel "},
         {{"hello"}, 2, "", "polezo-panel: not a line of numbers"},
         {{"--print", "-s", "2"}, 2, "", "polezo-panel: --print starts no viewer"},
+        // With no display, --print writes nothing, not even its first line;
+        // a radius of 1.1 as the panel sends it is a line it starts from.
+        {{"--print"}, 1, "", "polezo-panel: Can't open display: :nowhere"},
+        {{"--print", "1000 1.10000002 6000 1.10000002"}, 1, "", "polezo-panel: Can't open display: :nowhere"},
     };
     for (const CommandCase &c : cases) {
         Child panel;
@@ -108,6 +113,21 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         if (!*c.out) {
             EXPECT_EQ("", panel.out()) << c.args[0];
         }
+    }
+}
+
+// A failed write is said, as Polezo says it, with status 1.
+TEST(PanelCommandLine, VersionAndHelpToAFullDisk)
+{
+    for (const char *option : {"--version", "--help"}) {
+        Child panel;
+        panel.streams.stdoutFile = "/dev/full";
+        std::string error;
+        ASSERT_TRUE(panel.start({gPanelPath, option}, {"DISPLAY=:nowhere"}, &error)) << error;
+        int status = -1;
+        ASSERT_TRUE(panel.waitExit(Deadline(kExitMs), &status)) << option;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option << ": " << describeStatus(status);
+        EXPECT_EQ("polezo-panel: cannot write to standard output: No space left on device\n", panel.err()) << option;
     }
 }
 
@@ -378,6 +398,98 @@ TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
     ASSERT_TRUE(panel.waitExit(Deadline(kStartMs), &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     EXPECT_TRUE(processGone(deaf));
+}
+
+// How many dark pixels (a label's text) a part of the panel's window holds.
+int darkPixels(PanelRun &run, const Rect &r)
+{
+    Image image;
+    if (!run.grabPanel(&image))
+        return -1;
+    int n = 0;
+    for (int row = r.y; row < r.y + r.h && row < image.height; row++)
+        for (int col = r.x; col < r.x + r.w && col < image.width; col++) {
+            const Rgb &c = image.at(col, row);
+            n += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+    return n;
+}
+
+// A viewer that ends at once, whether before the panel's first line reaches
+// it or after: each "Start it again" runs it once more, and the button and
+// the message follow what it did, so it can always be pressed again. A
+// script counts its runs; /bin/true ends sooner, often before the line.
+TEST_F(PanelTest, ViewerThatEndsAtOnceCanBeStartedAgainAndAgain)
+{
+    std::string dir = testing::TempDir() + "/quitter-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&dir[0]));
+    std::string script = dir + "/viewer", runs = dir + "/runs";
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\necho ran >> '" << runs << "'\nexit 3\n";
+    }
+    chmod(script.c_str(), 0755);
+    auto runCount = [&] {
+        std::string text = readFile(runs);
+        return (int)std::count(text.begin(), text.end(), '\n');
+    };
+    const Rect button = {kRestartX + 8, kMessageY + 4, kRestartW - 16, kRowH - 8};
+
+    std::string error;
+    ASSERT_TRUE(run.server.start(&error) && run.x.open(run.server.display(), &error)) << error;
+    for (const std::string &viewer : {script, std::string("/bin/true")}) {
+        int counted = viewer == script;
+        ASSERT_TRUE(run.panel.start({gPanelPath, "--viewer", viewer},
+                                    {"DISPLAY=" + run.server.display(), "LIBGL_ALWAYS_SOFTWARE=1"}, &error))
+            << error;
+        run.panelWindow = 0;
+        Deadline deadline(kStartMs);
+        while (!run.panelWindow && !deadline.passed()) {
+            for (WindowId w : run.x.viewableTopLevels())
+                if (run.x.title(w) == kPanelTitle)
+                    run.panelWindow = w;
+            sleepMs(20);
+        }
+        ASSERT_NE(0u, run.panelWindow);
+        const int starts = counted ? 4 : 12;
+        for (int started = 1; started <= starts; started++) {
+            Deadline shown(kRedrawMs);
+            while (((counted && runCount() < started) || darkPixels(run, button) < 20 ||
+                    run.redPixels(kMessage) < 20) &&
+                   !shown.passed())
+                sleepMs(20);
+            if (counted) {
+                ASSERT_EQ(started, runCount());
+            }
+            ASSERT_GE(darkPixels(run, button), 20) << viewer << ": no \"Start it again\" after run " << started;
+            EXPECT_GE(run.redPixels(kMessage), 20) << viewer << ": the end of run " << started << " is not said";
+            if (started < starts) {
+                ASSERT_TRUE(run.click(kRestartX + 60, kMessageY + kRowH / 2));
+            }
+        }
+        EXPECT_TRUE(run.panel.running());
+        run.x.sendCloseRequest(run.panelWindow);
+        int status = -1;
+        ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    }
+}
+
+// --print to a full disk: said in the window and on standard error, once,
+// and the panel, still answering, ends with 1 when closed.
+TEST_F(PanelTest, PrintToAFullDiskSaysSoAndEndsWithOne)
+{
+    run.panel.streams.stdoutFile = "/dev/full";
+    startPanel({"--print"});
+    Deadline deadline(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !deadline.passed())
+        sleepMs(20);
+    EXPECT_GE(run.redPixels(kMessage), 20) << "the window does not say the write failed";
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1500"));
+    run.x.sendCloseRequest(run.panelWindow);
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << describeStatus(status);
+    EXPECT_EQ("polezo-panel: cannot write to standard output: No space left on device\n", run.panel.err());
 }
 
 TEST_F(PanelTest, PrintWritesOnlyWellFormedLines)
