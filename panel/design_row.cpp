@@ -1,6 +1,8 @@
-// The design row: a type, f0 and what the type takes, and Apply, which puts
-// the design's section into the panel state or says why it cannot.
+// The design row: a type, f0 and what the type takes, and Apply (or Return
+// in any of its fields), which puts the design's section and gain into the
+// panel state or says why it cannot.
 #include "design.h"
+#include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_text.h"
 #include "panel_window.h"
@@ -20,6 +22,35 @@
 static Fl_Choice *designType;
 static Fl_Input *designF0, *designWidth, *designGain, *designSlope;
 static Fl_Choice *designWidthKind;  // Q or bandwidth
+static char applied[4][32];         // what the fields held when last applied, for Escape
+
+// The Q field's first text, which stands for 1/sqrt(2) exactly, the
+// command line's default.
+static const char kDefaultQText[] = "0.7071";
+
+static Fl_Input **designFields(void)
+{
+    static Fl_Input *all[4];
+    Fl_Input *now[4] = {designF0, designWidth, designGain, designSlope};
+    memcpy(all, now, sizeof all);
+    return all;
+}
+
+static void keepApplied(void)
+{
+    for (int i = 0; i < 4; i++)
+        snprintf(applied[i], sizeof applied[i], "%s", designFields()[i]->value());
+}
+
+int revertDesignField(Fl_Widget *focus)
+{
+    for (int i = 0; i < 4; i++)
+        if (focus == designFields()[i] && strcmp(applied[i], designFields()[i]->value())) {
+            designFields()[i]->value(applied[i]);
+            return 1;
+        }
+    return 0;
+}
 
 // ---- callbacks --------------------------------------------------------------
 
@@ -55,8 +86,11 @@ static int designNumber(Fl_Input *field, const char *name, double *v)
     return 0;
 }
 
-static void applyCb(Fl_Widget *, void *)
+static void applyCb(Fl_Widget *w, void *)
 {
+    // Return selects a field's text; left so, Ctrl+C would copy it, not the line.
+    if (Fl_Input *in = dynamic_cast<Fl_Input *>(w))
+        in->position(in->size());
     DesignType type = (DesignType)designType->value();
     double f0;
     if (!designNumber(designF0, "f0", &f0))
@@ -66,6 +100,8 @@ static void applyCb(Fl_Widget *, void *)
         request.width = designWidthKind->value() == 0 ? WIDTH_Q : WIDTH_BANDWIDTH_HZ;
         if (!designNumber(designWidth, request.width == WIDTH_Q ? "Q" : "bandwidth", &request.widthValue))
             return;
+        if (request.width == WIDTH_Q && !strcmp(designWidth->value(), kDefaultQText))
+            request.widthValue = M_SQRT1_2;
     }
     if (designTakesGain(type) && !designNumber(designGain, "gain", &request.gainDb))
         return;
@@ -79,9 +115,13 @@ static void applyCb(Fl_Widget *, void *)
         return;
     }
     if (changePanel(designChange(d.line, 20 * log10(fabs(d.gain)))) & CHANGE_REFUSED) {
-        say("The design lies outside the controls' range; nothing changed.", 1);
+        char problem[128] = "its gain is past what the panel takes";
+        sectionRangeProblem(d.line, problem, sizeof problem);
+        snprintf(text, sizeof text, "The design lies outside the controls' range: %s; nothing changed.", problem);
+        say(text, 1);
         return;
     }
+    keepApplied();
     char line[128];
     formatSectionLine(d.line, line, sizeof line);
     line[strcspn(line, "\n")] = 0;
@@ -90,6 +130,18 @@ static void applyCb(Fl_Widget *, void *)
 }
 
 // ---- the row ----------------------------------------------------------------
+
+// An input of the row: Return in it applies the design.
+static Fl_Input *designInput(int x, int w, const char *label, const char *text, const char *tip)
+{
+    Fl_Input *in = new Fl_Input(x, kDesignRowY, w, kRowH, label);
+    in->align(FL_ALIGN_TOP_LEFT);
+    in->value(text);
+    in->tooltip(tip);
+    in->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    in->callback(applyCb);
+    return in;
+}
 
 void buildDesignRow(void)
 {
@@ -100,24 +152,28 @@ void buildDesignRow(void)
     for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
         designType->add(designTypeName((DesignType)t));
     designType->value(0);
+    designType->tooltip("The design, as polezo-design makes it");
     designType->callback(designTypeCb);
-    designF0 = new Fl_Input(kDesignF0X, kDesignRowY, kDesignF0W, kRowH, "f0 Hz");
-    designF0->align(FL_ALIGN_TOP_LEFT);
-    designF0->value("1000");
+    designF0 = designInput(kDesignF0X, kDesignF0W, "f0 Hz", "1000",
+                           "The design's frequency; for dcblock its corner. Return applies, Escape puts back");
     designWidthKind = new Fl_Choice(kDesignWidthKindX, kDesignRowY, kDesignWidthKindW, kRowH, "Width");
     designWidthKind->align(FL_ALIGN_TOP_LEFT);
     designWidthKind->add("Q");
     designWidthKind->add("BW Hz");
     designWidthKind->value(0);
-    designWidth = new Fl_Input(kDesignWidthX, kDesignRowY, kDesignWidthW, kRowH);
-    designWidth->value("0.7071");
-    designGain = new Fl_Input(kDesignGainX, kDesignRowY, kDesignGainW, kRowH, "Gain dB");
-    designGain->align(FL_ALIGN_TOP_LEFT);
-    designGain->value("6");
-    designSlope = new Fl_Input(kDesignSlopeX, kDesignRowY, kDesignSlopeW, kRowH, "Slope");
-    designSlope->align(FL_ALIGN_TOP_LEFT);
-    designSlope->value("1");
+    designWidthKind->tooltip("The width as a Q or as a bandwidth in Hz");
+    designWidth = designInput(kDesignWidthX, kDesignWidthW, nullptr, kDefaultQText,
+                              "Q or bandwidth; 0.7071 as first shown is 1/\xe2\x88\x9a" "2 exactly. Return "
+                              "applies, Escape puts back");
+    designGain = designInput(kDesignGainX, kDesignGainW, "Gain dB", "6",
+                             "The gain of peak and the shelves, in dB. Return applies, Escape puts back");
+    designSlope = designInput(kDesignSlopeX, kDesignSlopeW, "Slope", "1",
+                              "The shelves' slope, above 0; 1 is the steepest without overshoot. Return "
+                              "applies, Escape puts back");
     Fl_Button *apply = new Fl_Button(kApplyX, kDesignRowY, kApplyW, kRowH, "Apply");
+    apply->tooltip("Puts the design's line into the controls and its gain into the gain (Return in a field, "
+                   "or when focused)");
     apply->callback(applyCb);
     showDesignFields();
+    keepApplied();
 }

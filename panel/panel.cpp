@@ -4,10 +4,10 @@
 // standard output) and sends one parameter line per change of a control.
 // Everything runs on FLTK's one thread. A callback reads its widget and
 // gives the panel state (panel_state.h) one Change; the state's listeners,
-// registered in main, then do the rest: sendLineOf() hands the line to
-// viewer_link.cpp, which writes what the pipe takes and keeps the rest
-// folded into the newest line, and the controls, the readouts and the
-// response plot are redone from the same state. FLTK waits on the X
+// registered in main, then do the rest: sendLineOf() (message_row.cpp)
+// hands the line to viewer_link.cpp, which writes what the pipe takes and
+// keeps the rest folded into the newest line, and the controls, the
+// readouts and the response plot are redone from the same state. FLTK waits on the X
 // connection, the self-pipe of the signals and, only while the viewer lags
 // behind, the pipe to it: no timers, no polling.
 //
@@ -21,7 +21,6 @@
 #include "panel_text.h"
 #include "panel_window.h"
 #include "scales.h"
-#include "section.h"
 #include "self_path.h"
 #include "viewer_link.h"
 
@@ -32,23 +31,27 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Hor_Nice_Slider.H>
 #include <FL/Fl_Input.H>
+#include <FL/x.H>
 
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <err.h>
-#include <sys/wait.h>
 
 // ---- constants --------------------------------------------------------------
 
 static const char *const kControlNames[CONTROL_COUNT] = {"Pole frequency", "Pole radius", "Zero frequency",
                                                           "Zero radius"};
 static const char *const kControlUnits[CONTROL_COUNT] = {"Hz", "", "Hz", ""};
+static const char kFreqSliderTip[] = "1 Hz to 22050 Hz on a log scale (type 0 in the field). Drag, or Left, "
+                                     "Right, Up and Down a step";
+static const char kRadiusSliderTip[] = "Fine near 1, which is a detent of its own, on to 1.1 (type more in the "
+                                       "field). Drag, or Left, Right, Up and Down a step";
+static const char kFieldTip[] = "Type a value; Return sends it, Escape puts back what was sent. Up and Down a step";
 
 // One slider step per pixel of travel, which is also what an arrow key
 // nudges: 2.5 % of a frequency, a fortieth of a radius decade near 1.
@@ -58,30 +61,19 @@ static const Fl_Color kRefusedColor = fl_rgb_color(190, 0, 0);
 
 // ---- state ------------------------------------------------------------------
 // All on the FLTK thread. What the panel holds of the filter is in
-// panel_state.cpp; these are the window and the viewer.
+// panel_state.cpp; these are the window and its controls.
 
 static PanelArgs args;                       // the command line
 static char viewerPath[PATH_MAX];            // what runs as the viewer
 static Fl_Double_Window *window;
 static Fl_Hor_Nice_Slider *sliders[CONTROL_COUNT];
 static Fl_Input *fields[CONTROL_COUNT];
-static Fl_Box *words[CONTROL_COUNT];         // the unit, or why a typed value was refused
+static Fl_Box *words[CONTROL_COUNT];         // the unit, "beyond", or why a typed value was refused
 static Fl_Check_Button *fixedZeros;
-static Fl_Box *message;                      // what the panel has to say
-static Fl_Button *restart;                   // shown while there is no viewer
 static long gesture;                         // presses of a mouse button so far: one drag, one number
 static int quitting;                         // the window is going: controls send nothing more
-static int outputFailed;                     // --print: a write failed, and the panel ends with 1
-static char startNews[PATH_MAX + 64];        // what went wrong with the viewer before the window was built
 
 // ---- the state and the widgets ---------------------------------------------
-
-void say(const char *text, int bad)
-{
-    message->copy_label(text);
-    message->labelcolor(bad ? kRefusedColor : FL_FOREGROUND_COLOR);
-    message->redraw();
-}
 
 static void setWord(int control, const char *word, int refused)
 {
@@ -92,7 +84,8 @@ static void setWord(int control, const char *word, int refused)
 }
 
 // The controls show the panel state; the slider of `dragged` (a control,
-// or -1) is left as the mouse put it.
+// or -1) is left as the mouse put it. A radius past the slider's end
+// leaves the knob there, and the word says so.
 static void showControls(int dragged)
 {
     const PanelState &s = panelState();
@@ -104,7 +97,7 @@ static void showControls(int dragged)
         char text[32];
         formatField((float)v, text, sizeof text);
         fields[i]->value(text);
-        setWord(i, kControlUnits[i], 0);
+        setWord(i, !isFrequencyControl(i) && v > kRadiusMax ? "beyond" : kControlUnits[i], 0);
     }
     fixedZeros->value(fixed);
     for (int i = ZERO_HZ; i <= ZERO_RADIUS; i++) {
@@ -128,18 +121,9 @@ void showControlsOf(const StateNews &news)
     showControls(draggedControl(*news.change));
 }
 
-static void sendState(void)
+long pressCount(void)
 {
-    char line[128];
-    int n = formatSectionLine(panelState().section, line, sizeof line);
-    if (n > 0 && n < (int)sizeof line)
-        linkSend(line, n);
-}
-
-static void sendLineOf(const StateNews &news)
-{
-    if (news.changed & CHANGED_SECTION)
-        sendState();
+    return gesture;
 }
 
 int changePanel(const Change &c)
@@ -150,14 +134,9 @@ int changePanel(const Change &c)
     return changed;
 }
 
-long pressCount(void)
-{
-    return gesture;
-}
-
 // ---- leaving ----------------------------------------------------------------
 
-[[noreturn]] static void quitPanel(void)
+void quitPanel(void)
 {
     quitting = 1;
     // Gone from the screen at once; the viewer gets a bounded time to follow.
@@ -165,73 +144,14 @@ long pressCount(void)
     Fl::flush();
     listenClose();
     linkClose();
-    exit(outputFailed ? 1 : 0);
-}
-
-static void describeEnd(int status, char *buf, size_t size)
-{
-    if (status == -1)
-        snprintf(buf, size, "The viewer has gone.");
-    else if (WIFEXITED(status))
-        snprintf(buf, size, "The viewer has ended (exit status %d).", WEXITSTATUS(status));
-    else if (WIFSIGNALED(status))
-        snprintf(buf, size, "The viewer was ended by signal %d.", WTERMSIG(status));
-    else
-        snprintf(buf, size, "The viewer has ended.");
-}
-
-static void linkEvent(LinkEvent event, int status)
-{
-    char text[160] = "";
-    switch (event) {
-    case LINK_QUIT_SIGNAL:
-        quitPanel();
-    case LINK_VIEWER_ENDED:
-        describeEnd(status, text, sizeof text);
-        break;
-    case LINK_OUTPUT_CLOSED:
-        // Said on standard error too, as Polezo says it, and the run ends with 1.
-        warnx("cannot write to standard output: %s", strerror(status));
-        outputFailed = 1;
-        if (status == EPIPE)
-            snprintf(text, sizeof text, "Nothing reads the panel's output any more.");
-        else
-            snprintf(text, sizeof text, "Cannot write to standard output: %s.", strerror(status));
-        break;
-    }
-    // The first line goes out before the window is built; a broken pipe then
-    // is told once the window is there.
-    if (!message) {
-        snprintf(startNews, sizeof startNews, "%s", text);
-        return;
-    }
-    say(text, 1);
-    if (event == LINK_VIEWER_ENDED)
-        restart->show();
-}
-
-static int startViewer(void)
-{
-    char error[PATH_MAX + 64];
-    if (!linkStartViewer(viewerPath, args.scale, error, sizeof error)) {
-        say(error, 1);
-        restart->show();
-        return 0;
-    }
-    sendState();
-    // A viewer that ended at once has been told of, and the button shown,
-    // while the state went out.
-    if (!linkViewerRunning())
-        return 0;
-    restart->hide();
-    return 1;
+    exit(outputHasFailed() ? 1 : 0);
 }
 
 // ---- callbacks --------------------------------------------------------------
 
 static void windowCb(Fl_Widget *, void *)
 {
-    // The close button and Escape both come here.
+    // The close button, and Escape with no edit to put back.
     quitPanel();
 }
 
@@ -255,55 +175,29 @@ static void nudge(int control, int direction)
     sliderCb(slider, (void *)(intptr_t)control);
 }
 
-// Up and Down nudge the focused control, field or slider alike; FLTK would
-// otherwise take them to move the focus. Ctrl+C copies the line even from a
-// field, where FLTK would copy the field's selected text (Enter selects it).
-// Each press of a mouse button begins a gesture of its own. Everything else
-// goes on as usual.
-static int dispatch(int event, Fl_Window *w)
-{
-    if (event == FL_PUSH)
-        gesture++;
-    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && Fl::event_key() == 'c') {
-        copyCb(nullptr, nullptr);
-        return 1;
-    }
-    // The panel's undo, even in a field, whose own would undo its text alone.
-    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && (Fl::event_key() == 'z' || Fl::event_key() == 'y')) {
-        if (Fl::event_key() == 'y' || Fl::event_state(FL_SHIFT))
-            redoStep();
-        else
-            undoStep();
-        return 1;
-    }
-    // Ahead of the fields too, which would take it as text.
-    if (event == FL_KEYBOARD && Fl::event_state(FL_CTRL) && Fl::event_key() == 'l') {
-        listenToggle();
-        return 1;
-    }
-    int upDown = Fl::event_key() == FL_Up || Fl::event_key() == FL_Down;
-    if (event == FL_KEYBOARD && upDown && !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT))
-        for (int i = 0; i < CONTROL_COUNT; i++)
-            if (Fl::focus() == sliders[i] || Fl::focus() == fields[i]) {
-                nudge(i, Fl::event_key() == FL_Up ? 1 : -1);
-                return 1;
-            }
-    return Fl::handle_(event, w);
-}
-
 static void fieldCb(Fl_Widget *w, void *data)
 {
     int control = (int)(intptr_t)data;
+    Fl_Input *in = (Fl_Input *)w;
     // FLTK also calls back when an edited field loses focus, among others
     // to a window closing or to the fixed zeros greying it out.
     if (quitting || !w->active_r())
         return;
-    double hi = isFrequencyControl(control) ? kNyquistHz : kRadiusMax;
+    double hi = isFrequencyControl(control) ? kNyquistHz : kRadiusTypedMax;
     double v;
-    TypedValue t = readTypedValue(((Fl_Input *)w)->value(), 0, hi, &v);
+    TypedValue t = readTypedValue(in->value(), 0, hi, &v);
+    // Return selects the text; left so, Ctrl+C would copy it, not the line.
+    in->position(in->size());
     if (t != TYPED_OK) {
         // Refused where it was typed; the viewer hears nothing of it.
         setWord(control, typedValueWord(t), 1);
+        char range[32], now[32], text[256];
+        controlRange(isFrequencyControl(control), range, sizeof range);
+        formatField((float)controlValue(panelState(), control), now, sizeof now);
+        snprintf(text, sizeof text, t == TYPED_OUT_OF_RANGE ? "%s \"%.40s\": %s: %s; nothing changed (Escape puts back %s)."
+                                                            : "%s \"%.40s\": %s (%s); nothing changed (Escape puts back %s).",
+                 kControlNames[control], in->value(), typedValueWord(t), range, now);
+        say(text, 1);
         return;
     }
     changePanel(valueChange(control, (float)v, STEP_OWN));
@@ -314,10 +208,89 @@ static void fixedZerosCb(Fl_Widget *w, void *)
     changePanel(fixedZerosChange(((Fl_Check_Button *)w)->value()));
 }
 
-static void restartCb(Fl_Widget *, void *)
+// ---- keys -------------------------------------------------------------------
+
+// Escape in a control's field that holds something other than what it
+// sent puts that back.
+static int revertControlField(Fl_Widget *focus)
 {
-    if (startViewer())
-        say("The viewer is running again.", 0);
+    for (int i = 0; i < CONTROL_COUNT; i++) {
+        if (focus != fields[i])
+            continue;
+        char text[32];
+        formatField((float)controlValue(panelState(), i), text, sizeof text);
+        if (!strcmp(text, fields[i]->value()) && words[i]->labelcolor() != kRefusedColor)
+            return 0;
+        showControls(-1);
+        return 1;
+    }
+    return 0;
+}
+
+static int isReturn(void)
+{
+    return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter;
+}
+
+// Up and Down nudge the focused control, field or slider alike; FLTK would
+// otherwise take them to move the focus. Escape puts back an unsent edit
+// and only otherwise closes the window. Ctrl+C copies the line unless a
+// field has text selected. Return presses a focused button as Space does.
+// Each press of a mouse button begins a gesture of its own. Everything else
+// goes on as usual.
+static int dispatch(int event, Fl_Window *w)
+{
+    if (event == FL_PUSH)
+        gesture++;
+    // FLTK holds back pointer motion until its queue is empty, so a release
+    // read with the last motions would leave the knob short of the pointer:
+    // the slider sees the release's place as a drag first.
+    if (event == FL_RELEASE)
+        for (Fl_Slider *slider : sliders)
+            if (Fl::pushed() == slider)
+                slider->handle(FL_DRAG);
+    if (event != FL_KEYBOARD)
+        return Fl::handle_(event, w);
+    Fl_Widget *focus = Fl::focus();
+    Fl_Input *in = dynamic_cast<Fl_Input *>(focus);
+    int plain = !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+    if (Fl::event_key() == FL_Escape && plain &&
+        (revertControlField(focus) || revertDesignField(focus) || revertGainField(focus))) {
+        clearMessage();
+        return 1;
+    }
+    if (Fl::event_state(FL_CTRL) && Fl::event_key() == 'c' && !(in && in->position() != in->mark())) {
+        copyCb(nullptr, nullptr);
+        return 1;
+    }
+    // The panel's undo, even in a field, whose own would undo its text alone.
+    if (Fl::event_state(FL_CTRL) && (Fl::event_key() == 'z' || Fl::event_key() == 'y')) {
+        if (Fl::event_key() == 'y' || Fl::event_state(FL_SHIFT))
+            redoStep();
+        else
+            undoStep();
+        return 1;
+    }
+    // Ahead of the fields too, which would take it as text.
+    if (Fl::event_state(FL_CTRL) && Fl::event_key() == 'l') {
+        listenToggle();
+        return 1;
+    }
+    Fl_Button *button = dynamic_cast<Fl_Button *>(focus);
+    if (button && isReturn() && plain) {
+        if (button->type() == FL_TOGGLE_BUTTON)
+            button->value(!button->value());
+        button->do_callback();
+        return 1;
+    }
+    int upDown = Fl::event_key() == FL_Up || Fl::event_key() == FL_Down;
+    if (upDown && plain)
+        for (int i = 0; i < CONTROL_COUNT; i++)
+            if (focus == sliders[i] || focus == fields[i]) {
+                nudge(i, Fl::event_key() == FL_Up ? 1 : -1);
+                return 1;
+            }
+    return Fl::handle_(event, w);
 }
 
 // ---- the window -------------------------------------------------------------
@@ -330,9 +303,11 @@ void buildControls(void)
         sliders[i]->align(FL_ALIGN_LEFT);
         sliders[i]->bounds(0, 1);
         sliders[i]->step(kSliderStep);
+        sliders[i]->tooltip(isFrequencyControl(i) ? kFreqSliderTip : kRadiusSliderTip);
         sliders[i]->callback(sliderCb, (void *)(intptr_t)i);
         fields[i] = new Fl_Input(kFieldX, y, kFieldW, kRowH);
         fields[i]->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
+        fields[i]->tooltip(kFieldTip);
         fields[i]->callback(fieldCb, (void *)(intptr_t)i);
         words[i] = new Fl_Box(FL_FLAT_BOX, kWordX, y, kWordW, kRowH, nullptr);
         words[i]->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
@@ -340,16 +315,9 @@ void buildControls(void)
 
     fixedZeros = new Fl_Check_Button(kFixedZerosX, kFixedZerosY, 320, kRowH,
                                      "Fixed zeros at z = \xc2\xb1" "1 (sends -1 -1)");
+    fixedZeros->tooltip("Zeros at z = 1 and z = -1 in place of the zero controls, which keep their values "
+                        "(Space or Return)");
     fixedZeros->callback(fixedZerosCb);
-}
-
-void buildMessageRow(void)
-{
-    message = new Fl_Box(FL_FLAT_BOX, kMessageX, kMessageY, kMessageW, kRowH, nullptr);
-    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-    restart = new Fl_Button(kRestartX, kMessageY, kRestartW, kRowH, "Start it again");
-    restart->callback(restartCb);
-    restart->hide();
 }
 
 // ---- main -------------------------------------------------------------------
@@ -358,7 +326,12 @@ static void fatal(const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    vwarnx(format, ap);
+    // FLTK names the display it could not open, unless there was none to name.
+    const char *display = getenv("DISPLAY");
+    if (!strncmp(format, "Can't open display", 18) && !(display && *display))
+        warnx("Can't open display: DISPLAY is not set");
+    else
+        vwarnx(format, ap);
     va_end(ap);
     // A viewer started before the display failed goes too.
     linkClose();
@@ -392,22 +365,19 @@ int main(int argc, char **argv)
     }
     panelStateInit(args.start);
 
-    // FLTK's fatal errors (no display) end the panel with status 1, in its name.
+    // FLTK's fatal errors end the panel with status 1, in its name. The
+    // display comes first, so that without one the viewer never starts and
+    // one message says what went wrong.
     Fl::fatal = fatal;
-    linkInit(linkEvent);
+    fl_open_display();
     // The viewer loads its GL while the panel builds and maps its window.
     if (args.print) {
-        // The display first: a panel that cannot run writes nothing. FLTK
-        // opens it to count the screens, or ends through Fl::fatal.
-        Fl::screen_count();
-        linkUseStdout();
-        sendState();
+        startLink(nullptr, nullptr);
     } else {
         char self[PATH_MAX];
         resolveViewer(args.viewer, selfExecutablePath(self, sizeof self) ? self : nullptr, viewerPath,
                       sizeof viewerPath);
-        if (linkStartViewer(viewerPath, args.scale, startNews, sizeof startNews))
-            sendState();
+        startLink(viewerPath, args.scale);
     }
 
     Fl::scheme("gtk+");
@@ -420,14 +390,18 @@ int main(int argc, char **argv)
     buildMessageRow();
     buildReadouts();
     buildZPlane();
-    buildPlotRow();
+    Fl_Widget *plot = buildPlotRow();
     buildListenRow(panelState().section, args.listen, args.sound);
     window->end();
+    // Wider or taller, the plot takes the room; never smaller than built.
+    window->resizable(plot);
+    window->size_range(kPanelW, kPanelH);
 
     // The viewer hears of a change first, then the window shows it.
     panelStateListen(sendLineOf);
     panelStateListen(showControlsOf);
     panelStateListen(showReadoutsOf);
+    panelStateListen(clearStaleMessage);
     panelStateListen(showZPlaneOf);
     panelStateListen(recordStepOf);
     panelStateListen(listenHearOf);
@@ -435,11 +409,7 @@ int main(int argc, char **argv)
     showControls(-1);
     showReadouts();
     showZPlane();
-    if (startNews[0]) {
-        say(startNews, 1);
-        if (!args.print)
-            restart->show();
-    }
+    showStartNews();
     window->show(1, argv);
     return Fl::run();
 }

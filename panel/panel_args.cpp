@@ -1,5 +1,6 @@
 #include "panel_args.h"
 
+#include "command_line.h"
 #include "scales.h"
 
 #include <cstdio>
@@ -22,14 +23,44 @@ static int freqInRange(float hz)
 
 static int radiusInRange(float r)
 {
-    // The line carries floats: 1.1 is a hair above the double kRadiusMax.
-    return r >= 0 && r <= (float)kRadiusMax;
+    return r >= 0 && r <= (float)kRadiusTypedMax;
 }
 
 int sectionInRange(Section s)
 {
-    int zerosOk = sectionHasFixedZeros(s) || (freqInRange(s.zeroHz) && radiusInRange(s.zeroRadius));
-    return freqInRange(s.poleHz) && radiusInRange(s.poleRadius) && zerosOk;
+    return sectionRangeProblem(s, nullptr, 0) == 0;
+}
+
+void controlRange(int frequency, char *buf, int size)
+{
+    if (frequency)
+        snprintf(buf, size, "0 to %g Hz", kNyquistHz);
+    else
+        snprintf(buf, size, "0 to %.0f", kRadiusTypedMax);
+}
+
+int sectionRangeProblem(Section s, char *buf, int size)
+{
+    const struct {
+        const char *name;
+        float value;
+        int frequency;
+    } values[] = {{"pole frequency", s.poleHz, 1},
+                  {"pole radius", s.poleRadius, 0},
+                  {"zero frequency", s.zeroHz, 1},
+                  {"zero radius", s.zeroRadius, 0}};
+    int n = sectionHasFixedZeros(s) ? 2 : 4;
+    for (int i = 0; i < n; i++) {
+        if (values[i].frequency ? freqInRange(values[i].value) : radiusInRange(values[i].value))
+            continue;
+        if (buf) {
+            char range[32];
+            controlRange(values[i].frequency, range, sizeof range);
+            snprintf(buf, size, "the %s %.9g lies outside %s", values[i].name, values[i].value, range);
+        }
+        return 1;
+    }
+    return 0;
 }
 
 ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
@@ -68,11 +99,19 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
     }
     if (args->print && (args->viewer || args->scale))
         return misuse(args, "%s", "--print starts no viewer: it takes no --viewer or -s");
+    if (args->scale) {
+        // The viewer's own reading of its command line, before it is started.
+        const char *viewerArgs[] = {"Polezo", "-s", args->scale};
+        if (parseCommandLine(3, viewerArgs).action != RUN_VIEWER)
+            return misuse(args, "-s %s: the viewer takes a scale above 0 that gives a window of a pixel or more",
+                          args->scale);
+    }
     if (line) {
         if (parseSectionLine(line, &args->start) < 1)
             return misuse(args, "not a line of numbers: \"%s\"", line);
-        if (!sectionInRange(args->start))
-            return misuse(args, "out of range (0 to 22050 Hz, radii 0 to 1.1): \"%s\"", line);
+        char problem[128];
+        if (sectionRangeProblem(args->start, problem, sizeof problem))
+            return misuse(args, "out of range: %s", problem);
     }
     return ARGS_RUN;
 }

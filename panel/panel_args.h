@@ -30,8 +30,14 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args);
 extern const char kPanelUsage[];
 
 // Whether a value is one the controls accept: frequencies 0..22050 Hz,
-// radii 0..kRadiusMax, and the fixed zeros' -1 -1. Used for the starting
-// line; the fields apply the same ranges.
+// radii 0..kRadiusTypedMax, and the fixed zeros' -1 -1. Used for the
+// starting line, designs and the panel state; the fields apply the same
+// ranges.
 int sectionInRange(Section s);
+// The first value of s outside them, said with its control and the range
+// ("the zero radius 2e+07 lies outside 0 to 1000000"); 0 when all are in.
+int sectionRangeProblem(Section s, char *buf, int size);
+// A control's range as a person reads it: "0 to 22050 Hz".
+void controlRange(int frequency, char *buf, int size);
 
 #endif

@@ -4,7 +4,7 @@
 #define POLEZO_PANEL_LAYOUT_H
 
 const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
-const int kPanelW = 702, kPanelH = 692;
+const int kPanelW = 702, kPanelH = 716;
 
 // The four controls, one row each: slider, field, and the unit or the word
 // that refuses a typed value.
@@ -29,26 +29,43 @@ const int kDesignGainX = 400, kDesignGainW = 70;
 const int kDesignSlopeX = 480, kDesignSlopeW = 60;
 const int kApplyX = 592, kApplyW = 90;
 
-const int kMessageX = 10, kMessageY = 250, kMessageW = 540;
+// Two lines, so that the longest reason a design is refused fits.
+const int kMessageX = 10, kMessageY = 246, kMessageW = 540, kMessageH = 36;
 const int kRestartX = 556, kRestartW = 136;
 
-const int kReadoutY = 280;
+const int kReadoutY = 288;                       // four lines, 21 apart
 const int kStabilityX = 512, kStabilityW = 180;  // red while the poles are on or outside the circle
+// The gain and "Section alone" at the end of the last readout line.
+const int kGainY = kReadoutY + 62;
+const int kGainX = 474, kGainW = 90;             // its label on the left
+const int kSectionAloneX = 572, kSectionAloneW = 120;
 
 // The z-plane, square, with the line under it that names its modifiers;
 // the plot to its right, its switches and Copy under it.
-const int kZPlaneX = 10, kZPlaneY = 352, kZPlaneW = 280, kZPlaneH = 280;
-const int kZPlaneHintY = 634;
-const int kPlotX = 298, kPlotY = 352, kPlotW = 394, kPlotH = 268;
+const int kZPlaneX = 10, kZPlaneY = 376, kZPlaneW = 280, kZPlaneH = 280;
+const int kZPlaneHintY = 658;
+const int kPlotX = 298, kPlotY = 376, kPlotW = 394, kPlotH = 268;
 
-const int kBottomRowY = 626;
+// The plot's inner area, inside the labels, for a plot widget at x, y of
+// w by h: the window's plot grows with the window.
+struct PlotArea {
+    int x, y, w, h;
+};
+inline PlotArea plotArea(int x, int y, int w, int h)
+{
+    const int left = 46, right = 44, top = 20, bottom = 34;  // room for the labels
+    PlotArea a = {x + left, y + top, w - left - right, h - top - bottom};
+    return a;
+}
+
+const int kBottomRowY = 650;
 const int kLogAxisX = 298, kLogAxisW = 150;
 const int kPhaseX = 452, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
 
 // Listen: the toggle, the source, its pitch, the level, the file button and
 // what Listen has to say (muted, no device, the file playing).
-const int kListenRowY = 658;
+const int kListenRowY = 682;
 const int kListenX = 10, kListenW = 76;
 const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;

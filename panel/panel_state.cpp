@@ -2,6 +2,7 @@
 
 #include "panel_args.h"
 
+#include <cmath>
 #include <cstring>
 
 // ---- state ------------------------------------------------------------------
@@ -180,7 +181,7 @@ int applyChange(PanelState *s, const Change &c)
     PanelState next = afterChange(*s, c);
     Section kept = next.keptZeros;
     kept.poleHz = kept.poleRadius = 0;
-    if (!sectionInRange(next.section) || !sectionInRange(kept))
+    if (!sectionInRange(next.section) || !sectionInRange(kept) || !(fabs(next.gainDb) <= kGainLimitDb))
         return CHANGE_REFUSED;
     int changed = 0;
     if (!sameSection(next.section, s->section))

@@ -22,6 +22,9 @@
 // The four controls, top to bottom.
 enum Control { POLE_HZ, POLE_RADIUS, ZERO_HZ, ZERO_RADIUS, CONTROL_COUNT };
 
+// The gain a person may type, either way.
+const double kGainLimitDb = 400;
+
 // A snapshot: all a history needs to bring the panel back.
 struct PanelState {
     Section section;     // what the viewer was last sent

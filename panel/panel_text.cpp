@@ -47,6 +47,8 @@ const char *typedValueWord(TypedValue t)
 
 void formatField(float value, char *buf, size_t size)
 {
+    if (value == 0)
+        value = 0;  // -0 reads as 0
     // Plain decimals where they are short enough to read, as a person types them.
     if (value == 0 || (fabsf(value) >= 1e-4f && fabsf(value) < 1e7f))
         for (int decimals = 0; decimals <= 10; decimals++) {
@@ -70,20 +72,43 @@ static void shortNumber(double v, char *buf, size_t size)
     snprintf(buf, size, "%.6g", v);
 }
 
-static void formatDb(double db, char *buf, size_t size)
+void formatDb(double db, char *buf, size_t size)
 {
-    if (std::isinf(db) && db < 0)
-        snprintf(buf, size, "-inf dB");
+    if (std::isinf(db))
+        snprintf(buf, size, db < 0 ? "-inf dB" : "inf dB");
+    else if (std::isnan(db))
+        snprintf(buf, size, "no value");
     else
-        snprintf(buf, size, "%.1f dB", db);
+        snprintf(buf, size, "%.1f dB", fabs(db) < 0.05 ? 0.0 : db);
 }
 
 static void formatFreq(double hz, char *buf, size_t size)
 {
-    snprintf(buf, size, "%.5g Hz", hz);
+    snprintf(buf, size, "%.5g Hz", fabs(hz) < 5e-5 ? 0.0 : hz);
 }
 
-Readouts makeReadouts(Section s)
+void unstableReport(Stability state, double poleHz, char *buf, size_t size)
+{
+    char hz[32];
+    formatFreq(fabs(poleHz), hz, sizeof hz);
+    if (state == ON_UNIT_CIRCLE)
+        snprintf(buf, size, "poles on the unit circle: the response is infinite at %s, and the output rings on for ever", hz);
+    else
+        snprintf(buf, size, "poles outside the unit circle: the output grows without bound, so there is no response to report");
+}
+
+void cursorText(double hz, double db, double phaseDeg, int phaseShown, char *buf, size_t size)
+{
+    char f[32], d[32];
+    formatFreq(hz, f, sizeof f);
+    formatDb(db, d, sizeof d);
+    if (phaseShown && std::isfinite(phaseDeg))
+        snprintf(buf, size, "%s   %s   %.1f\xc2\xb0", f, d, fabs(phaseDeg) < 0.05 ? 0.0 : phaseDeg);
+    else
+        snprintf(buf, size, "%s   %s", f, d);
+}
+
+Readouts makeReadouts(Section s, double gainDb)
 {
     Readouts r;
     SectionCoefficients c = sectionCoefficients(s);
@@ -95,9 +120,10 @@ Readouts makeReadouts(Section s)
     snprintf(r.coefficients, sizeof r.coefficients, "a1 %s   a2 %s   b1 %s   b2 %s", n[0], n[1], n[2], n[3]);
 
     TransferFunction t = transferFunction(c);
+    double g = pow(10, gainDb / 20);
     char b[3][32], a[3][32];
     for (int i = 0; i < 3; i++) {
-        shortNumber(t.b[i], b[i], sizeof b[i]);
+        shortNumber(g * t.b[i], b[i], sizeof b[i]);
         shortNumber(t.a[i], a[i], sizeof a[i]);
     }
     snprintf(r.transfer, sizeof r.transfer, "b = [%s, %s, %s]   a = [%s, %s, %s]", b[0], b[1], b[2], a[0], a[1],
@@ -110,27 +136,44 @@ Readouts makeReadouts(Section s)
         for (char *p = r.stability; *p; p++)
             *p = (char)toupper((unsigned char)*p);
 
+    if (r.state != STABLE) {
+        unstableReport(r.state, sectionRoots(c).poles[0].hz, r.response, sizeof r.response);
+        r.bandwidth[0] = 0;
+        return r;
+    }
     Peak peak = sectionPeak(c);
     char peakDb[24], peakHz[24], dc[24], nyquist[24], width[24];
-    formatDb(peak.db, peakDb, sizeof peakDb);
+    formatDb(peak.db + gainDb, peakDb, sizeof peakDb);
     formatFreq(peak.hz, peakHz, sizeof peakHz);
-    formatDb(sectionResponse(c, 0).db, dc, sizeof dc);
-    formatDb(sectionResponse(c, kNyquistHz).db, nyquist, sizeof nyquist);
+    formatDb(sectionResponse(c, 0).db + gainDb, dc, sizeof dc);
+    formatDb(sectionResponse(c, kNyquistHz).db + gainDb, nyquist, sizeof nyquist);
     double bw = poleBandwidthHz(c);
     if (std::isnan(bw))
         snprintf(width, sizeof width, "none");
     else
         formatFreq(bw, width, sizeof width);
-    snprintf(r.response, sizeof r.response, "peak %s at %s     gain at 0 Hz %s, at 22050 Hz %s     -3 dB bandwidth %s",
-             peakDb, peakHz, dc, nyquist, width);
+    snprintf(r.response, sizeof r.response, "peak %s at %s     gain at 0 Hz %s, at 22050 Hz %s", peakDb, peakHz, dc,
+             nyquist);
+    snprintf(r.bandwidth, sizeof r.bandwidth, "-3 dB bandwidth of the pole pair alone %s", width);
     return r;
 }
 
-int copyText(Section s, char *buf, size_t size)
+// %.9g of a double, with -0 as 0.
+static double noMinusZero(double v)
+{
+    return v == 0 ? 0 : v;
+}
+
+int copyText(Section s, double gainDb, char *buf, size_t size)
 {
     char line[128];
     formatSectionLine(s, line, sizeof line);
     TransferFunction t = transferFunction(sectionCoefficients(s));
-    return snprintf(buf, size, "%sb = [%.9g, %.9g, %.9g]\na = [%.9g, %.9g, %.9g]\n", line, t.b[0], t.b[1], t.b[2],
-                    t.a[0], t.a[1], t.a[2]);
+    double g = pow(10, gainDb / 20);
+    char db[24];
+    formatDb(gainDb, db, sizeof db);
+    return snprintf(buf, size,
+                    "%sb = [%.9g, %.9g, %.9g]\na = [%.9g, %.9g, %.9g]\ngain = %.9g  # %s, in b; the line leaves it out\n",
+                    line, noMinusZero(g * t.b[0]), noMinusZero(g * t.b[1]), noMinusZero(g * t.b[2]), t.a[0],
+                    noMinusZero(t.a[1]), noMinusZero(t.a[2]), g, db);
 }

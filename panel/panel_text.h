@@ -24,17 +24,31 @@ const char *typedValueWord(TypedValue t);
 // same float ("0.99", not "0.990000009").
 void formatField(float value, char *buf, size_t size);
 
-// The readouts, one line each.
+// The readouts, one line each, of the section times a gain of gainDb (0
+// for the section alone, as the viewer has it). No "-0" anywhere.
 struct Readouts {
     char coefficients[256];  // a1 a2 b1 b2, as the viewer computes them
-    char transfer[256];      // b = [...]  a = [...]
+    char transfer[256];      // b = [...]  a = [...], b with the gain
     char stability[64];      // "stable" / "ON THE UNIT CIRCLE" / "UNSTABLE"
     Stability state;
-    char response[256];      // peak and where, the gains at both ends, the -3 dB bandwidth
+    char response[256];      // peak and where, the gains at both ends; for poles on or
+                             // outside the circle, unstableReport's sentence
+    char bandwidth[128];     // the pole pair's -3 dB bandwidth; empty for poles on or outside the circle
 };
-Readouts makeReadouts(Section s);
+Readouts makeReadouts(Section s, double gainDb = 0);
 
-// What Copy puts on the clipboard: the line as sent, then b and a.
-int copyText(Section s, char *buf, size_t size);
+// What a response of poles on the unit circle (at poleHz) or outside it
+// comes to, in place of a peak and gains that would mislead.
+void unstableReport(Stability state, double poleHz, char *buf, size_t size);
+
+// A dB value as the readouts print it: one decimal, "-inf dB", never "-0.0".
+void formatDb(double db, char *buf, size_t size);
+
+// The plot's cursor: "1234 Hz   -12.3 dB", and the phase when shown.
+void cursorText(double hz, double db, double phaseDeg, int phaseShown, char *buf, size_t size);
+
+// What Copy puts on the clipboard: the line as sent, then b (with the gain)
+// and a, then the gain.
+int copyText(Section s, double gainDb, char *buf, size_t size);
 
 #endif

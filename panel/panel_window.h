@@ -10,13 +10,13 @@
 class Fl_Widget;
 
 // The builders, called in this order between the window's begin and end.
-void buildControls(void);     // panel.cpp: four sliders and fields, the fixed zeros
-void buildUndoButtons(void);  // undo_row.cpp: Undo and Redo, beside the fixed zeros
-void buildDesignRow(void);    // design_row.cpp
-void buildMessageRow(void);   // panel.cpp: the message and "Start it again"
-void buildReadouts(void);     // readouts.cpp
-void buildZPlane(void);       // zplane_row.cpp: the z-plane and its hint
-void buildPlotRow(void);      // readouts.cpp: the plot, its switches and Copy
+void buildControls(void);      // panel.cpp: four sliders and fields, the fixed zeros
+void buildUndoButtons(void);   // undo_row.cpp: Undo and Redo, beside the fixed zeros
+void buildDesignRow(void);     // design_row.cpp
+void buildMessageRow(void);    // message_row.cpp: the message and "Start it again"
+void buildReadouts(void);      // readouts.cpp
+void buildZPlane(void);        // zplane_row.cpp: the z-plane and its hint
+Fl_Widget *buildPlotRow(void); // readouts.cpp: the plot (returned), its switches, the gain and Copy
 
 // A change from a control: panelChange(), and the controls shown again even
 // when nothing changed, so that a field reads as the value it set and its
@@ -30,14 +30,33 @@ long pressCount(void);
 void undoStep(void);
 void redoStep(void);
 
-// A sentence in the message line; red when bad.
+// A sentence in the message line, red when bad, until the state changes
+// (message_row.cpp).
 void say(const char *text, int bad);
+// Takes it away, unless it is about the viewer.
+void clearMessage(void);
+
+// The viewer, or with path null standard output: started before the window
+// is built, and what went wrong then told once it is (message_row.cpp).
+// Whether a write to standard output has failed (--print): the exit status is then 1.
+int outputHasFailed(void);
+void startLink(const char *path, const char *scale);
+void showStartNews(void);
+// Ends the viewer and the panel, status 0 (panel.cpp).
+[[noreturn]] void quitPanel(void);
 
 // Listeners of the panel state (panel_state.h), registered in main.
-void showControlsOf(const StateNews &news);  // panel.cpp
-void showReadoutsOf(const StateNews &news);  // readouts.cpp
-void showZPlaneOf(const StateNews &news);    // zplane_row.cpp
-void recordStepOf(const StateNews &news);    // undo_row.cpp: the history
+void sendLineOf(const StateNews &news);         // message_row.cpp: the line to the viewer
+void showControlsOf(const StateNews &news);     // panel.cpp
+void showReadoutsOf(const StateNews &news);     // readouts.cpp
+void clearStaleMessage(const StateNews &news);  // message_row.cpp
+void showZPlaneOf(const StateNews &news);       // zplane_row.cpp
+void recordStepOf(const StateNews &news);       // undo_row.cpp: the history
+
+// Escape in a field with an unsent edit: puts it back and returns 1;
+// 0 when `focus` is not such a field.
+int revertDesignField(Fl_Widget *focus);  // design_row.cpp
+int revertGainField(Fl_Widget *focus);    // readouts.cpp
 
 // Show the whole state, once the window is built.
 void showReadouts(void);

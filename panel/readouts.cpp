@@ -1,5 +1,7 @@
 // The readouts under the controls and the plot row: what the panel state
-// works out to, redone whenever its section changes.
+// works out to, redone whenever its section or its gain changes. Both show
+// the filter with its gain unless "Section alone" is on; the line the
+// viewer gets never carries the gain.
 #include "panel_layout.h"
 #include "panel_text.h"
 #include "panel_window.h"
@@ -9,21 +11,33 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+
+#include <cstdio>
+#include <cstring>
 
 // ---- state ------------------------------------------------------------------
 
 static const Fl_Color kUnstableColor = fl_rgb_color(190, 0, 0);
 static const Fl_Color kStableColor = fl_rgb_color(0, 110, 40);
 
-static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox;
+static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox, *bandwidthBox;
 static ResponsePlot *plot;
+static Fl_Input *gainField;          // the gain in dB
+static Fl_Check_Button *sectionAlone;  // readouts and plot without the gain
 
 // ---- showing the state ------------------------------------------------------
+
+// The gain the readouts and the plot add to the section.
+static double shownGainDb(void)
+{
+    return sectionAlone->value() ? 0 : panelState().gainDb;
+}
 
 void showReadouts(void)
 {
     Section section = panelState().section;
-    Readouts r = makeReadouts(section);
+    Readouts r = makeReadouts(section, shownGainDb());
     coefficientsBox->copy_label(r.coefficients);
     transferBox->copy_label(r.transfer);
     stabilityBox->copy_label(r.stability);
@@ -35,22 +49,62 @@ void showReadouts(void)
         stabilityBox->labelcolor(FL_WHITE);
     }
     responseBox->copy_label(r.response);
+    bandwidthBox->copy_label(r.bandwidth);
     // Flat boxes: each repaints its own background under the new text.
     coefficientsBox->redraw();
     transferBox->redraw();
     stabilityBox->redraw();
     responseBox->redraw();
-    plotSetSection(section);
+    bandwidthBox->redraw();
+    plotSetSection(section, shownGainDb());
     plot->redraw();
+    char text[32];
+    formatField((float)panelState().gainDb, text, sizeof text);
+    gainField->value(text);
 }
 
 void showReadoutsOf(const StateNews &news)
 {
-    if (news.changed & CHANGED_SECTION)
+    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN))
         showReadouts();
 }
 
 // ---- callbacks --------------------------------------------------------------
+
+int revertGainField(Fl_Widget *focus)
+{
+    if (focus != gainField)
+        return 0;
+    char text[32];
+    formatField((float)panelState().gainDb, text, sizeof text);
+    if (!strcmp(text, gainField->value()))
+        return 0;
+    gainField->value(text);
+    return 1;
+}
+
+static void gainCb(Fl_Widget *w, void *)
+{
+    if (!w->active_r())
+        return;
+    double v;
+    TypedValue t = readTypedValue(((Fl_Input *)w)->value(), -kGainLimitDb, kGainLimitDb, &v);
+    ((Fl_Input *)w)->position(((Fl_Input *)w)->size());
+    if (t != TYPED_OK) {
+        char text[128];
+        snprintf(text, sizeof text, "Gain \"%.40s\": %s: -%g to %g dB; nothing changed (Escape puts it back).",
+                 ((Fl_Input *)w)->value(), typedValueWord(t), kGainLimitDb, kGainLimitDb);
+        say(text, 1);
+        return;
+    }
+    if (!(changePanel(gainChange(v)) & CHANGED_GAIN))
+        showReadouts();
+}
+
+static void sectionAloneCb(Fl_Widget *, void *)
+{
+    showReadouts();
+}
 
 static void logAxisCb(Fl_Widget *w, void *)
 {
@@ -67,7 +121,7 @@ static void phaseCb(Fl_Widget *w, void *)
 void copyCb(Fl_Widget *, void *)
 {
     char text[512];
-    int n = copyText(panelState().section, text, sizeof text);
+    int n = copyText(panelState().section, panelState().gainDb, text, sizeof text);
     Fl::copy(text, n, 1);
     say("Copied the line and b, a to the clipboard.", 0);
 }
@@ -90,20 +144,36 @@ void buildReadouts(void)
     stabilityBox->box(FL_FLAT_BOX);
     stabilityBox->labelfont(FL_HELVETICA_BOLD);
     transferBox = readoutLine(kReadoutY + 21, 682, 20);
-    responseBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 42, 682, 22, nullptr);
+    responseBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 42, 682, 21, nullptr);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    bandwidthBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 63, kGainX - 60 - 10, 21, nullptr);
+    bandwidthBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    gainField = new Fl_Input(kGainX, kGainY, kGainW, kRowH, "Gain dB");
+    gainField->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
+    gainField->tooltip("The gain the section leaves out, which a design sets; the readouts and the plot "
+                       "add it, the viewer's line never carries it. Return sets it, Escape puts it back");
+    gainField->callback(gainCb);
+    sectionAlone = new Fl_Check_Button(kSectionAloneX, kGainY, kSectionAloneW, kRowH, "Section alone");
+    sectionAlone->tooltip("The readouts and the plot without the gain, as the viewer has the section "
+                          "(Space or Return)");
+    sectionAlone->callback(sectionAloneCb);
 }
 
-void buildPlotRow(void)
+Fl_Widget *buildPlotRow(void)
 {
     plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);
+    plot->tooltip("Wheel: zoom the dB axis. Drag: move it. Double-click: the range that follows the curve");
 
     Fl_Check_Button *logAxis = new Fl_Check_Button(kLogAxisX, kBottomRowY, kLogAxisW, kRowH, "Log frequency axis");
     logAxis->value(1);
+    logAxis->tooltip("A log frequency axis, or a linear one from 0 Hz as the viewer's circle has it "
+                     "(Space or Return)");
     logAxis->callback(logAxisCb);
     Fl_Check_Button *phase = new Fl_Check_Button(kPhaseX, kBottomRowY, kPhaseW, kRowH, "Phase");
+    phase->tooltip("The phase too, on the right-hand scale (Space or Return)");
     phase->callback(phaseCb);
     Fl_Button *copy = new Fl_Button(kCopyX, kBottomRowY, kCopyW, kRowH, "Copy");
-    copy->tooltip("Copies the line and b, a (Ctrl+C)");
+    copy->tooltip("Copies the line, b and a with the gain, and the gain (Ctrl+C, or Return when focused)");
     copy->callback(copyCb);
+    return plot;
 }

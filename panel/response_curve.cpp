@@ -13,8 +13,8 @@ static int onAxis(double *x)
     return 1;
 }
 
-int magnitudeCurve(SectionCoefficients c, Peak peak, FreqAxis axis, DbAxis db, int columns,
-                   CurvePoint out[kMaxCurvePoints])
+int magnitudeDb(SectionCoefficients c, Peak peak, double gainDb, FreqAxis axis, int columns,
+                CurvePoint out[kMaxCurvePoints])
 {
     if (columns > kMaxCurveColumns)
         columns = kMaxCurveColumns;
@@ -23,20 +23,96 @@ int magnitudeCurve(SectionCoefficients c, Peak peak, FreqAxis axis, DbAxis db, i
     int n = 0;
     for (int i = 0; i < columns; i++) {
         double x = (double)i / (columns - 1);
-        out[n++] = {x, dbFraction(db, sectionResponse(c, freqAtFraction(axis, x)).db), 0};
+        out[n++] = {x, sectionResponse(c, freqAtFraction(axis, x)).db + gainDb, 0};
     }
     // Columns step over a narrow peak and a notch's exact bottom.
     double px = freqFraction(axis, peak.hz);
     if (onAxis(&px))
-        out[n++] = {px, dbFraction(db, peak.db), 0};
+        out[n++] = {px, peak.db + gainDb, 0};
     SectionRoots roots = sectionRoots(c);
     for (const Root &z : roots.zeros) {
         double zx = freqFraction(axis, fabs(z.hz));
         if (fabs(z.radius - 1) < 1e-6 && onAxis(&zx))
-            out[n++] = {zx, 0, 0};
+            out[n++] = {zx, -HUGE_VAL, 0};
     }
     std::stable_sort(out, out + n, [](const CurvePoint &a, const CurvePoint &b) { return a.x < b.x; });
     return n;
+}
+
+int magnitudeCurve(SectionCoefficients c, Peak peak, FreqAxis axis, DbAxis db, int columns,
+                   CurvePoint out[kMaxCurvePoints])
+{
+    int n = magnitudeDb(c, peak, 0, axis, columns, out);
+    for (int i = 0; i < n; i++)
+        out[i].y = dbFraction(db, out[i].y);
+    return n;
+}
+
+CurveExtent curveExtent(const CurvePoint *db, int n)
+{
+    CurveExtent e = {NAN, NAN, 0};
+    for (int i = 0; i < n; i++) {
+        double v = db[i].y;
+        if (v == -HUGE_VAL)
+            e.reachesMinusInf = 1;
+        if (!std::isfinite(v))
+            continue;
+        if (!(v >= e.lowest))
+            e.lowest = v;
+        if (!(v <= e.highest))
+            e.highest = v;
+    }
+    return e;
+}
+
+int offAxisRuns(const CurvePoint *db, int n, DbAxis axis, OffAxisRun out[kMaxOffAxisRuns])
+{
+    int runs = 0;
+    int open = 0;       // 1 above, -1 below, 0 on the axis
+    int floored = 0;    // the open run below reaches -inf: it is the floor
+    for (int i = 0; i <= n; i++) {
+        double v = i < n ? db[i].y : 0;
+        int side = i == n ? 0 : v > axis.top ? 1 : v < axis.bottom ? -1 : 0;
+        if (side != open && open != 0) {
+            if (floored)
+                runs--;
+            open = 0;
+        }
+        if (side != 0 && side == open) {
+            out[runs - 1].x1 = db[i].x;
+        } else if (side != 0 && runs < kMaxOffAxisRuns) {
+            out[runs++] = {db[i].x, db[i].x, side > 0};
+            open = side;
+            floored = 0;
+        } else if (side != 0) {
+            continue;
+        }
+        if (side < 0 && v == -HUGE_VAL)
+            floored = 1;
+    }
+    return runs;
+}
+
+double labelPlace(const CurvePoint *curve, int n, double x, double halfWidth, double height, int top)
+{
+    // How close the curve comes to the band from lo to lo + height.
+    auto nearest = [&](double lo) {
+        double d = HUGE_VAL;
+        for (int i = 0; i < n; i++) {
+            if (fabs(curve[i].x - x) > halfWidth)
+                continue;
+            double y = curve[i].y;
+            double gap = y < lo ? lo - y : y > lo + height ? y - lo - height : 0;
+            d = gap < d ? gap : d;
+        }
+        return d;
+    };
+    double high = 1 - height, low = 0;
+    double first = top ? high : low, second = top ? low : high;
+    // Clear by a label's height: no reason to move it.
+    if (nearest(first) >= height || nearest(first) >= nearest(second))
+        return first;
+    return second;
 }
 
 int phaseCurve(SectionCoefficients c, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints])

@@ -17,11 +17,37 @@ const int kMaxCurveColumns = 4096;
 const int kMaxCurvePoints = kMaxCurveColumns + 8;
 
 // One point per column of a plot `columns` wide, plus the peak (as
-// sectionPeak gives it, found once by the caller for the dB axis too) and
-// every zero on the unit circle that the axis shows, those at the floor, all
-// in order of frequency.
+// sectionPeak gives it, found once by the caller) and every zero on the unit
+// circle that the axis shows, those at -inf dB, all in order of frequency;
+// y in dB, gainDb added.
+int magnitudeDb(SectionCoefficients c, Peak peak, double gainDb, FreqAxis axis, int columns,
+                CurvePoint out[kMaxCurvePoints]);
+// The same with y as a fraction of the dB axis, those at -inf at the floor.
 int magnitudeCurve(SectionCoefficients c, Peak peak, FreqAxis axis, DbAxis db, int columns,
                    CurvePoint out[kMaxCurvePoints]);
+
+// What the automatic dB range is chosen from: the lowest and highest finite
+// values of a curve in dB, and whether it reaches -inf.
+struct CurveExtent {
+    double lowest, highest;  // NaN when no value is finite
+    int reachesMinusInf;
+};
+CurveExtent curveExtent(const CurvePoint *db, int n);
+
+// A stretch of a curve in dB beyond the top (above 1) or the bottom of an
+// axis, from x0 to x1; what reaches -inf is the floor, not a stretch.
+struct OffAxisRun {
+    double x0, x1;
+    int above;
+};
+const int kMaxOffAxisRuns = 32;
+int offAxisRuns(const CurvePoint *db, int n, DbAxis axis, OffAxisRun out[kMaxOffAxisRuns]);
+
+// Where a mark's label of `height` (a fraction of the plot's height) goes at
+// x, given the curve as fractions of the axis: at the top or at the bottom,
+// whichever keeps further from the curve within halfWidth of x; `top` first
+// when both are clear. Returns the fraction at the label's lower edge.
+double labelPlace(const CurvePoint *curve, int n, double x, double halfWidth, double height, int top);
 
 // Phase in degrees, -180 at the bottom and 180 at the top; a wrap from one
 // edge to the other breaks the line.

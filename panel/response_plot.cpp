@@ -1,6 +1,7 @@
 #include "response_plot.h"
 
 #include "analysis.h"
+#include "panel_text.h"
 #include "response_curve.h"
 
 #include <FL/Fl.H>
@@ -10,15 +11,22 @@
 #include <cstdio>
 
 // ---- state ------------------------------------------------------------------
-// FLTK thread only; the panel sets these and asks for a redraw.
+// FLTK thread only; the panel sets the first four and asks for a redraw.
 
 static Section shown;                       // the filter plotted
+static double shownGainDb;                  // the gain the curve adds to it
 static FreqAxisKind axisKind = AXIS_LOG;    // log or linear frequency axis
 static int phaseShown;                      // draw the phase curve too
-static CurvePoint points[kMaxCurvePoints];  // scratch for one curve
+static int rangeByHand;                     // the dB range set by the wheel or a drag
+static DbAxis handRange;                    // that range
+static DbAxis drawnRange;                   // the range last drawn, for the wheel and the drag
+static FreqAxis drawnAxis;                  // the frequency axis last drawn, for the cursor
+static int dragFromY;                       // where a pan began, and its range then
+static DbAxis dragFromRange;
+static int cursorX = -1;                    // the pointer's column over the plot, -1 when away
+static CurvePoint dbPoints[kMaxCurvePoints];    // the curve in dB
+static CurvePoint points[kMaxCurvePoints];      // scratch: a curve as fractions
 
-// Room for the labels around the inner area.
-static const int kLeft = 46, kRight = 44, kTop = 20, kBottom = 34;
 
 static const Fl_Color kCurveColor = fl_rgb_color(20, 60, 170);
 static const Fl_Color kPhaseColor = fl_rgb_color(210, 110, 0);
@@ -26,10 +34,12 @@ static const Fl_Color kPoleColor = fl_rgb_color(200, 30, 30);
 static const Fl_Color kZeroColor = fl_rgb_color(0, 130, 70);
 static const Fl_Color kGridColor = fl_rgb_color(226, 226, 226);
 static const Fl_Color kMinorColor = fl_rgb_color(242, 242, 242);
+static const Fl_Color kOffAxisColor = fl_rgb_color(230, 0, 120);
 
-void plotSetSection(Section s)
+void plotSetSection(Section s, double gainDb)
 {
     shown = s;
+    shownGainDb = gainDb;
 }
 
 void plotSetAxis(FreqAxisKind kind)
@@ -40,12 +50,6 @@ void plotSetAxis(FreqAxisKind kind)
 void plotShowPhase(int on)
 {
     phaseShown = on;
-}
-
-PlotArea plotArea(int x, int y, int w, int h)
-{
-    PlotArea a = {x + kLeft, y + kTop, w - kLeft - kRight, h - kTop - kBottom};
-    return a;
 }
 
 ResponsePlot::ResponsePlot(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
@@ -73,20 +77,18 @@ static void drawCurve(const PlotArea &a, const CurvePoint *p, int n)
     fl_end_line();
 }
 
-void ResponsePlot::draw()
+// The axis a section's marks need: a log axis reaches below 20 Hz for a
+// pole, a zero or the peak there.
+static FreqAxis axisFor(Section s, SectionCoefficients c)
 {
-    PlotArea a = plotArea(x(), y(), w(), h());
-    SectionCoefficients c = sectionCoefficients(shown);
-    FreqAxis fa = freqAxis(axisKind);
-    Peak peak = sectionPeak(c);
-    DbAxis da = dbAxis(peak.db);
+    double hz[3] = {s.poleRadius != 0 ? s.poleHz : 0, 0, sectionPeak(c).hz};
+    if (!sectionHasFixedZeros(s) && s.zeroRadius != 0)
+        hz[1] = s.zeroHz;
+    return freqAxisShowing(axisKind, hz, 3);
+}
 
-    fl_push_clip(x(), y(), w(), h());
-    fl_color(color());
-    fl_rectf(x(), y(), w(), h());
-    fl_color(FL_WHITE);
-    fl_rectf(a.x, a.y, a.w, a.h);
-
+static void drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da)
+{
     char label[32];
     fl_font(FL_HELVETICA, 11);
     Tick ticks[kMaxTicks];
@@ -105,12 +107,12 @@ void ResponsePlot::draw()
     nt = dbTicks(da, ticks);
     for (int i = 0; i < nt; i++) {
         int ty = py(a, dbFraction(da, ticks[i].value));
-        fl_color(kGridColor);
+        fl_color(ticks[i].labelled ? kGridColor : kMinorColor);
         fl_line(a.x, ty, a.x + a.w - 1, ty);
         fl_color(FL_BLACK);
         fl_line(a.x - (ticks[i].labelled ? 4 : 2), ty, a.x - 1, ty);
         if (ticks[i].labelled) {
-            snprintf(label, sizeof label, "%g", ticks[i].value);
+            formatDbTick(ticks[i].value, label, sizeof label);
             fl_draw(label, a.x - 44, ty - 6, 38, 12, FL_ALIGN_RIGHT);
         }
     }
@@ -118,7 +120,30 @@ void ResponsePlot::draw()
     fl_color(FL_BLACK);
     fl_draw("dB", a.x - 30, a.y - 18, 28, 12, FL_ALIGN_RIGHT);
     fl_draw(axisKind == AXIS_LOG ? "Hz (log)" : "Hz", a.x + a.w - 60, a.y + a.h + 19, 60, 12, FL_ALIGN_RIGHT);
+}
 
+static void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
+{
+    char label[32];
+    fl_color(kPhaseColor);
+    fl_line_style(FL_SOLID, 1);
+    drawCurve(a, points, phaseCurve(c, fa, a.w, points));
+    const int phaseTicks[] = {-180, -90, 0, 90, 180};
+    fl_font(FL_HELVETICA, 11);
+    for (int deg : phaseTicks) {
+        int ty = py(a, (deg + 180) / 360.0);
+        fl_line(a.x + a.w, ty, a.x + a.w + 3, ty);
+        snprintf(label, sizeof label, "%d\xc2\xb0", deg);
+        fl_draw(label, a.x + a.w + 5, ty - 6, 34, 12, FL_ALIGN_LEFT);
+    }
+    fl_font(FL_HELVETICA_BOLD, 11);
+    fl_draw("phase", a.x + a.w + 2, a.y - 18, 42, 12, FL_ALIGN_LEFT);
+}
+
+// The dashed lines at the pole and zero frequencies, and their x and o
+// where the curve (as fractions in points[0..n)) leaves room.
+static void drawMarks(const PlotArea &a, FreqAxis fa, int n)
+{
     Marker marks[4];
     int nm = frequencyMarkers(shown, fa, marks);
     fl_font(FL_HELVETICA, 11);
@@ -128,35 +153,143 @@ void ResponsePlot::draw()
         fl_line_style(FL_DASH, 1);
         fl_line(mx, a.y, mx, a.y + a.h - 1);
         fl_line_style(0);
-        // The pole's X at the top, the zero's O at the bottom, as in the viewer.
-        const char *sign = marks[i].pole ? "x" : "o";
-        int ly = marks[i].pole ? a.y + 1 : a.y + a.h - 13;
-        int lx = marks[i].x > 0.5 ? mx - 13 : mx + 2;
-        fl_draw(sign, lx, ly, 11, 12, FL_ALIGN_CENTER);
+        // The pole's x at the top, the zero's o at the bottom, as in the
+        // viewer, unless the curve is there.
+        int right = marks[i].x > 0.5;
+        double lx = (right ? mx - 8.5 : mx + 7.5) - a.x;
+        double at = labelPlace(points, n, lx / (a.w - 1), 8.0 / a.w, 14.0 / a.h, marks[i].pole);
+        int ly = py(a, at) - 13;
+        fl_draw(marks[i].pole ? "x" : "o", right ? mx - 13 : mx + 2, ly, 11, 12, FL_ALIGN_CENTER);
     }
+}
 
-    if (phaseShown) {
-        fl_color(kPhaseColor);
-        fl_line_style(FL_SOLID, 1);
-        drawCurve(a, points, phaseCurve(c, fa, a.w, points));
-        const int phaseTicks[] = {-180, -90, 0, 90, 180};
-        fl_font(FL_HELVETICA, 11);
-        for (int deg : phaseTicks) {
-            int ty = py(a, (deg + 180) / 360.0);
-            fl_line(a.x + a.w, ty, a.x + a.w + 3, ty);
-            snprintf(label, sizeof label, "%d\xc2\xb0", deg);
-            fl_draw(label, a.x + a.w + 5, ty - 6, 34, 12, FL_ALIGN_LEFT);
-        }
-        fl_font(FL_HELVETICA_BOLD, 11);
-        fl_draw("phase", a.x + a.w + 2, a.y - 18, 42, 12, FL_ALIGN_LEFT);
+static void drawOffAxis(const PlotArea &a, int n, DbAxis da)
+{
+    OffAxisRun runs[kMaxOffAxisRuns];
+    int nr = offAxisRuns(dbPoints, n, da, runs);
+    fl_color(kOffAxisColor);
+    for (int i = 0; i < nr; i++) {
+        int x0 = px(a, runs[i].x0), x1 = px(a, runs[i].x1), mid = (x0 + x1) / 2;
+        int edge = runs[i].above ? a.y : a.y + a.h - 1;
+        int out = runs[i].above ? -1 : 1;
+        fl_rectf(x0 - 1, runs[i].above ? edge : edge - 2, x1 - x0 + 3, 3);
+        // An arrow pointing the way the curve went.
+        fl_polygon(mid - 5, edge - 4 * out, mid + 5, edge - 4 * out, mid, edge + 4 * out);
     }
+}
 
+static void drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da)
+{
+    if (cursorX < a.x || cursorX >= a.x + a.w)
+        return;
+    double hz = freqAtFraction(drawnAxis, (double)(cursorX - a.x) / (a.w - 1));
+    ResponsePoint r = sectionResponse(c, hz);
+    double db = r.db + shownGainDb;
+    fl_color(FL_DARK2);
+    fl_line(cursorX, a.y, cursorX, a.y + a.h - 1);
+    fl_color(kCurveColor);
+    int cy = py(a, dbFraction(da, db));
+    fl_pie(cursorX - 3, cy - 3, 7, 7, 0, 360);
+    char text[96];
+    cursorText(hz, db, r.phaseDeg, phaseShown, text, sizeof text);
+    fl_font(FL_HELVETICA, 12);
+    fl_color(FL_BLACK);
+    fl_draw(text, a.x + 10, a.y - 18, a.w - 70, 14, FL_ALIGN_CENTER);
+}
+
+void ResponsePlot::draw()
+{
+    PlotArea a = plotArea(x(), y(), w(), h());
+    SectionCoefficients c = sectionCoefficients(shown);
+    FreqAxis fa = axisFor(shown, c);
+    int n = magnitudeDb(c, sectionPeak(c), shownGainDb, fa, a.w, dbPoints);
+    CurveExtent e = curveExtent(dbPoints, n);
+    DbAxis da = rangeByHand ? handRange : autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
+    drawnRange = da;
+    drawnAxis = fa;
+
+    fl_push_clip(x(), y(), w(), h());
+    fl_color(color());
+    fl_rectf(x(), y(), w(), h());
+    fl_color(FL_WHITE);
+    fl_rectf(a.x, a.y, a.w, a.h);
+    drawGrid(a, fa, da);
+    for (int i = 0; i < n; i++)
+        points[i] = {dbPoints[i].x, dbFraction(da, dbPoints[i].y), 0};
+    drawMarks(a, fa, n);
+    if (phaseShown)
+        drawPhase(a, c, fa);
+    // The phase drew over the scratch points: the magnitude again.
+    for (int i = 0; i < n; i++)
+        points[i] = {dbPoints[i].x, dbFraction(da, dbPoints[i].y), 0};
+    fl_push_clip(a.x, a.y, a.w, a.h);
     fl_color(kCurveColor);
     fl_line_style(FL_SOLID, 2);
-    drawCurve(a, points, magnitudeCurve(c, peak, fa, da, a.w, points));
+    drawCurve(a, points, n);
     fl_line_style(0);
+    fl_pop_clip();
+    drawOffAxis(a, n, da);
+    drawCursor(a, c, da);
+    if (rangeByHand && cursorX < 0) {
+        fl_font(FL_HELVETICA, 11);
+        fl_color(FL_DARK3);
+        fl_draw("dB range set by hand: double-click for the automatic one", a.x + 10, a.y - 18, a.w - 70, 14,
+                FL_ALIGN_CENTER);
+    }
 
     fl_color(FL_DARK3);
     fl_rect(a.x - 1, a.y - 1, a.w + 2, a.h + 2);
     fl_pop_clip();
+}
+
+// The dB at a pixel row of the range last drawn.
+static double dbAtY(const PlotArea &a, int y)
+{
+    double f = (double)(a.y + a.h - 1 - y) / (a.h - 1);
+    return drawnRange.bottom + f * (drawnRange.top - drawnRange.bottom);
+}
+
+int ResponsePlot::handle(int event)
+{
+    PlotArea a = plotArea(x(), y(), w(), h());
+    switch (event) {
+    case FL_ENTER:
+    case FL_MOVE:
+        cursorX = Fl::event_x() >= a.x && Fl::event_x() < a.x + a.w ? Fl::event_x() : -1;
+        redraw();
+        return 1;
+    case FL_LEAVE:
+        cursorX = -1;
+        redraw();
+        return 1;
+    case FL_MOUSEWHEEL:
+        if (Fl::event_dy() == 0)
+            return 0;
+        handRange = zoomDbAxis(drawnRange, dbAtY(a, Fl::event_y()), Fl::event_dy() > 0 ? 1.25 : 0.8);
+        rangeByHand = 1;
+        redraw();
+        return 1;
+    case FL_PUSH:
+        if (Fl::event_button() != FL_LEFT_MOUSE)
+            return 0;
+        if (Fl::event_clicks()) {
+            rangeByHand = 0;
+            redraw();
+            return 1;
+        }
+        dragFromY = Fl::event_y();
+        dragFromRange = drawnRange;
+        return 1;
+    case FL_DRAG: {
+        double perPixel = (dragFromRange.top - dragFromRange.bottom) / (a.h - 1);
+        handRange = panDbAxis(dragFromRange, (Fl::event_y() - dragFromY) * perPixel);
+        rangeByHand = 1;
+        cursorX = -1;
+        redraw();
+        return 1;
+    }
+    case FL_RELEASE:
+        return 1;
+    }
+    return Fl_Widget::handle(event);
 }

@@ -2,9 +2,16 @@
 // and zero frequencies and, as an option, the phase. The panel's one widget
 // subclass: FLTK has no plot. One instance per process; what it shows is set
 // through the functions below and drawn from response_curve.h's numbers.
+//
+// The dB range follows the curve unless the person sets it: the wheel over
+// the plot zooms it about the pointer, a drag pans it, a double-click gives
+// it back to the curve. Where the curve leaves the range a red bar and an
+// arrow on the edge say so. The pointer over the plot reads out the
+// frequency under it and the response there.
 #ifndef POLEZO_PANEL_RESPONSE_PLOT_H
 #define POLEZO_PANEL_RESPONSE_PLOT_H
 
+#include "panel_layout.h"
 #include "scales.h"
 #include "section.h"
 
@@ -14,18 +21,16 @@ class ResponsePlot : public Fl_Widget {
 public:
     ResponsePlot(int x, int y, int w, int h);
 
+    int handle(int event) override;
+
 protected:
     void draw() override;
 };
 
-void plotSetSection(Section s);
+// The section and the gain the curve adds to it (0 for the section alone).
+void plotSetSection(Section s, double gainDb);
 void plotSetAxis(FreqAxisKind kind);
 void plotShowPhase(int shown);
 
-// The plot's inner area, inside the labels, for a widget of the given size.
-struct PlotArea {
-    int x, y, w, h;
-};
-PlotArea plotArea(int x, int y, int w, int h);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 static double clamp01(double p)
 {
@@ -24,6 +25,9 @@ double positionFromFreq(double hz)
 static const double kP1 = 0.3, kP2 = 0.75, kP3 = 0.79;
 static const double kPOne = 0.77;       // where radius 1 sits
 static const double kNear = 1e-4;       // |r - 1| at the ends of the linear bit
+// Either side of kPOne, radius 1: two slider steps, so that five positions,
+// a few pixels of a drag, land on it.
+static const double kDetent = 2.0 / 400;
 
 double radiusFromPosition(double p)
 {
@@ -32,8 +36,13 @@ double radiusFromPosition(double p)
         return 0.9 * p / kP1;
     if (p <= kP2)
         return 1 - pow(10, -1 - 3 * (p - kP1) / (kP2 - kP1));
+    // Positions a rounding error off the detent's ends still count.
+    if (fabs(p - kPOne) <= kDetent * (1 + 1e-9))
+        return 1;
+    if (p < kPOne)
+        return 1 - kNear * (kPOne - kDetent - p) / (kPOne - kDetent - kP2);
     if (p <= kP3)
-        return 1 + kNear * (p - kPOne) / (kP3 - kPOne);
+        return 1 + kNear * (p - kPOne - kDetent) / (kP3 - kPOne - kDetent);
     return 1 + pow(10, -4 + 3 * (p - kP3) / (1 - kP3));
 }
 
@@ -45,8 +54,12 @@ double positionFromRadius(double r)
         return kP1 * r / 0.9;
     if (r <= 1 - kNear)
         return kP1 + (kP2 - kP1) * (-log10(1 - r) - 1) / 3;
+    if (r == 1)
+        return kPOne;
+    if (r < 1)
+        return kPOne - kDetent - (kPOne - kDetent - kP2) * (1 - r) / kNear;
     if (r <= 1 + kNear)
-        return kPOne + (kP3 - kPOne) * (r - 1) / kNear;
+        return kPOne + kDetent + (kP3 - kPOne - kDetent) * (r - 1) / kNear;
     if (r >= kRadiusMax)
         return 1;
     return kP3 + (1 - kP3) * (log10(r - 1) + 4) / 3;
@@ -84,6 +97,30 @@ FreqAxis freqAxis(FreqAxisKind kind)
     return a;
 }
 
+FreqAxis freqAxisShowing(FreqAxisKind kind, const double *hz, int n)
+{
+    FreqAxis a = freqAxis(kind);
+    if (kind != AXIS_LOG)
+        return a;
+    // A mark within a quarter of the end would sit on the frame.
+    double lowest = a.lo * 1.25;
+    for (int i = 0; i < n; i++)
+        if (hz[i] > 0 && hz[i] < lowest)
+            lowest = hz[i];
+    if (lowest >= a.lo * 1.25)
+        return a;
+    double want = lowest / 1.5;
+    if (want < kLowestAxisHz) {
+        a.lo = kLowestAxisHz;
+        return a;
+    }
+    double step = pow(10, floor(log10(want)));
+    // The 1-2-5 value at or below want within its decade.
+    double lo = want >= 5 * step ? 5 * step : want >= 2 * step ? 2 * step : step;
+    a.lo = lo < kLowestAxisHz ? kLowestAxisHz : lo;
+    return a;
+}
+
 double freqFraction(FreqAxis axis, double hz)
 {
     if (axis.kind == AXIS_LINEAR)
@@ -115,6 +152,64 @@ DbAxis dbAxis(double peakDb)
     return a;
 }
 
+double niceStepAbove(double x)
+{
+    double p = pow(10, floor(log10(x)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * p >= x * (1 - 1e-12))
+            return m * p;
+    return 10 * p;
+}
+
+static DbAxis spanWithin(DbAxis a, double keep)
+{
+    double span = a.top - a.bottom;
+    double want = span < kMinDbSpan ? kMinDbSpan : span > kMaxDbSpan ? kMaxDbSpan : span;
+    if (want != span) {
+        double f = (keep - a.bottom) / span;
+        a.bottom = keep - f * want;
+        a.top = a.bottom + want;
+    }
+    return a;
+}
+
+DbAxis autoDbAxis(double lowestDb, double highestDb, int reachesMinusInf)
+{
+    if (!std::isfinite(highestDb))
+        highestDb = std::isfinite(lowestDb) ? lowestDb : 0;
+    if (!std::isfinite(lowestDb) || reachesMinusInf)
+        lowestDb = highestDb - kDbSpan;
+    if (lowestDb > highestDb)
+        lowestDb = highestDb;
+    if (highestDb - lowestDb > kMaxDbSpan)
+        lowestDb = highestDb - kMaxDbSpan;
+    double span = highestDb - lowestDb;
+    if (span < kMinDbSpan) {
+        double middle = (highestDb + lowestDb) / 2;
+        lowestDb = middle - kMinDbSpan / 2;
+        highestDb = middle + kMinDbSpan / 2;
+        span = kMinDbSpan;
+    }
+    // Room enough that the curve stays off the frame.
+    double half = niceStepAbove(span / 5) / 2;
+    DbAxis a;
+    a.top = half * ceil((highestDb + span * 0.03) / half);
+    a.bottom = reachesMinusInf ? half * floor(lowestDb / half) : half * floor((lowestDb - span * 0.03) / half);
+    return a;
+}
+
+DbAxis zoomDbAxis(DbAxis axis, double aboutDb, double factor)
+{
+    DbAxis a = {aboutDb + (axis.top - aboutDb) * factor, aboutDb + (axis.bottom - aboutDb) * factor};
+    return spanWithin(a, aboutDb);
+}
+
+DbAxis panDbAxis(DbAxis axis, double byDb)
+{
+    DbAxis a = {axis.top + byDb, axis.bottom + byDb};
+    return a;
+}
+
 double dbFraction(DbAxis axis, double db)
 {
     if (std::isnan(db))
@@ -131,10 +226,10 @@ int freqTicks(FreqAxis axis, Tick out[kMaxTicks])
             out[n++] = {k * 1000.0, k % 5 == 0};
         return n;
     }
-    for (double decade = 10; decade <= axis.hi && n < kMaxTicks; decade *= 10)
+    for (double decade = pow(10, floor(log10(axis.lo) + 1e-9)); decade <= axis.hi && n < kMaxTicks; decade *= 10)
         for (int m = 1; m <= 9 && n < kMaxTicks; m++) {
             double v = decade * m;
-            if (v < axis.lo || v > axis.hi)
+            if (v < axis.lo * (1 - 1e-9) || v > axis.hi)
                 continue;
             out[n++] = {v, m == 1 || m == 2 || m == 5};
         }
@@ -144,9 +239,21 @@ int freqTicks(FreqAxis axis, Tick out[kMaxTicks])
 int dbTicks(DbAxis axis, Tick out[kMaxTicks])
 {
     int n = 0;
-    for (double v = axis.bottom; v <= axis.top + 1e-9 && n < kMaxTicks; v += 10)
-        out[n++] = {v, fmod(fabs(v), 20) < 1e-9};
+    double span = axis.top - axis.bottom;
+    if (!(span > 0) || !std::isfinite(span))
+        return 0;
+    double step = niceStepAbove(span / 5), half = step / 2;
+    for (double k = ceil(axis.bottom / half - 1e-9); k * half <= axis.top + 1e-9 * span && n < kMaxTicks; k++) {
+        double v = k * half;
+        double steps = v / step;
+        out[n++] = {v == 0 ? 0 : v, fabs(steps - round(steps)) < 1e-6};
+    }
     return n;
+}
+
+void formatDbTick(double db, char *buf, int size)
+{
+    snprintf(buf, size, "%g", fabs(db) < 1e-9 ? 0.0 : db);
 }
 
 void formatHz(double hz, char *buf, int size)

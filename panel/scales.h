@@ -8,6 +8,9 @@
 
 const double kSliderLowHz = 1;         // the frequency sliders' left end; 0 is typed
 const double kRadiusMax = 1.1;         // the radius sliders' right end
+// How far a typed radius goes: past what any design makes (an all-pass's
+// zeros lie at the inverse of its poles' radius), and r^2 still a float.
+const double kRadiusTypedMax = 1e6;
 
 // Log scale from kSliderLowHz to kNyquistHz; positions outside 0..1 are clamped.
 double freqFromPosition(double p);
@@ -18,7 +21,8 @@ double positionFromFreq(double hz);
 // slider apart and 1 itself is a plain stop:
 //   0 .. 0.3     0 .. 0.9 linear
 //   0.3 .. 0.75  0.9 .. 0.9999, one decade of 1 - r every 0.15
-//   0.75 .. 0.79 0.9999 .. 1.0001 linear, 1 at 0.77
+//   0.75 .. 0.79 0.9999 .. 1.0001 linear, with 1 a detent of its own from
+//                0.765 to 0.775, two slider steps either side of 0.77
 //   0.79 .. 1    1.0001 .. 1.1, one decade of r - 1 every 0.07
 double radiusFromPosition(double p);
 double positionFromRadius(double r);
@@ -41,6 +45,11 @@ struct FreqAxis {
 };
 
 FreqAxis freqAxis(FreqAxisKind kind);
+// The same, with a log axis reaching down past the lowest of hz[0..n) that
+// lies near or below its 20 Hz: to the 1-2-5 step under a third below it, at
+// most down to kLowestAxisHz. 0 Hz and below are not looked at.
+const double kLowestAxisHz = 0.01;
+FreqAxis freqAxisShowing(FreqAxisKind kind, const double *hz, int n);
 // 0 at the left end, 1 at the right; outside 0..1 off the axis, -1 for a
 // frequency a log axis cannot show (0 Hz and below).
 double freqFraction(FreqAxis axis, double hz);
@@ -55,6 +64,22 @@ struct DbAxis {
 // A span of kDbSpan whose top is the first multiple of 10 dB at least 2 dB
 // above the peak, so the curve never touches the frame.
 DbAxis dbAxis(double peakDb);
+
+// The automatic range of a curve from its lowest and highest finite values
+// over the shown frequencies: a little room on either side, rounded out to
+// half a tick step, at least kMinDbSpan. A curve that reaches -inf (a zero
+// on the unit circle) gets a floor kDbSpan below its highest value instead
+// of its lowest; at most kMaxDbSpan, with the top kept.
+const double kMinDbSpan = 1;
+const double kMaxDbSpan = 400;
+DbAxis autoDbAxis(double lowestDb, double highestDb, int reachesMinusInf);
+// The wheel and the drag: a range `factor` times as tall about aboutDb, and
+// one moved up by byDb. The span stays within kMinDbSpan..kMaxDbSpan.
+DbAxis zoomDbAxis(DbAxis axis, double aboutDb, double factor);
+DbAxis panDbAxis(DbAxis axis, double byDb);
+
+// The smallest of 1, 2, 5 times a power of ten at or above x > 0.
+double niceStepAbove(double x);
 // 0 at the bottom, 1 at the top, clamped; -inf (a zero on the unit circle)
 // and NaN go to the floor.
 double dbFraction(DbAxis axis, double db);
@@ -66,13 +91,16 @@ struct Tick {
 
 const int kMaxTicks = 64;
 
-// Log axis: 20, 50, 100, 200, 500, 1k ... 20k labelled, every 1-9 step
-// between them unlabelled. Linear: a labelled tick every 5 kHz, one every
-// 1 kHz between.
+// Log axis: 1, 2, 5 of every decade labelled (20, 50, 100 ... 20k), every
+// 1-9 step between them unlabelled. Linear: a labelled tick every 5 kHz, one
+// every 1 kHz between.
 int freqTicks(FreqAxis axis, Tick out[kMaxTicks]);
-// Every 10 dB, labelled every 20 dB.
+// Labelled every niceStepAbove(span / 5), a tick halfway between: on an
+// 80 dB span every 10 dB, labelled every 20 dB.
 int dbTicks(DbAxis axis, Tick out[kMaxTicks]);
-// "20", "500", "1k", "2.5k", "20k"
+// A dB tick's label: "-20", "2.5", never "-0".
+void formatDbTick(double db, char *buf, int size);
+// "0.5", "20", "500", "1k", "2.5k", "20k"
 void formatHz(double hz, char *buf, int size);
 
 #endif

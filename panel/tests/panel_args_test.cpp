@@ -2,7 +2,12 @@
 // it refuses.
 #include "panel_args.h"
 
+#include "design.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -45,7 +50,13 @@ TEST(PanelArgs, Outcomes)
         {{"700 0.99", "800 0.9"}, ARGS_MISUSE},
         {{"hello"}, ARGS_MISUSE},
         {{"30000 0.5"}, ARGS_MISUSE},
-        {{"700 2"}, ARGS_MISUSE},
+        {{"700 2e6"}, ARGS_MISUSE},
+        {{"1000 0.904 1000 1.106"}, ARGS_RUN},  // the all-pass at its defaults
+        {{"-s", "abc"}, ARGS_MISUSE},
+        {{"-s", "0"}, ARGS_MISUSE},
+        {{"-s", "-2"}, ARGS_MISUSE},
+        {{"-s", "1e-9"}, ARGS_MISUSE},
+        {{"-s", "0.5"}, ARGS_RUN},
         {{"nan 0.5"}, ARGS_MISUSE},
         {{"700 0.9 -2 0.5"}, ARGS_MISUSE},
     };
@@ -95,14 +106,50 @@ TEST(PanelArgs, RangeHoldsTheControlsEnds)
         {{0, 0, 0, 0}, 1},
         {{22050, 1.1f, 22050, 1.1f}, 1},
         {{1000, 1.1f, -1, -1}, 1},
-        {{1000, 1.1001f, 6000, 1}, 0},
-        {{1000, 0.9f, 6000, 1.1001f}, 0},
+        {{1000, 1.1001f, 6000, 1}, 1},
+        {{1000, 1e6f, 6000, 1e6f}, 1},
+        {{1000, 1.0001e6f, 6000, 1}, 0},
+        {{1000, 0.9f, 6000, 1.0001e6f}, 0},
         {{22050.01f, 0.9f, 6000, 1}, 0},
         {{1000, -0.001f, 6000, 1}, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.inRange, sectionInRange(c.s)) << c.s.poleHz << " " << c.s.poleRadius << " " << c.s.zeroHz << " "
                                                   << c.s.zeroRadius;
+}
+
+TEST(PanelArgs, RefusalsNameTheValueItsControlAndTheRange)
+{
+    PanelArgs a;
+    ASSERT_EQ(ARGS_MISUSE, parse({"700 0.9 30000 0.5"}, &a));
+    EXPECT_STREQ("out of range: the zero frequency 30000 lies outside 0 to 22050 Hz", a.error);
+    ASSERT_EQ(ARGS_MISUSE, parse({"700 -0.5"}, &a));
+    EXPECT_STREQ("out of range: the pole radius -0.5 lies outside 0 to 1000000", a.error);
+    ASSERT_EQ(ARGS_MISUSE, parse({"-s", "abc"}, &a));
+    EXPECT_EQ(0u, std::string(a.error).find("-s abc: the viewer takes a scale above 0")) << a.error;
+}
+
+// Whatever polezo-design makes, the panel takes: every type over a grid of
+// frequencies and widths, the all-pass near its narrowest among them.
+TEST(PanelArgs, EveryDesignLineIsInRange)
+{
+    int made = 0;
+    for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
+        for (double f0 : {1.0, 20.0, 440.0, 1000.0, 5000.0, 11025.0, 15000.0, 21000.0, 22049.0})
+            for (double q : {0.5000001, 0.501, 0.55, 0.7071, 1.0, 5.0, 100.0, 1e4})
+                for (double gain : {-24.0, 6.0, 24.0}) {
+                    DesignRequest r = defaultDesignRequest((DesignType)t, f0);
+                    r.widthValue = q;
+                    r.gainDb = gain;
+                    Design d = makeDesign(r);
+                    if (!d.ok)
+                        continue;
+                    made++;
+                    char problem[128] = "";
+                    EXPECT_FALSE(sectionRangeProblem(d.line, problem, sizeof problem))
+                        << designTypeName((DesignType)t) << " " << f0 << " Q " << q << ": " << problem;
+                }
+    EXPECT_GT(made, 100);
 }
 
 }  // namespace

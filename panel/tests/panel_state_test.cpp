@@ -76,9 +76,9 @@ TEST(PanelState, EachChangeAndWhatItReports)
         {"a design with the fixed zeros keeps the controls' zeros", a, designChange(fixedDesign, 0), fixedDesign,
          {2000, 0.9f, 6000, 1}, CHANGED_SECTION | CHANGED_CONTROLS},
         {"the gain alone", a, gainChange(3), a, a, CHANGED_GAIN},
-        {"a value past the range", a, valueChange(POLE_RADIUS, 1.5, STEP_OWN), a, a, CHANGE_REFUSED},
+        {"a value past the range", a, valueChange(POLE_RADIUS, 1.5e6, STEP_OWN), a, a, CHANGE_REFUSED},
         {"a frequency past Nyquist", a, pairChange(1, 30000, 0.9, STEP_OWN), a, a, CHANGE_REFUSED},
-        {"a design past the range", a, designChange({1000, 2, 0, 0}, 0), a, a, CHANGE_REFUSED},
+        {"a design past the range", a, designChange({1000, 2e6f, 0, 0}, 0), a, a, CHANGE_REFUSED},
         {"a kept zero past the range", fixedA, valueChange(ZERO_RADIUS, -0.5, STEP_OWN), fixedA,
          shownSection(initialPanelState(fixedA)), CHANGE_REFUSED},
     };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -53,7 +54,7 @@ TEST(FormatField, ShortestThatReadsBack)
 {
     const std::pair<float, const char *> cases[] = {
         {700, "700"}, {0.99f, "0.99"}, {0.9999f, "0.9999"}, {1000, "1000"}, {22050, "22050"},
-        {0, "0"},     {1.1f, "1.1"},   {-1, "-1"},         {1e-7f, "1e-07"}, {148.5f, "148.5"},
+        {0, "0"},     {-0.0f, "0"}, {1.1f, "1.1"},   {-1, "-1"},         {1e-7f, "1e-07"}, {148.5f, "148.5"},
     };
     for (const auto &c : cases) {
         char buf[32];
@@ -89,14 +90,14 @@ TEST(Readouts, CoefficientsAsTheViewerComputesThem)
 
 TEST(Readouts, ResonanceHasAWidthAndNoneWithoutOne)
 {
-    EXPECT_EQ(nullptr, strstr(makeReadouts({1000, 0.98f, 6000, 1}).response, "bandwidth none"));
-    EXPECT_NE(nullptr, strstr(makeReadouts({0, 0, 0, 0}).response, "bandwidth none"));
+    EXPECT_EQ(nullptr, strstr(makeReadouts({1000, 0.98f, 6000, 1}).bandwidth, "bandwidth none"));
+    EXPECT_NE(nullptr, strstr(makeReadouts({0, 0, 0, 0}).bandwidth, "of the pole pair alone none"));
 }
 
 TEST(CopyText, TheLineThenBAndA)
 {
     char text[512];
-    int n = copyText({4500, 0.5f, 11025, 1}, text, sizeof text);
+    int n = copyText({4500, 0.5f, 11025, 1}, 0, text, sizeof text);
     std::string s(text, n);
     char line[128];
     formatSectionLine({4500, 0.5f, 11025, 1}, line, sizeof line);
@@ -114,6 +115,106 @@ TEST(CopyText, TheLineThenBAndA)
     EXPECT_NEAR(-2 * 0.5 * cos(2 * M_PI * 4500 / 44100), a[1], 1e-6);
     EXPECT_NEAR(0.25, a[2], 1e-7);
     EXPECT_EQ('\n', s.back());
+    EXPECT_NE(std::string::npos, s.find("\ngain = 1  # 0.0 dB")) << s;
+}
+
+TEST(CopyText, TheGainGoesIntoB)
+{
+    char text[512];
+    copyText({1000, 0.9f, 0, 0}, -20, text, sizeof text);
+    double b[3];
+    const char *at = strstr(text, "b = [");
+    ASSERT_NE(nullptr, at) << text;
+    ASSERT_EQ(3, sscanf(at, "b = [%lf, %lf, %lf]", &b[0], &b[1], &b[2])) << text;
+    // Zeros at the origin: b = [1, 0, 0] times 10^(-20/20).
+    EXPECT_DOUBLE_EQ(0.1, b[0]);
+    EXPECT_EQ(nullptr, strstr(text, "-0,")) << text;
+    EXPECT_NE(nullptr, strstr(text, "\ngain = 0.1  # -20.0 dB")) << text;
+}
+
+// A "-0" or "-0.0" standing as a number of its own.
+bool hasMinusZero(const std::string &text)
+{
+    for (const char *z : {"-0 ", "-0,", "-0]", "-0\n", "-0.0 ", "-0.0\n"})
+        if (text.find(z) != std::string::npos)
+            return true;
+    return text.size() >= 2 && text.compare(text.size() - 2, 2, "-0") == 0;
+}
+
+// The words of the response readout for a row of cases a person would notice.
+TEST(Readouts, ResponseTable)
+{
+    struct {
+        const char *what;
+        Section s;
+        double gainDb;
+        const char *has;     // in the response line
+        const char *hasNot;  // nowhere in the readouts, nor a -0
+    } cases[] = {
+        {"the peak and both ends", {1000, 0.98f, 6000, 1}, 0, "peak 41.5 dB at 988.73 Hz     gain at 0 Hz 30.6 dB",
+         "none"},
+        {"a flat line: no -0.0 dB", {0, 0, 0, 0}, 0, "peak 0.0 dB at 0 Hz", "nan"},
+        {"an all-pass-like line at 0 dB", {1000, 0.5f, 1000, 2}, -6.0206, "at 0 Hz ", "nan"},
+        {"poles at the origin: a2 of 0, not -0", {0, 0, 11025, 1}, 0, "at 22050 Hz ", "nan"},
+        {"the gain added to the peak", {0, 0, 0, 0}, 9, "peak 9.0 dB at 0 Hz", "nan"},
+        {"poles on the circle", {1000, 1, 0, 0}, 0, "infinite at 1000 Hz", "peak"},
+        {"poles outside", {1000, 1.05f, 0, 0}, 0, "grows without bound", "peak"},
+        {"real poles outside", {0, 1.05f, 0, 0}, 0, "grows without bound", "nan"},
+    };
+    for (const auto &c : cases) {
+        Readouts r = makeReadouts(c.s, c.gainDb);
+        std::string all = std::string(r.coefficients) + "\n" + r.transfer + "\n" + r.response + "\n" + r.bandwidth;
+        if (r.state != STABLE) {
+            EXPECT_STREQ("", r.bandwidth) << c.what;
+        }
+        EXPECT_NE(nullptr, strstr(r.response, c.has)) << c.what << ": " << r.response;
+        EXPECT_EQ(std::string::npos, all.find(c.hasNot)) << c.what << ":\n" << all;
+        EXPECT_EQ(std::string::npos, all.find("nan")) << c.what << ":\n" << all;
+        EXPECT_FALSE(hasMinusZero(all)) << c.what << ":\n" << all;
+    }
+}
+
+TEST(Readouts, TheBandwidthIsOfThePolePairAlone)
+{
+    Readouts r = makeReadouts({1000, 0.98f, 6000, 1}, 12);
+    EXPECT_EQ(0u, std::string(r.bandwidth).find("-3 dB bandwidth of the pole pair alone 289.5")) << r.bandwidth;
+}
+
+TEST(UnstableReport, Table)
+{
+    char text[256];
+    unstableReport(ON_UNIT_CIRCLE, 440, text, sizeof text);
+    EXPECT_STREQ("poles on the unit circle: the response is infinite at 440 Hz, and the output rings on for ever",
+                 text);
+    unstableReport(ON_UNIT_CIRCLE, -0.0, text, sizeof text);
+    EXPECT_NE(nullptr, strstr(text, "infinite at 0 Hz,")) << text;
+    unstableReport(UNSTABLE, 1000, text, sizeof text);
+    EXPECT_STREQ("poles outside the unit circle: the output grows without bound, so there is no response to report",
+                 text);
+}
+
+TEST(FormatDb, NoMinusZeroAndInfinitiesNamed)
+{
+    const std::pair<double, const char *> cases[] = {
+        {0, "0.0 dB"},        {-0.0, "0.0 dB"},        {-0.04, "0.0 dB"}, {-0.05, "-0.1 dB"},
+        {12.34, "12.3 dB"},   {-HUGE_VAL, "-inf dB"},  {HUGE_VAL, "inf dB"}, {NAN, "no value"},
+    };
+    for (const auto &c : cases) {
+        char buf[32];
+        formatDb(c.first, buf, sizeof buf);
+        EXPECT_STREQ(c.second, buf) << c.first;
+    }
+}
+
+TEST(CursorText, FrequencyDbAndPhase)
+{
+    char text[96];
+    cursorText(1234.5, -12.34, 45.04, 0, text, sizeof text);
+    EXPECT_STREQ("1234.5 Hz   -12.3 dB", text);
+    cursorText(19.66, -0.01, -0.01, 1, text, sizeof text);
+    EXPECT_STREQ("19.66 Hz   0.0 dB   0.0\xc2\xb0", text);
+    cursorText(6000, -HUGE_VAL, 90, 1, text, sizeof text);
+    EXPECT_STREQ("6000 Hz   -inf dB   90.0\xc2\xb0", text);
 }
 
 }  // namespace

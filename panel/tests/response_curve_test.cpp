@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -19,6 +21,13 @@ double independentDb(Section s, double hz)
         return std::abs(z - root) * std::abs(z - std::conj(root));
     };
     return 20 * log10(pair(s.zeroHz, s.zeroRadius) / pair(s.poleHz, s.poleRadius));
+}
+
+std::string show(Section s)
+{
+    char text[96];
+    snprintf(text, sizeof text, "%g %g %g %g", s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius);
+    return text;
 }
 
 TEST(MagnitudeCurve, FollowsTheResponse)
@@ -69,6 +78,91 @@ TEST(MagnitudeCurve, FixedZerosFloorBothEndsOfTheLinearAxis)
     EXPECT_EQ(0, p[n - 1].y);
     EXPECT_EQ(0, p[0].x);
     EXPECT_EQ(1, p[n - 1].x);
+}
+
+// The curve in dB decides the automatic range: for a deep notch, a high
+// resonance and a gentle peak the whole curve, worked out here from the
+// roots, lies inside the range with room to spare.
+TEST(MagnitudeDb, TheAutomaticRangeHoldsTheWholeCurve)
+{
+    const struct {
+        Section s;
+        double gainDb;
+    } cases[] = {{{1000, 0.5f, 3000, 0.99999f}, 0}, {{1000, 0.99999f, 0, 0}, 0}, {{1000, 0.3f, 1000, 0.33f}, 0},
+                 {{1000, 0.9f, 0, 0}, -40}};
+    for (const auto &c : cases) {
+        SectionCoefficients k = sectionCoefficients(c.s);
+        FreqAxis axis = freqAxis(AXIS_LOG);
+        static CurvePoint p[kMaxCurvePoints];
+        int n = magnitudeDb(k, sectionPeak(k), c.gainDb, axis, 640, p);
+        CurveExtent e = curveExtent(p, n);
+        EXPECT_FALSE(e.reachesMinusInf);
+        DbAxis a = autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (int i = 0; i < n; i++) {
+            double want = independentDb(c.s, freqAtFraction(axis, p[i].x)) + c.gainDb;
+            ASSERT_NEAR(want, p[i].y, 1e-3 + 1e-4 * fabs(want)) << p[i].x;
+            lo = std::min(lo, want);
+            hi = std::max(hi, want);
+        }
+        EXPECT_GT(a.top, hi) << show(c.s);
+        EXPECT_LT(a.bottom, lo) << show(c.s);
+        // Not squeezed into a corner either: the curve spans most of the range.
+        EXPECT_GT((hi - lo) / (a.top - a.bottom), 0.6) << show(c.s);
+        OffAxisRun runs[kMaxOffAxisRuns];
+        EXPECT_EQ(0, offAxisRuns(p, n, a, runs));
+    }
+}
+
+TEST(MagnitudeDb, AZeroOnTheCircleIsTheFloorNotAStretchOffTheAxis)
+{
+    SectionCoefficients k = sectionCoefficients({1000, 0.98f, 6000, 1});
+    static CurvePoint p[kMaxCurvePoints];
+    int n = magnitudeDb(k, sectionPeak(k), 0, freqAxis(AXIS_LOG), 640, p);
+    CurveExtent e = curveExtent(p, n);
+    EXPECT_TRUE(e.reachesMinusInf);
+    DbAxis a = autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
+    OffAxisRun runs[kMaxOffAxisRuns];
+    EXPECT_EQ(0, offAxisRuns(p, n, a, runs));
+    // A range set by hand below the peak: one stretch above, around 1 kHz.
+    DbAxis low = {20, -60};
+    ASSERT_EQ(1, offAxisRuns(p, n, low, runs));
+    EXPECT_TRUE(runs[0].above);
+    FreqAxis axis = freqAxis(AXIS_LOG);
+    EXPECT_LT(freqAtFraction(axis, runs[0].x0), 1000);
+    EXPECT_GT(freqAtFraction(axis, runs[0].x1), 1000);
+}
+
+TEST(OffAxisRuns, Table)
+{
+    const DbAxis a = {10, -10};
+    CurvePoint p[] = {{0, 0, 0}, {0.1, 20, 0}, {0.2, 30, 0}, {0.3, 0, 0}, {0.4, -20, 0}, {0.5, -HUGE_VAL, 0},
+                      {0.6, -20, 0}, {0.7, 0, 0}, {0.8, -20, 0}, {0.9, -30, 0}, {1, 15, 0}};
+    OffAxisRun runs[kMaxOffAxisRuns];
+    int n = offAxisRuns(p, 11, a, runs);
+    ASSERT_EQ(3, n);
+    EXPECT_EQ(0.1, runs[0].x0);
+    EXPECT_EQ(0.2, runs[0].x1);
+    EXPECT_TRUE(runs[0].above);
+    // 0.4 .. 0.6 reaches -inf: the floor.
+    EXPECT_EQ(0.8, runs[1].x0);
+    EXPECT_EQ(0.9, runs[1].x1);
+    EXPECT_FALSE(runs[1].above);
+    EXPECT_EQ(1, runs[2].x0);
+    EXPECT_TRUE(runs[2].above);
+}
+
+TEST(LabelPlace, WhereTheCurveIsNot)
+{
+    // A curve across the top third near x = 0.5, low elsewhere.
+    CurvePoint p[101];
+    for (int i = 0; i <= 100; i++)
+        p[i] = {i / 100.0, fabs(i - 50) < 10 ? 0.95 : 0.1, 0};
+    const double h = 0.06;
+    EXPECT_DOUBLE_EQ(0, labelPlace(p, 101, 0.5, 0.02, h, 1)) << "a pole's x moves off the peak";
+    EXPECT_DOUBLE_EQ(1 - h, labelPlace(p, 101, 0.2, 0.02, h, 1)) << "and stays at the top elsewhere";
+    EXPECT_DOUBLE_EQ(1 - h, labelPlace(p, 101, 0.2, 0.02, h, 0)) << "a zero's o moves off the low curve";
+    EXPECT_DOUBLE_EQ(0, labelPlace(p, 101, 0.5, 0.02, h, 0));
 }
 
 TEST(PhaseCurve, BreaksWhereItWraps)

@@ -57,12 +57,37 @@ TEST(RadiusScale, IncreasingAndContinuousEverywhere)
     for (int i = 1; i <= 100000; i++) {
         double p = i / 100000.0;
         double r = radiusFromPosition(p);
-        ASSERT_GT(r, previous) << p;
         // No jump at the joins: a hundred-thousandth of travel moves little.
         ASSERT_LT(r - previous, 1e-4) << p;
-        ASSERT_NEAR(p, positionFromRadius(r), 1e-9) << r;
+        if (r == 1) {
+            // The detent: flat, and 1 shows in its middle.
+            ASSERT_NEAR(0.77, p, 0.005 + 1e-9);
+            ASSERT_GE(r, previous) << p;
+            EXPECT_DOUBLE_EQ(0.77, positionFromRadius(r));
+        } else {
+            ASSERT_GT(r, previous) << p;
+            ASSERT_NEAR(p, positionFromRadius(r), 1e-9) << r;
+        }
         previous = r;
     }
+}
+
+TEST(RadiusScale, OneIsADetentAFewStepsWide)
+{
+    // Every slider step from 0.765 to 0.775 gives exactly 1, the steps
+    // outside it not.
+    const double step = 1.0 / 400;
+    int onOne = 0;
+    for (int i = 0; i <= 400; i++) {
+        double r = radiusFromPosition(i * step);
+        onOne += r == 1;
+        if (r == 1) {
+            EXPECT_NEAR(0.77, i * step, 2 * step + 1e-12) << i;
+        }
+    }
+    EXPECT_EQ(5, onOne);
+    EXPECT_LT(radiusFromPosition(0.77 - 3 * step), 1);
+    EXPECT_GT(radiusFromPosition(0.77 + 3 * step), 1);
 }
 
 TEST(RadiusScale, FineNearOne)
@@ -75,8 +100,8 @@ TEST(RadiusScale, FineNearOne)
         double p = positionFromRadius(r);
         EXPECT_LT((radiusFromPosition(p + step) - r) / (1 - r), 0.04) << r;
     }
-    // From 0.9999 on, the steps are even, eight of them to 1.
-    EXPECT_NEAR(1 - 0.9999, 8 * (radiusFromPosition(positionFromRadius(0.9999) + step) - 0.9999), 1e-12);
+    // From 0.9999 on, the steps are even, six of them to the detent at 1.
+    EXPECT_NEAR(1 - 0.9999, 6 * (radiusFromPosition(positionFromRadius(0.9999) + step) - 0.9999), 1e-12);
 }
 
 struct TidyCase {
@@ -105,7 +130,9 @@ TEST(Tidy, EveryStepKeepsTheKnobWhereItWas)
     for (int i = 0; i <= 400; i++) {
         double p = i * step;
         EXPECT_NEAR(p, positionFromFreq(tidyFreq(freqFromPosition(p))), step / 2) << p;
-        EXPECT_NEAR(p, positionFromRadius(tidyRadius(radiusFromPosition(p))), step / 2) << p;
+        // Within the detent at 1 the knob goes to its middle.
+        double r = radiusFromPosition(p);
+        EXPECT_NEAR(r == 1 ? 0.77 : p, positionFromRadius(tidyRadius(r)), step / 2) << p;
     }
 }
 
@@ -183,6 +210,118 @@ TEST(Ticks, DbEveryTenLabelledEveryTwenty)
     EXPECT_DOUBLE_EQ(50, t[8].value);
     EXPECT_FALSE(t[0].labelled);
     EXPECT_TRUE(t[1].labelled);  // -20
+}
+
+// The automatic range for curves a person meets, checked for what matters:
+// the curve lies inside, with room, on tidy ticks, and a zero on the circle
+// floors it kDbSpan below the top instead of stretching it without end.
+TEST(AutoDbAxis, Table)
+{
+    struct {
+        const char *what;
+        double lowest, highest;
+        int minusInf;
+        double top, bottom;
+    } cases[] = {
+        {"a resonance with zeros on the circle", -60, 41.5, 1, 50, -40},
+        {"a gentle +9 dB peak", 0, 9, 0, 10, -1},
+        {"a +1 dB bump", 0, 1, 0, 1.1, -0.1},
+        {"a flat line", 0, 0, 0, 0.6, -0.6},
+        {"a deep notch off the circle", -100, 0, 0, 10, -110},
+        {"a high resonance at 1000 0.99999 0 0", -12.3, 94.4, 0, 100, -25},
+        {"a low-pass with its gain", -300, 0.2, 1, 10, -80},
+        {"nothing finite but -inf", NAN, NAN, 1, 10, -80},
+        {"a span past the most", -900, 300, 0, 350, -150},
+    };
+    for (const auto &c : cases) {
+        DbAxis a = autoDbAxis(c.lowest, c.highest, c.minusInf);
+        EXPECT_NEAR(c.top, a.top, 1e-9) << c.what;
+        EXPECT_NEAR(c.bottom, a.bottom, 1e-9) << c.what;
+        if (std::isfinite(c.highest)) {
+            EXPECT_GT(a.top, c.highest) << c.what << ": the curve touches the top";
+        }
+        if (!c.minusInf && a.top - a.bottom < kMaxDbSpan) {
+            EXPECT_LT(a.bottom, c.lowest) << c.what << ": the curve touches the bottom";
+        }
+        // A few labels, whatever the span.
+        Tick t[kMaxTicks];
+        int n = dbTicks(a, t), labelled = 0;
+        for (int i = 0; i < n; i++)
+            labelled += t[i].labelled;
+        EXPECT_GE(labelled, 3) << c.what;
+        EXPECT_LE(labelled, 6) << c.what;
+    }
+}
+
+TEST(AutoDbAxis, WheelAndDrag)
+{
+    DbAxis a = {50, -30};
+    DbAxis in = zoomDbAxis(a, 10, 0.5);
+    EXPECT_DOUBLE_EQ(30, in.top);
+    EXPECT_DOUBLE_EQ(-10, in.bottom);
+    // The point under the pointer stays where it is.
+    DbAxis out = zoomDbAxis(a, -30, 2);
+    EXPECT_DOUBLE_EQ(-30, out.bottom);
+    EXPECT_DOUBLE_EQ(130, out.top);
+    DbAxis tiny = zoomDbAxis({1, 0}, 0.5, 0.01);
+    EXPECT_NEAR(kMinDbSpan, tiny.top - tiny.bottom, 1e-12);
+    EXPECT_NEAR(0.5, (tiny.top + tiny.bottom) / 2, 1e-12);
+    DbAxis huge = zoomDbAxis({300, -90}, 0, 10);
+    EXPECT_NEAR(kMaxDbSpan, huge.top - huge.bottom, 1e-9);
+    DbAxis moved = panDbAxis(a, -12.5);
+    EXPECT_DOUBLE_EQ(37.5, moved.top);
+    EXPECT_DOUBLE_EQ(-42.5, moved.bottom);
+}
+
+TEST(Ticks, DbStepsForAnySpan)
+{
+    struct {
+        DbAxis axis;
+        double step;
+        double first;
+    } rows[] = {{{10, -0.5}, 5, 0}, {{1.1, -0.1}, 0.5, 0}, {{100, -20}, 50, -20}, {{0.6, -0.6}, 0.5, -0.5}};
+    for (const auto &r : rows) {
+        Tick t[kMaxTicks];
+        int n = dbTicks(r.axis, t);
+        ASSERT_GT(n, 0);
+        for (int i = 0; i < n; i++) {
+            EXPECT_GE(t[i].value, r.axis.bottom - 1e-9);
+            EXPECT_LE(t[i].value, r.axis.top + 1e-9);
+            EXPECT_NEAR(0, remainder(t[i].value, r.step / 2), 1e-9);
+            EXPECT_EQ(fabs(remainder(t[i].value, r.step)) < 1e-9, t[i].labelled != 0) << t[i].value;
+        }
+    }
+    char buf[16];
+    formatDbTick(-1e-15, buf, sizeof buf);
+    EXPECT_STREQ("0", buf);
+    formatDbTick(2.5, buf, sizeof buf);
+    EXPECT_STREQ("2.5", buf);
+}
+
+TEST(FreqAxisShowing, ReachesBelowTwentyHertzForWhatLiesThere)
+{
+    struct {
+        double hz;
+        double lo;
+    } cases[] = {{19.66, 10}, {20, 10}, {24, 10}, {26, 20}, {1000, 20}, {5, 2}, {1, 0.5}, {0.001, kLowestAxisHz},
+                 {0, 20}, {-1, 20}};
+    for (const auto &c : cases) {
+        FreqAxis a = freqAxisShowing(AXIS_LOG, &c.hz, 1);
+        EXPECT_DOUBLE_EQ(c.lo, a.lo) << c.hz;
+        EXPECT_DOUBLE_EQ(kNyquistHz, a.hi);
+        if (c.hz > kLowestAxisHz) {
+            EXPECT_GT(freqFraction(a, c.hz), 0.03) << c.hz << " sits on the frame";
+        }
+        EXPECT_DOUBLE_EQ(0, freqAxisShowing(AXIS_LINEAR, &c.hz, 1).lo);
+    }
+    // Ticks and labels from the new end.
+    double hz = 5;
+    FreqAxis a = freqAxisShowing(AXIS_LOG, &hz, 1);
+    Tick t[kMaxTicks];
+    int n = freqTicks(a, t);
+    EXPECT_EQ(2, t[0].value);
+    EXPECT_TRUE(t[0].labelled);
+    EXPECT_EQ(20000, t[n - 1].value);
 }
 
 TEST(Ticks, HzLabels)

@@ -44,17 +44,75 @@ PanelRun::~PanelRun()
             ::kill(pid, SIGKILL);
 }
 
+// A window of that title: a top-level one, or under a window manager the
+// client inside its frame.
 static WindowId windowTitled(XSession &x, const char *title)
 {
-    for (WindowId w : x.viewableTopLevels())
+    for (WindowId w : x.viewableTopLevels()) {
         if (x.title(w) == title)
             return w;
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x.dpy(), w, &root, &parent, &children, &count))
+            continue;
+        WindowId found = 0;
+        for (unsigned int i = 0; i < count && !found; i++) {
+            XWindowAttributes a;
+            if (x.title(children[i]) == title && XGetWindowAttributes(x.dpy(), children[i], &a) &&
+                a.map_state == IsViewable)
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        if (found)
+            return found;
+    }
     return 0;
+}
+
+bool PanelRun::startWithWindowManager(const std::vector<std::string> &args, std::string *error)
+{
+    if (!server.start(error) || !x.open(server.display(), error))
+        return false;
+    if (!windowManager.start({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + server.display()}, error))
+        return false;
+    // Openbox is ready once it names itself on the root window.
+    Display *d = x.dpy();
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Deadline deadline(kStartMs);
+    for (;;) {
+        Atom type;
+        int format;
+        unsigned long items = 0, after;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data);
+        if (data)
+            XFree(data);
+        if (items > 0)
+            break;
+        if (!windowManager.running() || deadline.passed()) {
+            *error = "openbox did not start; stderr: " + windowManager.err();
+            return false;
+        }
+        windowManager.pump(20);
+    }
+    if (!start(args, error))
+        return false;
+    // The frame moves the panel's window from where it asked to be.
+    Geometry g;
+    if (!x.geometry(panelWindow, &g)) {
+        *error = "no geometry for the panel's window";
+        return false;
+    }
+    originX = g.x;
+    originY = g.y;
+    return true;
 }
 
 bool PanelRun::start(const std::vector<std::string> &args, std::string *error)
 {
-    if (!server.start(error) || !x.open(server.display(), error))
+    if (!x.dpy() && (!server.start(error) || !x.open(server.display(), error)))
         return false;
     std::vector<std::string> argv = {gPanelPath};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -148,16 +206,16 @@ static std::string num(int v)
 
 bool PanelRun::click(int x0, int y0)
 {
-    return xdo({"mousemove", num(kPanelX + x0), num(kPanelY + y0), "click", "1"});
+    return xdo({"mousemove", num(originX + x0), num(originY + y0), "click", "1"});
 }
 
 bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs)
 {
-    std::vector<std::string> a = {"mousemove", num(kPanelX + fromX), num(kPanelY + fromY), "mousedown", "1"};
+    std::vector<std::string> a = {"mousemove", num(originX + fromX), num(originY + fromY), "mousedown", "1"};
     for (int i = 1; i <= steps; i++) {
         a.insert(a.end(), {"sleep", std::to_string(stepMs / 1000.0), "mousemove",
-                           num(kPanelX + fromX + (toX - fromX) * i / steps),
-                           num(kPanelY + fromY + (toY - fromY) * i / steps)});
+                           num(originX + fromX + (toX - fromX) * i / steps),
+                           num(originY + fromY + (toY - fromY) * i / steps)});
     }
     a.insert(a.end(), {"mouseup", "1"});
     return xdo(a);
@@ -174,9 +232,14 @@ std::string PanelRun::copied(bool button)
 {
     // Ctrl+C with the pointer over the plot leaves the focus where it is.
     bool asked = button ? click(kCopyX + kCopyW / 2, kBottomRowY + kRowH / 2)
-                        : xdo({"mousemove", num(kPanelX + kPlotX + 100), num(kPanelY + kPlotY + 100), "key", "ctrl+c"});
+                        : xdo({"mousemove", num(originX + kPlotX + 100), num(originY + kPlotY + 100), "key", "ctrl+c"});
     if (!asked)
         return "";
+    return clipboard();
+}
+
+std::string PanelRun::clipboard()
+{
     Display *d = x.dpy();
     Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     Atom clipboard = XInternAtom(d, "CLIPBOARD", False);

@@ -8,6 +8,7 @@
 #define POLEZO_PANEL_E2E_RUN_H
 
 #include "harness.h"
+#include "panel_layout.h"
 #include "scene.h"
 
 #include <string>
@@ -27,14 +28,20 @@ struct PanelRun {
     Xvfb server;
     XSession x;
     Child panel;
+    Child windowManager;         // openbox, for the runs that start one
     WindowId panelWindow = 0;
     WindowId viewerWindow = 0;
     std::vector<std::string> env;  // more of the panel's environment, set before start
+    int originX = kPanelX;       // the panel's window on the screen, where clicks aim from
+    int originY = kPanelY;
 
     ~PanelRun();
     // Server, connection, and the panel with args; waits for the panel's
     // window and, unless it is a --print run, the viewer's.
     bool start(const std::vector<std::string> &args, std::string *error);
+    // The same with a window manager running first, which frames the
+    // windows, gives the focus and takes resize requests.
+    bool startWithWindowManager(const std::vector<std::string> &args, std::string *error);
 
     // The viewer the panel runs now: its child, found in /proc. -1 if none.
     pid_t viewerPid();
@@ -52,6 +59,8 @@ struct PanelRun {
 
     // Ctrl+C, or a click on Copy, and the clipboard read back; "" on failure.
     std::string copied(bool button = false);
+    // What the clipboard holds now; "" if nothing answers in time.
+    std::string clipboard();
     // The line the panel reports it has sent, through the clipboard.
     bool copiedParams(Params *p, bool button = false);
 

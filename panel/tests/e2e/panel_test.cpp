@@ -34,7 +34,7 @@ int sliderAt(double position)
     return kSliderX + 10 + (int)lround(position * (kSliderW - 20));
 }
 
-const Rect kMessage = {kMessageX, kMessageY, kMessageW, kRowH};
+const Rect kMessage = {kMessageX, kMessageY, kMessageW, kMessageH};
 Rect wordOf(int control)
 {
     return {kWordX, controlRowY(control), kWordW, kRowH};
@@ -185,7 +185,7 @@ TEST_F(PanelTest, TypedValueIsSentExactlyAndBadOnesAreRefusedInPlace)
     EXPECT_EQ(0.5f, p.poleRadius);
 
     // Text, NaN and a value out of range change nothing, and say so in red.
-    for (const char *bad : {"loud", "nan", "1.5", "-3"}) {
+    for (const char *bad : {"loud", "nan", "2e6", "-3"}) {
         ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), bad));
         Deadline deadline(kRedrawMs);
         while (run.redPixels(wordOf(1)) < 20 && !deadline.passed())
@@ -224,11 +224,10 @@ TEST_F(PanelTest, DesignAppliedAndOneRefused)
 {
     startPanel();
     ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
-    // The first type in the list, at 2 kHz with Q 0.7071.
+    // The first type in the list, at 2 kHz with the Q field as it starts:
+    // 1/sqrt(2), as polezo-design has it. Return in f0 applies it.
     ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "2000"));
-    ASSERT_TRUE(run.click(kApplyX + 20, kDesignRowY + kRowH / 2));
     DesignRequest request = defaultDesignRequest((DesignType)0, 2000);
-    request.widthValue = 0.7071;
     Design d = makeDesign(request);
     ASSERT_TRUE(d.ok) << d.reason;
     Params want = {d.line.poleHz, d.line.poleRadius, d.line.zeroHz, d.line.zeroRadius};
@@ -347,7 +346,7 @@ TEST_F(PanelTest, ViewerClosedFirstThenStartedAgain)
     ASSERT_TRUE(run.panel.running());
 
     // "Start it again" brings a viewer up in the current state.
-    ASSERT_TRUE(run.click(kRestartX + 60, kMessageY + kRowH / 2));
+    ASSERT_TRUE(run.click(kRestartX + 60, kMessageY + kMessageH / 2));
     ASSERT_NE(0u, run.waitForViewerWindow(Deadline(kStartMs)));
     EXPECT_NE(first, run.viewerPid());
     expectInStep();

@@ -1,0 +1,452 @@
+// The panel as a person meets it at the edges: a plot whose range follows
+// the curve, designs shown with their gain, every design's line taken, the
+// detent at radius 1, and, with a window manager running, Escape, Return on
+// a button and a resized window.
+#include "design.h"
+#include "panel_layout.h"
+#include "panel_run.h"
+#include "panel_state.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <sys/wait.h>
+
+namespace {
+
+const Rect kMessage = {kMessageX, kMessageY, kMessageW, kMessageH};
+
+int rowMiddle(int control)
+{
+    return controlRowY(control) + kRowH / 2;
+}
+
+std::string show(const Params &p)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
+    return text;
+}
+
+bool same(const Params &a, Section b)
+{
+    return a.poleFreq == b.poleHz && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroHz &&
+           a.zeroRadius == b.zeroRadius;
+}
+
+// The magnitude curve's blue, and nothing else the plot draws.
+bool isCurve(const Rgb &c)
+{
+    return c.r < 60 && c.g > 30 && c.g < 100 && c.b > 130;
+}
+
+// The rows of the highest and lowest curve pixels in the plot's area of a
+// window of `width` by `height` grown from the built size, and the
+// rightmost column; -1 when there are none.
+struct CurveSpan {
+    int top = -1, bottom = -1, right = -1;
+};
+
+PlotArea grownPlotArea(int width, int height)
+{
+    return plotArea(kPlotX, kPlotY, kPlotW + width - kPanelW, kPlotH + height - kPanelH);
+}
+
+CurveSpan curveSpan(const Image &image, const PlotArea &a)
+{
+    CurveSpan s;
+    for (int row = a.y; row < a.y + a.h && row < image.height; row++)
+        for (int col = a.x; col < a.x + a.w && col < image.width; col++)
+            if (isCurve(image.at(col, row))) {
+                if (s.top < 0)
+                    s.top = row;
+                s.bottom = row;
+                s.right = std::max(s.right, col);
+            }
+    return s;
+}
+
+// The window's pixels with the pointer away, so that neither the plot's
+// cursor nor a tooltip is in them: grabbed until two grabs agree.
+Image grabAway(PanelRun &run)
+{
+    Image image, previous;
+    EXPECT_TRUE(run.xdo({"mousemove", "1910", "1070"}));
+    Deadline deadline(kRedrawMs);
+    while (!deadline.passed()) {
+        EXPECT_TRUE(run.grabPanel(&image));
+        if (!previous.pixels.empty() && previous.pixels.size() == image.pixels.size() &&
+            !memcmp(previous.pixels.data(), image.pixels.data(), image.pixels.size() * sizeof(Rgb)))
+            break;
+        previous = image;
+        run.panel.pump(50);
+    }
+    return image;
+}
+
+class PanelTrustTest : public testing::Test {
+protected:
+    void startPanel(const std::vector<std::string> &args = {})
+    {
+        std::string error;
+        ASSERT_TRUE(run.start(args, &error)) << error;
+    }
+    void startWithWindowManager(const std::vector<std::string> &args = {})
+    {
+        std::string error;
+        ASSERT_TRUE(run.startWithWindowManager(args, &error)) << error;
+    }
+
+    Image grabAway()
+    {
+        return ::grabAway(run);
+    }
+
+    // Picks the design of that index in the design menu: the menu opens as
+    // a window of its own, Down moves through it, Return takes the item.
+    void chooseDesign(int index)
+    {
+        size_t before = run.x.viewableTopLevels().size();
+        ASSERT_TRUE(run.click(kDesignTypeX + 40, kDesignRowY + kRowH / 2));
+        Deadline deadline(kRedrawMs);
+        while (run.x.viewableTopLevels().size() <= before && !deadline.passed())
+            run.panel.pump(20);
+        ASSERT_GT(run.x.viewableTopLevels().size(), before) << "no menu";
+        std::vector<std::string> keys = {"key"};
+        for (int i = 0; i < index; i++)
+            keys.push_back("Down");
+        keys.push_back("Return");
+        ASSERT_TRUE(run.xdo(keys));
+        while (run.x.viewableTopLevels().size() > before && !deadline.passed())
+            run.panel.pump(20);
+    }
+
+    void applyDesign()
+    {
+        ASSERT_TRUE(run.click(kApplyX + 20, kDesignRowY + kRowH / 2));
+    }
+
+    // Waits for the message line to hold refusal red, or not.
+    bool messageRed(bool red)
+    {
+        Deadline deadline(kRedrawMs);
+        while ((run.redPixels(kMessage) >= 20) != red && !deadline.passed())
+            run.panel.pump(20);
+        return (run.redPixels(kMessage) >= 20) == red;
+    }
+
+    PanelRun run;
+};
+
+struct CommandCase {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // what stderr is, or begins with when prefix
+    bool prefix;
+};
+
+// A scale the viewer would refuse is the panel's usage error, said before a
+// viewer starts; with no display, one message names it.
+TEST(PanelTrustCommandLine, ScaleAndDisplayCheckedFirst)
+{
+    const CommandCase cases[] = {
+        {{"-s", "abc"}, 2, "polezo-panel: -s abc: the viewer takes a scale above 0", true},
+        {{"-s", "0", "1000 0.9"}, 2, "polezo-panel: -s 0: the viewer takes", true},
+        {{"2000 2e7"}, 2, "polezo-panel: out of range: the pole radius 20000000 lies outside 0 to 1000000\n", true},
+        {{}, 1, "polezo-panel: Can't open display: :nowhere\n", false},
+        {{"-s", "2"}, 1, "polezo-panel: Can't open display: :nowhere\n", false},
+    };
+    for (const CommandCase &c : cases) {
+        Child panel;
+        std::vector<std::string> argv = {gPanelPath, "--viewer", gPolezoPath};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string error;
+        ASSERT_TRUE(panel.start(argv, {"DISPLAY=:nowhere"}, &error)) << error;
+        panel.closeStdin();
+        int status = -1;
+        ASSERT_TRUE(panel.waitExit(Deadline(kExitMs), &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << describeStatus(status);
+        if (c.prefix) {
+            EXPECT_EQ(0u, panel.err().rfind(c.err, 0)) << panel.err();
+        } else {
+            EXPECT_EQ(c.err, panel.err());
+        }
+        EXPECT_EQ("", panel.out());
+    }
+}
+
+// The curve's highest and lowest points lie inside the plot, and it fills
+// most of its height: a deep notch off the circle, a high resonance whose
+// skirts the old fixed span put on the floor, and a bump of a fraction of
+// a dB.
+TEST(PanelTrust, PlotRangeFollowsTheCurve)
+{
+    for (const char *line : {"1000 0.5 3000 0.99999", "1000 0.99999 0 0", "1000 0.33 1000 0.3"}) {
+        PanelRun one;
+        std::string error;
+        ASSERT_TRUE(one.start({"--print", line}, &error)) << error;
+        Image image = grabAway(one);
+        PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+        CurveSpan s = curveSpan(image, a);
+        ASSERT_GE(s.top, 0) << line << ": no curve";
+        EXPECT_GT(s.top, a.y + 1) << line << ": the curve leaves the top";
+        EXPECT_LT(s.bottom, a.y + a.h - 2) << line << ": the curve lies on the floor";
+        EXPECT_GT(s.bottom - s.top, a.h * 6 / 10) << line << ": the curve is squeezed";
+    }
+}
+
+// The wheel zooms the dB axis: the curve grows and, past the edges, is
+// marked leaving it; a double-click gives back the range that follows it.
+TEST(PanelTrust, WheelZoomsAndDoubleClickGivesTheRangeBack)
+{
+    PanelRun run;
+    std::string error;
+    ASSERT_TRUE(run.start({"--print"}, &error)) << error;
+    PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    Image before = grabAway(run);
+    // Three notches of the wheel up, over the plot's middle.
+    std::string x = std::to_string(run.originX + a.x + a.w / 2), y = std::to_string(run.originY + a.y + a.h / 2);
+    ASSERT_TRUE(run.xdo({"mousemove", x, y, "click", "4", "click", "4", "click", "4"}));
+    Image zoomed = grabAway(run);
+    CurveSpan s1 = curveSpan(zoomed, a);
+    int marks = 0;
+    for (int col = a.x; col < a.x + a.w; col++) {
+        const Rgb &c = zoomed.at(col, a.y + 1);
+        marks += c.r > 200 && c.g < 40 && c.b > 90;  // the leaving mark's magenta
+    }
+    EXPECT_GT(marks, 0) << "the curve left the top unmarked";
+    EXPECT_LE(s1.top, a.y + 2) << "the zoomed curve does not reach the top";
+    ASSERT_TRUE(run.xdo({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"}));
+    Image back = grabAway(run);
+    // The plot alone: the click moved the keyboard focus off the first slider.
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (int row = kPlotY; row < kPlotY + kPlotH; row++)
+        for (int col = kPlotX; col < kPlotX + kPlotW; col++) {
+            const Rgb &p = before.at(col, row), &q = back.at(col, row);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                x0 = std::min(x0, col), x1 = std::max(x1, col);
+                y0 = std::min(y0, row), y1 = std::max(y1, row);
+            }
+        }
+    EXPECT_EQ(-1, x1) << "a double-click did not give back the automatic range: pixels differ in " << x0 << ".."
+                      << x1 << " x " << y0 << ".." << y1;
+}
+
+// A 1 kHz low-pass: the line as polezo-design makes it, and the filter the
+// panel shows with the gain the section leaves out, 0 dB at DC.
+TEST_F(PanelTrustTest, DesignShownWithItsGain)
+{
+    startPanel();
+    chooseDesign(DESIGN_LOWPASS);
+    applyDesign();
+    DesignRequest request = defaultDesignRequest(DESIGN_LOWPASS, 1000);
+    Design d = makeDesign(request);
+    ASSERT_TRUE(d.ok) << d.reason;
+    std::string text = run.copied();
+    Params p = {};
+    ASSERT_EQ(4, sscanf(text.c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius))
+        << text;
+    EXPECT_TRUE(same(p, d.line)) << show(p) << " is not the design's line";
+    EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty()) << "the viewer has not the line alone";
+
+    // b with the gain over a, at z = 1, worked out here: 1.
+    long double b[3], a[3], gain;
+    const char *at = strstr(text.c_str(), "b = [");
+    ASSERT_NE(nullptr, at) << text;
+    ASSERT_EQ(7, sscanf(at, "b = [%Lf, %Lf, %Lf]\na = [%Lf, %Lf, %Lf]\ngain = %Lf", &b[0], &b[1], &b[2], &a[0], &a[1],
+                        &a[2], &gain))
+        << text;
+    EXPECT_NEAR(1.0L, (b[0] + b[1] + b[2]) / (a[0] + a[1] + a[2]), 1e-6L) << text;
+    EXPECT_NEAR((long double)d.gain, gain, 1e-6L * d.gain);
+
+    // On the plot the passband runs along a labelled grid line, the 0 dB
+    // one, less than a label's step from the top: the curve peaks at 0 dB.
+    Image image = grabAway();
+    PlotArea area = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    int curveRow = -1;
+    for (int row = area.y; row < area.y + area.h && curveRow < 0; row++)
+        if (isCurve(image.at(area.x + 3, row)))
+            curveRow = row;
+    ASSERT_GE(curveRow, 0);
+    std::vector<int> gridRows;
+    for (int row = area.y; row < area.y + area.h; row++) {
+        int grey = 0;
+        for (int col = area.x; col < area.x + area.w; col++) {
+            const Rgb &c = image.at(col, row);
+            grey += c.r == c.g && c.g == c.b && c.r > 215 && c.r < 235;
+        }
+        if (grey > area.w / 3)
+            gridRows.push_back(row);
+    }
+    ASSERT_GE(gridRows.size(), 3u);
+    // The curve covers its own grid line where the two meet.
+    EXPECT_TRUE(std::find_if(gridRows.begin(), gridRows.end(), [&](int r) { return abs(r - curveRow) <= 2; }) !=
+                gridRows.end())
+        << "the passband at row " << curveRow << " lies on no labelled line";
+    int step = gridRows[1] - gridRows[0];
+    EXPECT_LT(curveRow - area.y, step) << "more than a label's step below the top";
+}
+
+// The all-pass at its defaults puts its zeros at 1.106, past the slider:
+// taken, sent, and the slider says "beyond".
+TEST_F(PanelTrustTest, AllPassDesignApplied)
+{
+    startPanel();
+    chooseDesign(DESIGN_ALLPASS);
+    applyDesign();
+    Design d = makeDesign(defaultDesignRequest(DESIGN_ALLPASS, 1000));
+    ASSERT_TRUE(d.ok) << d.reason;
+    ASSERT_GT(d.line.zeroRadius, 1.1f);
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_TRUE(same(p, d.line)) << show(p);
+    EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
+    EXPECT_TRUE(messageRed(false)) << "the design was refused";
+
+    // The same line given on the command line starts a panel.
+    char line[128];
+    formatSectionLine(d.line, line, sizeof line);
+    line[strcspn(line, "\n")] = 0;
+    PanelRun second;
+    std::string error;
+    ASSERT_TRUE(second.start({"--print", line}, &error)) << error;
+    ASSERT_TRUE(second.copiedParams(&p));
+    EXPECT_TRUE(same(p, d.line)) << show(p);
+}
+
+// Dragging the pole radius's knob near 1 lands on exactly 1 over a few
+// pixels, not one: the detent.
+TEST_F(PanelTrustTest, RadiusOneIsADetent)
+{
+    startPanel({"--print"});
+    int middle = kSliderX + 10 + (int)lround(0.77 * (kSliderW - 20));
+    int onOne = 0, first = 0, last = 0;
+    std::string seen;  // offset: radius, for a failure's message
+    for (int dx = -20; dx <= 12; dx++) {
+        ASSERT_TRUE(run.drag(kSliderX + 60, rowMiddle(POLE_RADIUS), middle + dx, rowMiddle(POLE_RADIUS), 8, 5));
+        Params p = {};
+        ASSERT_TRUE(run.copiedParams(&p));
+        char one[48];
+        snprintf(one, sizeof one, " %d:%.9g", dx, p.poleRadius);
+        seen += one;
+        if (p.poleRadius == 1) {
+            if (!onOne)
+                first = dx;
+            last = dx;
+            onOne++;
+        }
+    }
+    EXPECT_GE(onOne, 3) << "radius 1 is no detent:" << seen;
+    EXPECT_LE(onOne, 8) << "the detent is more than a few pixels:" << seen;
+    EXPECT_EQ(onOne, last - first + 1) << "the pixels on 1 are not together:" << seen;
+}
+
+// Under a window manager, which gives the focus: Escape in a field with an
+// unsent edit puts the sent value back; Escape again closes the panel.
+TEST_F(PanelTrustTest, EscapePutsBackAnEditThenCloses)
+{
+    startWithWindowManager();
+    ASSERT_TRUE(viewerShows(run, {1000, 0.98f, 6000, 1}, Deadline(kStartMs)).empty());
+    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(POLE_HZ)));
+    ASSERT_TRUE(run.xdo({"key", "ctrl+a", "type", "--delay", "5", "--", "123"}));
+    ASSERT_TRUE(run.xdo({"key", "Escape"}));
+    // Return now sends what the field holds: the value put back.
+    ASSERT_TRUE(run.xdo({"key", "Return"}));
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_EQ(1000, p.poleFreq) << "Escape did not put back the edit";
+    ASSERT_TRUE(run.panel.running()) << "Escape closed the panel over an edit";
+
+    // A refused value is an unsent edit too: Escape takes the refusal away.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "loud"));
+    ASSERT_TRUE(messageRed(true)) << "no refusal";
+    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(POLE_HZ)));
+    ASSERT_TRUE(run.xdo({"key", "Escape"}));
+    EXPECT_TRUE(messageRed(false)) << "the refusal stayed";
+    ASSERT_TRUE(run.panel.running());
+
+    pid_t viewer = run.viewerPid();
+    ASSERT_TRUE(run.xdo({"key", "Escape"}));
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status)) << "Escape with nothing to put back did not close";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(processGone(viewer));
+}
+
+// Return on a focused button presses it, as Space does; Return in a design
+// field applies the design.
+TEST_F(PanelTrustTest, ReturnPressesAButtonAndAppliesADesign)
+{
+    startWithWindowManager();
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_EQ(-1, p.zeroRadius);
+    ASSERT_TRUE(run.xdo({"key", "Return"}));
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_EQ(6000, p.zeroFreq) << "Return did not press the focused check button";
+
+    ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "3000"));
+    Design d = makeDesign(defaultDesignRequest(DESIGN_RESONATOR, 3000));
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_TRUE(same(p, d.line)) << show(p) << ": Return in f0 did not apply";
+    EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
+}
+
+// A window manager takes the resize: the plot grows with the window, the
+// controls move with it, and a long refusal stays inside.
+TEST_F(PanelTrustTest, ResizeKeepsEveryControlAndMessageVisible)
+{
+    startWithWindowManager();
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "a far too long and not at all numeric text"));
+    ASSERT_TRUE(messageRed(true));
+    const int width = 1100, height = 900;
+    ASSERT_TRUE(run.xdo({"windowsize", std::to_string(run.panelWindow), std::to_string(width),
+                         std::to_string(height)}));
+    Geometry g = {};
+    Deadline deadline(kRedrawMs);
+    while (run.x.geometry(run.panelWindow, &g) && (g.width != width || g.height != height) && !deadline.passed())
+        run.panel.pump(20);
+    ASSERT_EQ(width, g.width) << "the window manager kept the size";
+    ASSERT_EQ(height, g.height);
+
+    Image image = grabAway();
+    CurveSpan s = curveSpan(image, grownPlotArea(width, height));
+    PlotArea grown = grownPlotArea(width, height);
+    EXPECT_GE(s.right, grown.x + grown.w - 4) << "the plot did not grow to the right";
+    EXPECT_GT(s.bottom - s.top, (kPlotH - 54) * 8 / 10) << "the plot did not keep its curve";
+    // The message's red lies inside the window, on two lines at most.
+    int redRight = -1, redBottom = -1;
+    for (int row = 0; row < image.height; row++)
+        for (int col = 0; col < image.width; col++) {
+            const Rgb &c = image.at(col, row);
+            if (c.r > 140 && c.g < 70 && c.b < 70 && row < grown.y - 100) {
+                redRight = std::max(redRight, col);
+                redBottom = std::max(redBottom, row);
+            }
+        }
+    ASSERT_GE(redRight, 0) << "the message has gone";
+    EXPECT_LT(redRight, width - 4);
+    EXPECT_LT(redBottom, kMessageY + kMessageH + 2);
+
+    // Copy, moved along the bottom with the plot, still copies: a new line
+    // reaches the clipboard the panel already holds.
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    double sx = (double)(kPlotW + width - kPanelW) / kPlotW;
+    auto scaled = [&](int x) { return kPlotX + (int)lround((x - kPlotX) * sx); };
+    ASSERT_TRUE(run.type(scaled(kFieldX) + 30, rowMiddle(POLE_HZ), "1500"));
+    ASSERT_TRUE(run.click(scaled(kCopyX) + 20, kBottomRowY + height - kPanelH + kRowH / 2));
+    Deadline copyDeadline(kRedrawMs);
+    std::string text;
+    while ((text = run.clipboard()).rfind("1500 ", 0) != 0 && !copyDeadline.passed())
+        run.panel.pump(20);
+    EXPECT_EQ(0u, text.rfind("1500 ", 0)) << "Copy after the resize: " << text;
+}
+
+}  // namespace
