@@ -230,13 +230,14 @@ void ZPlane::draw()
     fl_push_clip(x(), y(), w(), h());
     fl_color(FL_WHITE);
     fl_rectf(x(), y(), w(), h());
+    // Zero width for the guides, axes and circle: X's thin lines, the fast ones.
+    fl_line_style(0);
     drawGuides();
     fl_color(kAxisColor);
     double far = kViewReach * 1.5;
     lineInView({-far, 0}, {far, 0});
     lineInView({0, -far}, {0, far});
     fl_color(kCircleColor);
-    fl_line_style(FL_SOLID, 1);
     circleInView(1);
     drawMarks();
     drawScale();

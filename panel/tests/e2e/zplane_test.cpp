@@ -355,6 +355,75 @@ TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
     EXPECT_EQ(q.zeroFreq, r.zeroFreq);
 }
 
+TEST_F(ZPlaneTest, ADragOutOfTheWindowStopsAtTheEdgeAndEndsAtTheRelease)
+{
+    startPanel({"--print", "1000 0.98 6000 1"});
+    int x, y;
+    plane.markPixel(1000, 0.98, &x, &y);
+    // Up past the top of the panel's window, and the button up there.
+    int outX = kZPlaneX + 250, outY = -60;
+    ASSERT_TRUE(drag(x, y, outX, outY, 30));
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    // Where the pointer left the top edge: the angle there, and the radius
+    // at its end, 1.1, the edge being farther out.
+    EXPECT_NEAR(plane.hzAt(outX, kZPlaneY), p.poleFreq, 2 * plane.hzPerPixel(1)) << show(p);
+    EXPECT_EQ(1.1f, p.poleRadius) << show(p);
+    // The drag is over: the pointer back over the z-plane moves nothing.
+    ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + kZPlaneX + 60), num(kPanelY + kZPlaneY + 60), "mousemove",
+                         num(kPanelX + kZPlaneX + 70), num(kPanelY + kZPlaneY + 90)}));
+    Params q = {};
+    ASSERT_TRUE(run.copiedParams(&q));
+    EXPECT_TRUE(same(p, q)) << show(q);
+}
+
+// How many pixels of a rectangle of the panel's window pass `is`.
+template <typename Test> int pixelsOf(PanelRun &run, const Rect &r, Test is)
+{
+    Image image;
+    if (!run.grabPanel(&image))
+        return -1;
+    int n = 0;
+    for (int row = r.y; row < r.y + r.h && row < image.height; row++)
+        for (int col = r.x; col < r.x + r.w && col < image.width; col++)
+            n += is(image.at(col, row));
+    return n;
+}
+
+TEST_F(ZPlaneTest, WhileDraggingAReadoutInTheStabilityColourFollowsThePointer)
+{
+    startPanel({"--print", "1000 0.9 6000 1"});
+    int x, y;
+    plane.markPixel(1000, 0.9, &x, &y);
+    auto green = [](const Rgb &c) { return c.g > 80 && c.r < 60 && c.b < 90; };
+    auto red = [](const Rgb &c) { return c.r > 150 && c.g < 40 && c.b < 40; };
+    // To the middle of the left half, inside the circle, the button held.
+    int toX = kZPlaneX + 60, toY = kZPlaneY + 120;
+    ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + x), num(kPanelY + y), "mousedown", "1", "mousemove",
+                         num(kPanelX + toX), num(kPanelY + toY)}));
+    // Below and to the right of the pointer: the words, green for stable.
+    const Rect beside = {toX + 14, toY + 14, 150, 16};
+    Deadline deadline(kRedrawMs);
+    while (pixelsOf(run, beside, green) < 30 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_GE(pixelsOf(run, beside, green), 30) << "no readout beside the pointer";
+    EXPECT_EQ(0, pixelsOf(run, beside, red));
+    // Out past the circle: the same place turns red.
+    int outX = kZPlaneX + 20, outY = kZPlaneY + 60;
+    ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + outX), num(kPanelY + outY)}));
+    const Rect out = {outX + 14, outY + 14, 150, 16};
+    deadline = Deadline(kRedrawMs);
+    while (pixelsOf(run, out, red) < 300 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_GE(pixelsOf(run, out, red), 300) << "the readout is not red for unstable poles";
+    ASSERT_TRUE(run.xdo({"mouseup", "1"}));
+    // Released: the readout goes.
+    deadline = Deadline(kRedrawMs);
+    while (pixelsOf(run, out, red) > 0 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_EQ(0, pixelsOf(run, out, red));
+}
+
 TEST_F(ZPlaneTest, FixedZerosStayAndSayWhy)
 {
     startPanel({"1000 0.98 -1 -1"});
