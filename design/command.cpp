@@ -222,5 +222,6 @@ int finishOutput(int status)
 
 void describeDb(double v, char *buf, size_t size)
 {
-    snprintf(buf, size, "%+.2f dB", v);
+    // What rounds to 0.00 is 0, never -0.00.
+    snprintf(buf, size, "%+.2f dB", fabs(v) < 0.005 ? 0.0 : v);
 }

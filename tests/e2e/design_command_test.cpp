@@ -144,6 +144,9 @@ const CommandCase kCommandCases[] = {
     // No peak, gains or bandwidth for a filter whose output does not settle.
     {"InfoOnTheUnitCircle", {"info", "-1 -1 -1 -1"}, 0,
      "line +-1 -1 -1 -1\n(.*\n)*stability +on the unit circle\nresponse +none: .*never dies away.*\n", ""},
+    // A gain that rounds to 0.00 dB is +0.00, never -0.00.
+    {"InfoNoMinusZeroDb", {"info", "1000 0.5 1000 0.5000001"}, 0,
+     "(.*\n)*peak +\\+0\\.00 dB at .*\nat 0 Hz +\\+0\\.00 dB\nat 22050 Hz +\\+0\\.00 dB\n.*\n", ""},
     {"InfoUnstable", {"info", "1000 1.5 0 0"}, 0, "(.*\n)*stability +unstable\nresponse +none: .*grows without bound\n", ""},
     {"ResponseOnTheUnitCircle", {"response", "-1 -1 -1 -1"}, 1, "", "polezo-design: no response: .*never dies away.*\n"},
     {"ResponseUnstable", {"response", "1000 1.5 0 0"}, 1, "", "polezo-design: no response: .*grows without bound\n"},
@@ -314,6 +317,26 @@ TEST(DesignCommandSweep, IsPacedByTheClock)
     EXPECT_LT(lines(c.out()).size(), 20u) << c.out();
     EXPECT_TRUE(c.running());
     c.kill();
+}
+
+// A rate too low for a line between the ends still lasts the seconds
+// given: FROM at once, and TO only after them, not at once.
+TEST(DesignCommandSweep, LastsItsSecondsAtALowRate)
+{
+    Child c;
+    std::string error, none;
+    ASSERT_TRUE(c.start({POLEZO_DESIGN_PATH, "sweep", "100 0.9 0 0", "200 0.9 0 0", "--seconds", "1", "--rate", "0.1"},
+                        {}, &error, &none))
+        << error;
+    ASSERT_TRUE(c.waitForStdout(1, Deadline(kExitMs)));
+    c.pump(50);
+    EXPECT_EQ(std::vector<std::string>{"100 0.899999976 0 0"}, lines(c.out()));
+    EXPECT_TRUE(c.running()) << "ended before its second";
+    int status = -1;
+    ASSERT_TRUE(c.waitExit(Deadline(kExitMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> want = {"100 0.899999976 0 0", "200 0.899999976 0 0"};
+    EXPECT_EQ(want, lines(c.out()));
 }
 
 }  // namespace
