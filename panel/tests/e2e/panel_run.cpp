@@ -241,8 +241,14 @@ std::string PanelRun::copied(bool button)
 std::string PanelRun::clipboard()
 {
     Display *d = x.dpy();
-    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    // The first copy of a run: the panel takes the selection only once it
+    // has read the key or the click, and a request before then finds no one.
+    // Once it owns the selection, requests queue behind what it has still to read.
+    Deadline owned(kRedrawMs);
+    while (XGetSelectionOwner(d, clipboard) == None && !owned.passed())
+        panel.pump(10);
+    Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
     Atom into = XInternAtom(d, "POLEZO_E2E_CLIP", False);
     XConvertSelection(d, clipboard, utf8, into, w, CurrentTime);

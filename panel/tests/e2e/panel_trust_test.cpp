@@ -6,6 +6,7 @@
 #include "panel_layout.h"
 #include "panel_run.h"
 #include "panel_state.h"
+#include "panel_text.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,15 @@ TEST_F(PanelTrustTest, AllPassDesignApplied)
     EXPECT_TRUE(same(p, d.line)) << show(p);
     EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
     EXPECT_TRUE(messageRed(false)) << "the design was refused";
+    // The zero radius's word, empty for a radius on the slider, says "beyond".
+    Image image = grabAway();
+    int ink = 0;
+    for (int row = controlRowY(ZERO_RADIUS); row < controlRowY(ZERO_RADIUS) + kRowH; row++)
+        for (int col = kWordX; col < kWordX + kWordW; col++) {
+            const Rgb &c = image.at(col, row);
+            ink += c.r < 90 && c.g < 90 && c.b < 90;
+        }
+    EXPECT_GT(ink, 20) << "no \"beyond\" beside the zero radius";
 
     // The same line given on the command line starts a panel.
     char line[128];
@@ -396,6 +406,19 @@ TEST_F(PanelTrustTest, ReturnPressesAButtonAndAppliesADesign)
     ASSERT_TRUE(run.copiedParams(&p));
     EXPECT_TRUE(same(p, d.line)) << show(p) << ": Return in f0 did not apply";
     EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
+
+    // Ctrl+C with a field's text selected copies that text, not the line.
+    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(POLE_RADIUS)));
+    ASSERT_TRUE(run.xdo({"key", "ctrl+a", "ctrl+c"}));
+    // The field's text: the shortest that reads back to the radius.
+    char radius[32];
+    formatField(d.line.poleRadius, radius, sizeof radius);
+    ASSERT_EQ(d.line.poleRadius, strtof(radius, nullptr));
+    Deadline deadline(kRedrawMs);
+    std::string text;
+    while ((text = run.clipboard()) != radius && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_EQ(radius, text) << "Ctrl+C in a field with a selection";
 }
 
 // A window manager takes the resize: the plot grows with the window, the
