@@ -11,8 +11,6 @@
 
 namespace {
 
-const Section kFixed = {-1, -1, -1, -1};
-
 bool same(Section a, Section b)
 {
     return a.poleHz == b.poleHz && a.poleRadius == b.poleRadius && a.zeroHz == b.zeroHz &&

@@ -157,7 +157,7 @@ TEST(LabelPlace, WhereTheCurveIsNot)
     // A curve across the top third near x = 0.5, low elsewhere.
     CurvePoint p[101];
     for (int i = 0; i <= 100; i++)
-        p[i] = {i / 100.0, fabs(i - 50) < 10 ? 0.95 : 0.1, 0};
+        p[i] = {i / 100.0, abs(i - 50) < 10 ? 0.95 : 0.1, 0};
     const double h = 0.06;
     EXPECT_DOUBLE_EQ(0, labelPlace(p, 101, 0.5, 0.02, h, 1)) << "a pole's x moves off the peak";
     EXPECT_DOUBLE_EQ(1 - h, labelPlace(p, 101, 0.2, 0.02, h, 1)) << "and stays at the top elsewhere";

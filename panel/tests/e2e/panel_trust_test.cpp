@@ -201,17 +201,37 @@ TEST(PanelTrust, PlotRangeFollowsTheCurve)
     }
 }
 
-// The wheel zooms the dB axis: the curve grows and, past the edges, is
-// marked leaving it; a double-click gives back the range that follows it.
-TEST(PanelTrust, WheelZoomsAndDoubleClickGivesTheRangeBack)
+// Dark text in the plot's top margin, where the cursor's readout goes.
+int marginInk(const Image &image, const PlotArea &a)
+{
+    int ink = 0;
+    for (int row = a.y - 18; row < a.y - 4; row++)
+        for (int col = a.x + 24; col < a.x + a.w - 60; col++) {
+            const Rgb &c = image.at(col, row);
+            ink += c.r < 90 && c.g < 90 && c.b < 90;
+        }
+    return ink;
+}
+
+// The pointer over the plot reads out the response under it; the wheel
+// zooms the dB axis: the curve grows and, past the edges, is marked leaving
+// it; a double-click gives back the range that follows it.
+TEST(PanelTrust, CursorWheelAndDoubleClick)
 {
     PanelRun run;
     std::string error;
     ASSERT_TRUE(run.start({"--print"}, &error)) << error;
     PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
     Image before = grabAway(run);
-    // Three notches of the wheel up, over the plot's middle.
+    EXPECT_EQ(0, marginInk(before, a)) << "a readout with the pointer away";
     std::string x = std::to_string(run.originX + a.x + a.w / 2), y = std::to_string(run.originY + a.y + a.h / 2);
+    ASSERT_TRUE(run.xdo({"mousemove", x, y}));
+    Deadline deadline(kRedrawMs);
+    Image over;
+    while (run.grabPanel(&over) && marginInk(over, a) < 30 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_GE(marginInk(over, a), 30) << "no readout under the pointer";
+    // Three notches of the wheel up, over the plot's middle.
     ASSERT_TRUE(run.xdo({"mousemove", x, y, "click", "4", "click", "4", "click", "4"}));
     Image zoomed = grabAway(run);
     CurveSpan s1 = curveSpan(zoomed, a);
