@@ -51,10 +51,16 @@ check never-there "DISPLAY=:$free" 1 "" "no X server answers on DISPLAY=:$free"
 check never-there-remote "DISPLAY=127.0.0.1:$free" 1 "" "no X server answers on DISPLAY=127.0.0.1:$free"
 
 # A real server: live, Polezo starts on it; killed with SIGKILL, its socket
-# file stays behind and must not count as a server.
+# file stays behind and must not count as a server. Its number is one of
+# its own, far above those other tests' servers take (the lowest free), so
+# that none of them starts on it once it is killed.
+own=
+for n in $(seq 1800 1899); do
+  if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then own=$n; break; fi
+done
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb ":$own" -displayfd 3 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
 number=$(timeout 15 head -n1 "$fifo")
 rm -f "$fifo"
