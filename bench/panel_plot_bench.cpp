@@ -24,7 +24,7 @@ static void redraw(benchmark::State &state, FreqAxisKind axis, int phase)
 {
     plotSetAxis(axis);
     plotShowPhase(phase);
-    plotSetSection(kSections[state.range(0)]);
+    plotSetSection(kSections[state.range(0)], 0);
     for (auto _ : state) {
         plot->damage(FL_DAMAGE_ALL);
         Fl::flush();

@@ -213,12 +213,17 @@ void buildListenRow(Section heard, const char *listen, const char *sound)
     sourceChoice = new Fl_Choice(kSourceX, kListenRowY, kSourceW, kRowH);
     for (const char *label : kSourceLabels)
         sourceChoice->add(label);
+    sourceChoice->tooltip("What Listen plays through the section: noise, pink noise, a sawtooth, an impulse "
+                          "train or a sound file");
     sourceChoice->callback(sourceCb);
     pitchField = numberField(kPitchX, kPitchW, "Pitch", pitchHz);
+    pitchField->tooltip("The sawtooth's and the impulse train's pitch in Hz; Return sets it");
     pitchField->callback(pitchCb);
     levelField = numberField(kLevelX, kLevelW, "dBFS", level.levelDb);
+    levelField->tooltip("Where the section's peak sits, in dBFS, at most 0; Return sets it");
     levelField->callback(levelCb);
     Fl_Button *file = new Fl_Button(kSoundFileX, kListenRowY, kSoundFileW, kRowH, "File...");
+    file->tooltip("Chooses a sound file to play, looped and mixed to mono");
     file->callback(chooseFileCb);
     listenNews = new Fl_Box(FL_FLAT_BOX, kListenNewsX, kListenRowY, kListenNewsW, kRowH, nullptr);
     listenNews->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);

@@ -38,10 +38,10 @@ void clearMessage(void);
 
 // The viewer, or with path null standard output: started before the window
 // is built, and what went wrong then told once it is (message_row.cpp).
-// Whether a write to standard output has failed (--print): the exit status is then 1.
-int outputHasFailed(void);
 void startLink(const char *path, const char *scale);
 void showStartNews(void);
+// Whether a write to standard output has failed (--print): the exit status is then 1.
+int outputHasFailed(void);
 // Ends the viewer and the panel, status 0 (panel.cpp).
 [[noreturn]] void quitPanel(void);
 

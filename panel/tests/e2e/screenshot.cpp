@@ -28,6 +28,9 @@ int main(int argc, char **argv)
     }
 
     PanelRun run;
+    // SDL's silent driver: Listen as on a machine with sound, no device's
+    // complaint in the picture.
+    run.env = {"SDL_AUDIODRIVER=dummy"};
     std::string error;
     if (!run.start(args, &error)) {
         fprintf(stderr, "%s\n", error.c_str());
