@@ -9,8 +9,9 @@
 #   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
 #      a pipe, per update and from exec to the first picture
-#   6. the panel: start-up, idle, a drag and one plot redraw; matplotlib's
-#      z-plane dragged by the same motions
+#   6. the panel: start-up, idle, a drag of a slider and of the z-plane's
+#      pole, one plot redraw and one z-plane redraw; matplotlib's z-plane
+#      dragged by the same motions
 #   7. sound: Listen's audio callback per 256-frame buffer, late buffers
 #      during a drag with the other cores busy, a change in the panel to
 #      the first sample played that reflects it, and
