@@ -313,27 +313,41 @@ void countMarks(const Image &image, int x, int y, int *red, int *green)
         }
 }
 
+// Grabs the panel until `done` holds of it, or the deadline passes.
+template <typename Done> bool awaitPanel(PanelRun &run, Image *image, Done done)
+{
+    Deadline deadline(kRedrawMs);
+    while (!(run.grabPanel(image) && done(*image))) {
+        if (deadline.passed())
+            return false;
+        run.panel.pump(20);
+    }
+    return true;
+}
+
 TEST_F(ZPlaneTest, AZeroOnAPoleLeavesBothMarksInSight)
 {
     startPanel({"3000 0.9 3000 0.9"});
+    int x[2], y[2], red, green;
+    for (int lower = 0; lower < 2; lower++)
+        plane.markPixel(3000, 0.9, &x[lower], &y[lower], lower);
+    // Once the z-plane is drawn, both marks show at both places.
     Image image;
-    ASSERT_TRUE(run.grabPanel(&image));
-    for (int lower = 0; lower < 2; lower++) {
-        int x, y, red, green;
-        plane.markPixel(3000, 0.9, &x, &y, lower);
-        countMarks(image, x, y, &red, &green);
-        EXPECT_GE(red, 12) << "no X to see, lower " << lower;
-        EXPECT_GE(green, 20) << "no O to see, lower " << lower;
-    }
+    EXPECT_TRUE(awaitPanel(run, &image, [&](const Image &im) {
+        for (int lower = 0; lower < 2; lower++) {
+            countMarks(im, x[lower], y[lower], &red, &green);
+            if (red < 12 || green < 20)
+                return false;
+        }
+        return true;
+    })) << "X " << red << " and O " << green << " pixels";
     // Apart again, nothing of the zero is left where the pole is.
     ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(3) + kRowH / 2, "0.5"));
     expectInStep();
-    ASSERT_TRUE(run.grabPanel(&image));
-    int x, y, red, green;
-    plane.markPixel(3000, 0.9, &x, &y);
-    countMarks(image, x, y, &red, &green);
-    EXPECT_GE(red, 12);
-    EXPECT_EQ(0, green);
+    EXPECT_TRUE(awaitPanel(run, &image, [&](const Image &im) {
+        countMarks(im, x[0], y[0], &red, &green);
+        return red >= 12 && green == 0;
+    })) << "X " << red << " and O " << green << " pixels";
 }
 
 TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
