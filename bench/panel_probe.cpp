@@ -9,7 +9,8 @@
 //            events per second: event to the viewer's picture of it, and
 //            the last motion to the picture of the panel's final line
 //   zdrag    with --zplane-pole X,Y: the upper pole mark of the z-plane,
-//            at X,Y in the panel's window at its start, dragged the same way
+//            at X,Y in the panel's window at its start, dragged the same way;
+//            --zplane-pole start finds it from the layout and the start line
 //
 // A picture counts as shown once the viewer's window equals, pixel for
 // pixel, the picture the line gives (tests/e2e/scene.h); panel_drag.h says
@@ -19,8 +20,10 @@
 #include "figures.h"
 #include "panel_drag.h"
 #include "panel_layout.h"
+#include "panel_args.h"
 #include "panel_session.h"
 #include "proc_sample.h"
+#include "zplane_view.h"
 
 #include <cmath>
 #include <csignal>
@@ -84,7 +87,7 @@ static void runIdle(XSession &x)
 static void usage(const char *argv0)
 {
     fprintf(stderr, "usage: %s --panel PATH --polezo PATH --relay PATH [--record FILE] [--reps N] [--runs N] "
-                    "[--idle S] [--zplane-pole X,Y]\n", argv0);
+                    "[--idle S] [--zplane-pole X,Y | --zplane-pole start]\n", argv0);
     exit(2);
 }
 
@@ -110,7 +113,14 @@ int main(int argc, char **argv)
             sliderDrag.runs = zplaneDrag.runs = atoi(v.c_str());
         else if (a == "--idle")
             idleSeconds = atof(v.c_str());
-        else if (a == "--zplane-pole" && sscanf(v.c_str(), "%d,%d", &zplaneDrag.x, &zplaneDrag.y) == 2)
+        else if (a == "--zplane-pole" && v == "start") {
+            // Where the whole view draws the start line's upper pole.
+            ZView whole = wholeView(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
+            PixelPoint pole = pixelOf(whole, markPoint(polePlace(kStartSection), 0));
+            zplaneDrag.x = (int)lround(pole.x);
+            zplaneDrag.y = (int)lround(pole.y);
+            zplaneGiven = true;
+        } else if (a == "--zplane-pole" && sscanf(v.c_str(), "%d,%d", &zplaneDrag.x, &zplaneDrag.y) == 2)
             zplaneGiven = true;
         else
             usage(argv[0]);

@@ -167,10 +167,21 @@ def panel_rows(out, p):
     ]
 
 
-def zplane_rows(z):
-    """The z-plane drag beside matplotlib's, when that step ran."""
+def zplane_rows(out, z):
+    """The z-plane drag beside matplotlib's, when that step ran, and one
+    redraw of the z-plane."""
     g = lambda k: fig(z, k)  # noqa: E731
     rows = []
+    redraw = results.gbench(out, "zplane_draw.json")
+    if redraw:
+        whole = redraw.get("BM_ZPlaneRedraw/0", {})
+        zoomed = redraw.get("BM_ZPlaneRedrawZoomed", {})
+        dragging = redraw.get("BM_ZPlaneRedrawDragging", {})
+        rows.append(("one redraw of the z-plane, 254 × 254 (draw, copy to the window, XSync), median: "
+                     "whole circle / zoomed ×256 / with the drag's readout",
+                     "%s ms wall (goal < 0.5 ms), %s ms CPU" % (
+                         slash(whole.get("real_ms", math.nan), zoomed.get("real_ms", math.nan),
+                               dragging.get("real_ms", math.nan)), num(whole.get("cpu_ms", math.nan)))))
     if not math.isnan(g("mpl_zplane.drag.latency_median")):
         rows.append(("matplotlib z-plane (pick, motion, `set_data`, freqz curve): motion → its canvas updated, "
                      "median / p90 / max", "%s ms; %s motions, %s draws" % (
@@ -208,7 +219,7 @@ def page(out):
     parts += ["- %s: %s (%s)" % ("met" if state == "met" else "**missed**", text, detail)
               for state, text, detail in results.read_goals(out)]
     parts += ["", "### polezo-panel", "", table(panel_rows(out, p))]
-    zrows = zplane_rows(p)
+    zrows = zplane_rows(out, p)
     if zrows:
         parts += ["", "### Dragging in the z-plane", "", table(zrows)]
     failed = sorted(k.split(".")[0] for d in (f, p) for k in d if k.endswith(".failed"))

@@ -4,7 +4,7 @@
 #define POLEZO_PANEL_LAYOUT_H
 
 const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
-const int kPanelW = 702, kPanelH = 716;
+const int kPanelW = 702, kPanelH = 690;   // 70 + 690: on a 768-pixel screen
 
 // The four controls, one row each: slider, field, and the unit or the word
 // that refuses a typed value.
@@ -42,9 +42,9 @@ const int kSectionAloneX = 572, kSectionAloneW = 120;
 
 // The z-plane, square, with the line under it that names its modifiers;
 // the plot to its right, its switches and Copy under it.
-const int kZPlaneX = 10, kZPlaneY = 376, kZPlaneW = 280, kZPlaneH = 280;
-const int kZPlaneHintY = 658;
-const int kPlotX = 298, kPlotY = 376, kPlotW = 394, kPlotH = 268;
+const int kZPlaneX = 10, kZPlaneY = 376, kZPlaneW = 254, kZPlaneH = 254;
+const int kZPlaneHintY = 632;
+const int kPlotX = 272, kPlotY = 376, kPlotW = 420, kPlotH = 242;
 
 // The plot's inner area, inside the labels, for a plot widget at x, y of
 // w by h: the window's plot grows with the window.
@@ -58,14 +58,14 @@ inline PlotArea plotArea(int x, int y, int w, int h)
     return a;
 }
 
-const int kBottomRowY = 650;
-const int kLogAxisX = 298, kLogAxisW = 150;
-const int kPhaseX = 452, kPhaseW = 80;
+const int kBottomRowY = 624;
+const int kLogAxisX = 272, kLogAxisW = 150;
+const int kPhaseX = 426, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
 
 // Listen: the toggle, the source, its pitch, the level, the file button and
 // what Listen has to say (muted, no device, the file playing).
-const int kListenRowY = 682;
+const int kListenRowY = 656;
 const int kListenX = 10, kListenW = 76;
 const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;

@@ -43,7 +43,7 @@ void buildZPlane(void)
     zplane = new ZPlane(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
     zplane->callback(zplaneCb);
     Fl_Box *hint = new Fl_Box(kZPlaneX, kZPlaneHintY, kZPlaneW, 20,
-                              "Ctrl: radius only  Alt: frequency only  Shift: no snap");
+                              "Ctrl: radius only  Alt: frequency only  Shift: free");
     hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     hint->labelsize(10);
     hint->tooltip("Drag a mark to move its pair; it snaps to the unit circle (zeros), the real axis and the origin.\n"

@@ -9,8 +9,9 @@
 #   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
 #   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
 #      a pipe, per update and from exec to the first picture
-#   6. the panel: start-up, idle, a drag and one plot redraw; matplotlib's
-#      z-plane dragged by the same motions
+#   6. the panel: start-up, idle, a drag of a slider and of the z-plane's
+#      pole, one plot redraw and one z-plane redraw; matplotlib's z-plane
+#      dragged by the same motions
 #   7. sound: Listen's audio callback per 256-frame buffer, late buffers
 #      during a drag with the other cores busy, a change in the panel to
 #      the first sample played that reflects it, and
@@ -205,14 +206,17 @@ fi
 
 echo
 if begin panel; then
-echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw; matplotlib's z-plane"
+echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw; the z-plane and matplotlib's"
 # Other builds share the machine: the load around this step is kept with it.
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
 # Nine repetitions of nine benchmarks: about 80 s on a quiet machine.
 timeout -k 5 240 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="$out/panel_plot.json" ||
   echo "bench: panel plot benchmark failed" >&2
+timeout -k 5 120 "$bin/polezo_zplane_draw_bench" "${gbench[@]}" --benchmark_out="$out/zplane_draw.json" ||
+  echo "bench: z-plane redraw benchmark failed" >&2
 timeout -k 5 300 "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
-  --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" || echo "bench: panel probe failed" >&2
+  --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" --zplane-pole start ||
+  echo "bench: panel probe failed" >&2
 # The tool a scipy user would write for the z-plane, dragged the same way.
 timeout -k 5 120 "$bin/polezo_peer_drag" --record "$out/panel_figures.txt" -- "${python[@]}" "$top/bench/peer_zplane.py" ||
   echo "bench: matplotlib z-plane drag failed" >&2

@@ -151,7 +151,8 @@ TEST_F(ZPlaneTest, APoleDraggedAcrossTheViewEndsOnThePanelsLastLine)
     int x, y;
     plane.markPixel(1000, 0.98, &x, &y);
     // Over the top of the circle to the left half, 60 motions.
-    int toX = kZPlaneX + 60, toY = kZPlaneY + 100;
+    int toX, toY;
+    plane.markPixel(14000, 0.75, &toX, &toY);
     ASSERT_TRUE(drag(x, y, toX, toY, 60));
     Params p = expectInStep();
     EXPECT_NEAR(plane.hzAt(toX, toY), p.poleFreq, plane.hzPerPixel(p.poleRadius));
@@ -162,7 +163,8 @@ TEST_F(ZPlaneTest, APoleDraggedAcrossTheViewEndsOnThePanelsLastLine)
     // Down across the real axis: the lower mark takes the pointer, and the
     // pair is the mirror of where it ends.
     plane.markPixel(p.poleFreq, p.poleRadius, &x, &y);
-    int belowX = kZPlaneX + 200, belowY = kZPlaneY + 230;
+    int belowX, belowY;
+    plane.markPixel(6000, 0.8, &belowX, &belowY, 1);
     ASSERT_TRUE(drag(x, y, belowX, belowY, 40));
     Params q = expectInStep();
     EXPECT_NEAR(plane.hzAt(belowX, belowY), q.poleFreq, plane.hzPerPixel(q.poleRadius));
@@ -236,21 +238,23 @@ TEST_F(ZPlaneTest, ConstrainedDragsKeepTheFrequencyOrTheRadius)
     startPanel({"3000 0.7 12000 0.9"});
     int x, y;
     plane.markPixel(3000, 0.7, &x, &y);
-    // Ctrl: out and sideways, and the frequency stays.
-    int toX = x + 20, toY = y - 25;
+    // Ctrl: out and round to 7 kHz, and the frequency stays.
+    int toX, toY;
+    plane.markPixel(7000, 0.95, &toX, &toY);
     ASSERT_TRUE(drag(x, y, toX, toY, 30, {"ctrl"}));
     Params p = expectInStep();
     EXPECT_EQ(3000, p.poleFreq) << show(p);
     EXPECT_NEAR(plane.radiusAt(toX, toY), p.poleRadius, 1 / plane.scale);
 
-    // Alt: the radius stays, the frequency follows the pointer's angle.
+    // Alt: in and round to 6 kHz; the radius stays, the frequency follows
+    // the pointer's angle.
     plane.markPixel(3000, p.poleRadius, &x, &y);
-    toX = x - 80;
-    toY = y - 20;
+    plane.markPixel(6000, 0.6, &toX, &toY);
     ASSERT_TRUE(drag(x, y, toX, toY, 30, {"alt"}));
     Params q = expectInStep();
     EXPECT_EQ(p.poleRadius, q.poleRadius) << show(q);
-    EXPECT_NEAR(plane.hzAt(toX, toY), q.poleFreq, plane.hzPerPixel(q.poleRadius));
+    // A pixel of the pointer's is worth more where it is nearer the origin.
+    EXPECT_NEAR(plane.hzAt(toX, toY), q.poleFreq, plane.hzPerPixel(plane.radiusAt(toX, toY)));
     EXPECT_GT(q.poleFreq, 3500);
 }
 
@@ -277,20 +281,23 @@ TEST_F(ZPlaneTest, TheWheelZoomsFarEnoughToPlace09995ByHand)
     ASSERT_TRUE(run.xdo({"key", "Home"}));
     plane = Plane();
     plane.markPixel(p.poleFreq, p.poleRadius, &x, &y);
-    ASSERT_TRUE(drag(x, y, x - 30, y - 30, 10, {"ctrl"}));
+    // Ctrl, to a point at radius 0.9 elsewhere: the frequency stays.
+    plane.markPixel(5000, 0.9, &toX, &toY);
+    ASSERT_TRUE(drag(x, y, toX, toY, 10, {"ctrl"}));
     Params q = expectInStep();
     EXPECT_EQ(p.poleFreq, q.poleFreq);
-    EXPECT_NEAR(plane.radiusAt(x - 30, y - 30), q.poleRadius, 1 / plane.scale);
+    EXPECT_NEAR(0.9, q.poleRadius, 1 / plane.scale);
 
     // In again, and a double-click away from the marks: the whole circle.
     int emptyX = kZPlaneX + 40, emptyY = kZPlaneY + kZPlaneH - 60;
     ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + emptyX), num(kPanelY + emptyY), "click", "4", "click", "4",
                          "click", "--repeat", "2", "--delay", "40", "1"}));
     plane.markPixel(q.poleFreq, q.poleRadius, &x, &y);
-    ASSERT_TRUE(drag(x, y, x + 10, y - 40, 10, {"ctrl"}));
+    plane.markPixel(8000, 0.8, &toX, &toY);
+    ASSERT_TRUE(drag(x, y, toX, toY, 10, {"ctrl"}));
     Params r = expectInStep();
     EXPECT_EQ(q.poleFreq, r.poleFreq);
-    EXPECT_NEAR(plane.radiusAt(x + 10, y - 40), r.poleRadius, 1 / plane.scale);
+    EXPECT_NEAR(0.8, r.poleRadius, 1 / plane.scale);
 }
 
 // Pixels of the panel's window near (x, y) that are the pole's red or the
@@ -306,27 +313,41 @@ void countMarks(const Image &image, int x, int y, int *red, int *green)
         }
 }
 
+// Grabs the panel until `done` holds of it, or the deadline passes.
+template <typename Done> bool awaitPanel(PanelRun &run, Image *image, Done done)
+{
+    Deadline deadline(kRedrawMs);
+    while (!(run.grabPanel(image) && done(*image))) {
+        if (deadline.passed())
+            return false;
+        run.panel.pump(20);
+    }
+    return true;
+}
+
 TEST_F(ZPlaneTest, AZeroOnAPoleLeavesBothMarksInSight)
 {
     startPanel({"3000 0.9 3000 0.9"});
+    int x[2], y[2], red, green;
+    for (int lower = 0; lower < 2; lower++)
+        plane.markPixel(3000, 0.9, &x[lower], &y[lower], lower);
+    // Once the z-plane is drawn, both marks show at both places.
     Image image;
-    ASSERT_TRUE(run.grabPanel(&image));
-    for (int lower = 0; lower < 2; lower++) {
-        int x, y, red, green;
-        plane.markPixel(3000, 0.9, &x, &y, lower);
-        countMarks(image, x, y, &red, &green);
-        EXPECT_GE(red, 12) << "no X to see, lower " << lower;
-        EXPECT_GE(green, 20) << "no O to see, lower " << lower;
-    }
+    EXPECT_TRUE(awaitPanel(run, &image, [&](const Image &im) {
+        for (int lower = 0; lower < 2; lower++) {
+            countMarks(im, x[lower], y[lower], &red, &green);
+            if (red < 12 || green < 20)
+                return false;
+        }
+        return true;
+    })) << "X " << red << " and O " << green << " pixels";
     // Apart again, nothing of the zero is left where the pole is.
     ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(3) + kRowH / 2, "0.5"));
     expectInStep();
-    ASSERT_TRUE(run.grabPanel(&image));
-    int x, y, red, green;
-    plane.markPixel(3000, 0.9, &x, &y);
-    countMarks(image, x, y, &red, &green);
-    EXPECT_GE(red, 12);
-    EXPECT_EQ(0, green);
+    EXPECT_TRUE(awaitPanel(run, &image, [&](const Image &im) {
+        countMarks(im, x[0], y[0], &red, &green);
+        return red >= 12 && green == 0;
+    })) << "X " << red << " and O " << green << " pixels";
 }
 
 TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
@@ -361,7 +382,7 @@ TEST_F(ZPlaneTest, ADragOutOfTheWindowStopsAtTheEdgeAndEndsAtTheRelease)
     int x, y;
     plane.markPixel(1000, 0.98, &x, &y);
     // Up past the top of the panel's window, and the button up there.
-    int outX = kZPlaneX + 250, outY = -60;
+    int outX = kZPlaneX + kZPlaneW - 20, outY = -60;
     ASSERT_TRUE(drag(x, y, outX, outY, 30));
     Params p = {};
     ASSERT_TRUE(run.copiedParams(&p));
