@@ -26,6 +26,7 @@ const OptionInfo kOptions[OPTION_COUNT] = {
     {"--normalize", "peak|dc|nyquist", SHOWN},
     {"--points", "N", SHOWN},
     {"--linear", nullptr, SHOWN},
+    {"--columns", "LIST", SHOWN},
     {"--samples", "N", SHOWN},
     {"--seconds", "S", SHOWN},
     {"--rate", "HZ", SHOWN},

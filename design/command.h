@@ -33,6 +33,7 @@ enum OptionId {
     OPT_NORMALIZE,
     OPT_POINTS,
     OPT_LINEAR,
+    OPT_COLUMNS,
     OPT_SAMPLES,
     OPT_SECONDS,
     OPT_RATE,

@@ -30,8 +30,8 @@ static const Command kCommands[] = {
     // name, run, operands, fewest, most, tooFew, tooMany, options, needed, readsInput, shows
     {nullptr, runDesign, "F0", 1, 1, "F0 is missing", "one F0 only", kDesignOptions, 0, 0, designShows},
     {"info", runInfo, "[LINE]", 0, 1, nullptr, kOneLine, 0, 0, 1, nullptr},
-    {"response", runResponse, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_POINTS) | OPTION(OPT_LINEAR), 0, 1,
-     nullptr},
+    {"response", runResponse, "[LINE]", 0, 1, nullptr, kOneLine,
+     OPTION(OPT_POINTS) | OPTION(OPT_LINEAR) | OPTION(OPT_COLUMNS), 0, 1, nullptr},
     {"sweep", runSweep, "FROM TO", 2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line",
      OPTION(OPT_SECONDS) | OPTION(OPT_RATE) | OPTION(OPT_NO_WAIT), OPTION(OPT_SECONDS), 0, nullptr},
     {"filter", runFilter, "[LINE] IN OUT", 2, 3, "IN and OUT are needed, after LINE or --lines FILE",

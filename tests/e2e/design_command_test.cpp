@@ -153,7 +153,20 @@ const CommandCase kCommandCases[] = {
     {"ResponseOnTheUnitCircle", {"response", "-1 -1 -1 -1"}, 1, "", "polezo-design: no response: .*never dies away.*\n"},
     {"ResponseUnstable", {"response", "1000 1.5 0 0"}, 1, "", "polezo-design: no response: .*grows without bound\n"},
     {"ResponseLinear", {"response", "0 0 -1 -1", "--linear", "--points", "3"}, 0,
-     "hz,db,phase_deg\n0,-inf,[-0-9.e]+\n11025,6\\.0205999[0-9]*,[-0-9.e]+\n22050,-inf,[-0-9.e]+\n", ""},
+     "hz,db,phase_deg,group_delay_samples\n0,-inf,[-0-9.e]+,nan\n11025,6\\.0205999[0-9]*,[-0-9.e]+,1\n"
+     "22050,-inf,[-0-9.e]+,nan\n",
+     ""},
+    // The low-pass's double zero at z = -1 adds one sample everywhere but at
+    // 22050 Hz itself; the poles at 0 Hz, radius 0.5 take away
+    // (r^2 - r) / (1 - r)^2 each: 1 - 2 (-1) = 3 samples at 0 Hz.
+    {"ResponseGroupDelayColumn", {"response", "0 0.5 22050 1", "--linear", "--points", "2", "--columns", "group_delay_samples"},
+     0, "group_delay_samples\n3\nnan\n", ""},
+    {"ResponseColumnsInTheirOrder", {"response", "0 0", "--linear", "--points", "2", "--columns=db,hz"}, 0,
+     "db,hz\n0,0\n0,22050\n", ""},
+    {"ResponseUnknownColumn", {"response", "1 1", "--columns", "hz,gd"}, 2, "",
+     "polezo-design: --columns: \"gd\" is not a column; the columns are hz, db, phase_deg, group_delay_samples\n"
+     "usage: polezo-design response .*\n"},
+    {"ResponseColumnTwice", {"response", "1 1", "--columns", "db,db"}, 2, "", "polezo-design: --columns: db given twice\n.*\n"},
     {"ResponseTooFewPoints", {"response", "1 1", "--points", "1"}, 2, "",
      "polezo-design: --points: \"1\" must be a whole number from 2 to 1000000\n.*\n"},
     {"ResponseFractionalPoints", {"response", "1 1", "--points", "2.5"}, 2, "", "polezo-design: --points: .*\n.*\n"},
@@ -254,7 +267,7 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
         "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]",
         "       polezo-design dcblock F0 [-v] [--export FMT] [--double]",
         "       polezo-design info [LINE]",
-        "       polezo-design response [LINE] [--points N] [--linear]",
+        "       polezo-design response [LINE] [--points N] [--linear] [--columns LIST]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
         "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw]",
         "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist]",
@@ -353,11 +366,11 @@ TEST(DesignCommandResponse, DefaultRowsAreLogSpaced)
     EXPECT_EQ(0, r.status) << r.err;
     std::vector<std::string> rows = lines(r.out);
     ASSERT_EQ(513u, rows.size());
-    EXPECT_EQ("hz,db,phase_deg", rows[0]);
+    EXPECT_EQ("hz,db,phase_deg,group_delay_samples", rows[0]);
     std::vector<double> hz;
     for (size_t i = 1; i < rows.size(); i++) {
         std::vector<double> v = numbers(rows[i], ',');
-        ASSERT_EQ(3u, v.size()) << rows[i];
+        ASSERT_EQ(4u, v.size()) << rows[i];
         hz.push_back(v[0]);
     }
     EXPECT_EQ(20, hz.front());
