@@ -4,7 +4,7 @@
 #define POLEZO_PANEL_LAYOUT_H
 
 const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
-const int kPanelW = 702, kPanelH = 716;
+const int kPanelW = 702, kPanelH = 744;
 
 // The four controls, one row each: slider, field, and the unit or the word
 // that refuses a typed value.
@@ -62,10 +62,14 @@ const int kBottomRowY = 650;
 const int kLogAxisX = 298, kLogAxisW = 150;
 const int kPhaseX = 452, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
+// Under them, the group delay beside where the phase is, and Copy as.
+const int kSecondRowY = 678;
+const int kDelayX = 452, kDelayW = 120;
+const int kCopyAsX = 592, kCopyAsW = 100;
 
 // Listen: the toggle, the source, its pitch, the level, the file button and
 // what Listen has to say (muted, no device, the file playing).
-const int kListenRowY = 682;
+const int kListenRowY = 710;
 const int kListenX = 10, kListenW = 76;
 const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;
