@@ -54,7 +54,7 @@ int normalizationGain(SectionCoefficients c, Normalization n, double *gain)
     if (n == NORMALIZE_PEAK)
         db = sectionPeak(c).db;
     else
-        db = sectionResponse(c, n == NORMALIZE_DC ? 0 : kSampleRate / 2).db;
+        db = sectionResponse(c, n == NORMALIZE_DC ? 0 : kNyquistHz).db;
     double g = pow(10, -db / 20);
     if (!(std::isfinite(g) && g > 0))
         return 0;
