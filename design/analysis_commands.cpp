@@ -100,7 +100,7 @@ int runInfo(const Call &call)
 struct Row {
     double hz;
     ResponsePoint p;
-    double delay;  // samples; NaN exactly at a root on the unit circle
+    double delay;  // samples; NaN exactly at a zero on the unit circle
 };
 
 struct Column {
@@ -157,7 +157,9 @@ static int readColumns(const Call &call, const char *text, int out[kColumnCount]
             if (strlen(kColumns[i].name) == len && strncmp(kColumns[i].name, p, len) == 0)
                 found = i;
         if (found < 0) {
-            misuse(call, "--columns: \"%.*s\" is not a column; the columns are %s", (int)len, p, columnList().c_str());
+            std::string name(p, len);
+            misuse(call, "--columns: \"%s\" is not a column; the columns are %s", shown(name.c_str()).text,
+                   columnList().c_str());
             return 0;
         }
         for (int k = 0; k < count; k++)
@@ -172,12 +174,12 @@ static int readColumns(const Call &call, const char *text, int out[kColumnCount]
     }
 }
 
-// A NaN is written "nan" whatever its sign bit, and only the group delay
-// has one: exactly at a root on the unit circle.
+// The group delay has no value exactly at a zero on the unit circle, where
+// the phase jumps by 180 degrees: the cell says so.
 static void printValue(double v)
 {
     if (std::isnan(v))
-        fputs("nan", stdout);
+        fputs("undefined", stdout);
     else
         printf("%.9g", v);
 }

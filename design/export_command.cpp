@@ -34,7 +34,7 @@ int readExportFormat(const Call &call, OptionId id, ExportFormat *f)
 {
     const char *name = call.value[id];
     if (!exportFormatFromName(name, f)) {
-        misuse(call, "%s: \"%s\" is not a format; the formats are %s", kOptions[id].name, name,
+        misuse(call, "%s: \"%s\" is not a format; the formats are %s", kOptions[id].name, shown(name).text,
                formatList().c_str());
         return 0;
     }
@@ -72,6 +72,12 @@ int printDesignExport(ExportFormat f, int useDouble, const Design &d)
 
 static void exportLine(Section s)
 {
+    char why[128];
+    if (!sectionUsable(s, why, sizeof why)) {
+        warnx("not a filter: %s", why);
+        linesRefused++;
+        return;
+    }
     double gain = 1;
     if (lineNormalize && !normalizationGain(sectionCoefficients(s), lineNormalization, &gain)) {
         char line[128];
@@ -95,14 +101,14 @@ int runExport(const Call &call)
     lineDouble = call.given[OPT_DOUBLE];
     lineNormalize = call.given[OPT_NORMALIZE];
     if (lineNormalize && !normalizationFromName(call.value[OPT_NORMALIZE], &lineNormalization))
-        return misuse(call, "--normalize: \"%s\" must be peak, dc or nyquist", call.value[OPT_NORMALIZE]);
+        return misuse(call, "--normalize: \"%s\" must be peak, dc or nyquist", shown(call.value[OPT_NORMALIZE]).text);
     if (call.operandCount == 1) {
         Section s;
         if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
             return 2;
         exportLine(s);
-    } else {
-        readSections(exportLine);
+    } else if (!readSections(exportLine, nullptr)) {
+        return 1;
     }
     return linesRefused ? 1 : 0;
 }

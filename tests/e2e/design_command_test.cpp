@@ -153,14 +153,14 @@ const CommandCase kCommandCases[] = {
     {"ResponseOnTheUnitCircle", {"response", "-1 -1 -1 -1"}, 1, "", "polezo-design: no response: .*never dies away.*\n"},
     {"ResponseUnstable", {"response", "1000 1.5 0 0"}, 1, "", "polezo-design: no response: .*grows without bound\n"},
     {"ResponseLinear", {"response", "0 0 -1 -1", "--linear", "--points", "3"}, 0,
-     "hz,db,phase_deg,group_delay_samples\n0,-inf,[-0-9.e]+,nan\n11025,6\\.0205999[0-9]*,[-0-9.e]+,1\n"
-     "22050,-inf,[-0-9.e]+,nan\n",
+     "hz,db,phase_deg,group_delay_samples\n0,-inf,[-0-9.e]+,undefined\n11025,6\\.0205999[0-9]*,[-0-9.e]+,1\n"
+     "22050,-inf,[-0-9.e]+,undefined\n",
      ""},
     // The low-pass's double zero at z = -1 adds one sample everywhere but at
     // 22050 Hz itself; the poles at 0 Hz, radius 0.5 take away
     // (r^2 - r) / (1 - r)^2 each: 1 - 2 (-1) = 3 samples at 0 Hz.
     {"ResponseGroupDelayColumn", {"response", "0 0.5 22050 1", "--linear", "--points", "2", "--columns", "group_delay_samples"},
-     0, "group_delay_samples\n3\nnan\n", ""},
+     0, "group_delay_samples\n3\nundefined\n", ""},
     {"ResponseColumnsInTheirOrder", {"response", "0 0", "--linear", "--points", "2", "--columns=db,hz"}, 0,
      "db,hz\n0,0\n0,22050\n", ""},
     {"ResponseUnknownColumn", {"response", "1 1", "--columns", "hz,gd"}, 2, "",
@@ -214,7 +214,9 @@ const CommandCase kCommandCases[] = {
     // Step and impulse of a line worked by hand: a1 = 1, a2 = -0.25.
     {"Step", {"step", "0 0.5 0 0", "--samples", "3"}, 0, "n,y\n0,1\n1,2\n2,2\\.75\n", ""},
     {"Impulse", {"impulse", "0 0.5 0 0", "--samples", "3"}, 0, "n,y\n0,1\n1,1\n2,0\\.75\n", ""},
-    {"ImpulseOverflowsToNan", {"impulse", "0 2", "--samples", "200"}, 0, "n,y\n(.*\n)*122,inf\n(.*\n)*199,nan\n", ""},
+    // Poles at 0 Hz, radius 2: past a float at n = 122, and no number after.
+    {"ImpulseStopsWhereItOverflows", {"impulse", "0 2", "--samples", "200"}, 1, "n,y\n(.*\n)*121,[0-9.e+]+\n",
+     "polezo-design: the output passes the float range at n = 122: the poles lie outside the unit circle\n"},
     {"StepNoSamples", {"step", "1 1", "--samples", "0"}, 2, "",
      "polezo-design: --samples: \"0\" must be a whole number from 1 to 1000000\n.*\n"},
     {"SweepNegativeSeconds", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "-1"}, 2, "",
