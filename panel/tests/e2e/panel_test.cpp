@@ -1,6 +1,7 @@
 // The real panel driving the real Polezo on a private Xvfb, with a user's
 // hands from xdotool: drags, typed values, designs, the fixed zeros, closing
 // either window, and --print.
+#include "analysis.h"
 #include "design.h"
 #include "panel_args.h"
 #include "panel_layout.h"
@@ -246,9 +247,10 @@ TEST_F(PanelTest, DesignAppliedAndOneRefused)
     EXPECT_TRUE(same(p, after)) << show(after);
 }
 
-// Copy as writes the section with the gain the design left out of it: the
-// sos row of a resonator is the design's own to the floats of the line, and
-// the JSON names the line the viewer shows.
+// Copy as writes the section the panel holds with the gain the design left
+// out of it: the sos row of a resonator is the line's own a, exactly, and
+// b the line's numerator times the design's gain, to the panel's rounding
+// of the design onto its controls; the JSON names the line the viewer shows.
 TEST_F(PanelTest, CopyAsWritesTheDesignWithItsGain)
 {
     startPanel();
@@ -259,13 +261,14 @@ TEST_F(PanelTest, CopyAsWritesTheDesignWithItsGain)
     Design d = makeDesign(request);
     ASSERT_TRUE(d.ok) << d.reason;
     Params p = expectInStep();
+    TransferFunction t = transferFunction(sectionCoefficients({p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius}));
 
     std::string sos = run.copiedAs(3);
     double v[6];
     ASSERT_EQ(6, sscanf(sos.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])) << sos;
     for (int i = 0; i < 3; i++) {
-        EXPECT_NEAR(d.b[i], v[i], 1e-6 * fabs(d.b[0])) << sos;
-        EXPECT_NEAR(d.a[i], v[3 + i], 1e-6) << sos;
+        EXPECT_EQ(t.a[i], v[3 + i]) << sos;
+        EXPECT_NEAR(d.gain * t.b[i], v[i], 1e-4 * fabs(d.gain)) << sos;
     }
     std::string json = run.copiedAs(2);
     EXPECT_EQ(0u, json.find("{\"line\": \"" + show(p) + "\", \"fs\": 44100, \"b\": [")) << json;
