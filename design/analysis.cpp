@@ -178,6 +178,27 @@ ResponsePoint sectionResponse(SectionCoefficients c, double hz)
     return p;
 }
 
+// One root's share, in h = sin^2((w - t) / 2) so that a root on the unit
+// circle gives 2h / 4h, 1/2 exactly, however close w comes to t.
+static double rootDelay(Root root, double hz)
+{
+    double r = root.radius;
+    // From the angle, not root.hz, which is in the viewer's own 2 pi.
+    double half = sin(kPi * (hz / kSampleRate) - root.angle / 2);
+    double h = half * half;
+    double den = (1 - r) * (1 - r) + 4 * r * h;
+    if (den == 0)
+        return NAN;
+    return (r * (r - 1) + 2 * r * h) / den;
+}
+
+double sectionGroupDelay(SectionCoefficients c, double hz)
+{
+    SectionRoots roots = sectionRoots(c);
+    return rootDelay(roots.zeros[0], hz) + rootDelay(roots.zeros[1], hz) - rootDelay(roots.poles[0], hz) -
+           rootDelay(roots.poles[1], hz);
+}
+
 // The roots in [0, 1] of q2 x^2 + q1 x + q0, at most two.
 static int unitRoots(long double q2, long double q1, long double q0, long double out[2])
 {

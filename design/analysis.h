@@ -59,6 +59,14 @@ struct ResponsePoint {
 // low frequencies.
 ResponsePoint sectionResponse(SectionCoefficients c, double hz);
 
+// The group delay -d(phase)/dw in samples at hz, summed over the roots:
+// each root r e^jt adds (or, a pole, takes away)
+//   (r^2 - r cos(w - t)) / (1 - 2 r cos(w - t) + r^2).
+// A root on the unit circle adds 1/2 on either side of it, which is the
+// limit there; exactly at it the phase jumps by 180 degrees and the delay
+// is NaN.
+double sectionGroupDelay(SectionCoefficients c, double hz);
+
 struct Peak {
     double hz;
     double db;

@@ -1,12 +1,14 @@
 // polezo-design info and response: what a line does, as a report for a
-// person or as CSV, of a line given as an argument or of the lines on
-// standard input as Polezo would show them.
+// person or as CSV in the columns asked for, of a line given as an argument
+// or of the lines on standard input as Polezo would show them.
 #include "analysis.h"
 #include "command.h"
 #include "constants.h"
 
 #include <cmath>
+#include <cstring>
 #include <err.h>
+#include <string>
 
 static const int kMaxPoints = 1000000;  // response rows
 
@@ -93,6 +95,95 @@ int runInfo(const Call &call)
     return 0;
 }
 
+// ---- response: the columns ---------------------------------------------------
+
+struct Row {
+    double hz;
+    ResponsePoint p;
+    double delay;  // samples; NaN exactly at a zero on the unit circle
+};
+
+struct Column {
+    const char *name;
+    double (*value)(const Row &r);
+};
+
+static double hzOf(const Row &r)
+{
+    return r.hz;
+}
+
+static double dbOf(const Row &r)
+{
+    return r.p.db;
+}
+
+static double phaseOf(const Row &r)
+{
+    return r.p.phaseDeg + 0.0;
+}
+
+static double delayOf(const Row &r)
+{
+    return r.delay + 0.0;
+}
+
+static const Column kColumns[] = {
+    {"hz", hzOf},
+    {"db", dbOf},
+    {"phase_deg", phaseOf},
+    {"group_delay_samples", delayOf},
+};
+static const int kColumnCount = sizeof kColumns / sizeof kColumns[0];
+
+static std::string columnList(void)
+{
+    std::string list;
+    for (int i = 0; i < kColumnCount; i++)
+        list += std::string(i ? ", " : "") + kColumns[i].name;
+    return list;
+}
+
+// "hz,db" into column indices, in the order given. The count, or 0 when a
+// name is unknown or given twice, reported.
+static int readColumns(const Call &call, const char *text, int out[kColumnCount])
+{
+    int count = 0;
+    const char *p = text;
+    for (;;) {
+        size_t len = strcspn(p, ",");
+        int found = -1;
+        for (int i = 0; i < kColumnCount; i++)
+            if (strlen(kColumns[i].name) == len && strncmp(kColumns[i].name, p, len) == 0)
+                found = i;
+        if (found < 0) {
+            std::string name(p, len);
+            misuse(call, "--columns: \"%s\" is not a column; the columns are %s", shown(name.c_str()).text,
+                   columnList().c_str());
+            return 0;
+        }
+        for (int k = 0; k < count; k++)
+            if (out[k] == found) {
+                misuse(call, "--columns: %s given twice", kColumns[found].name);
+                return 0;
+            }
+        out[count++] = found;
+        if (p[len] == 0)
+            return count;
+        p += len + 1;
+    }
+}
+
+// The group delay has no value exactly at a zero on the unit circle, where
+// the phase jumps by 180 degrees: the cell says so.
+static void printValue(double v)
+{
+    if (std::isnan(v))
+        fputs("undefined", stdout);
+    else
+        printf("%.9g", v);
+}
+
 int runResponse(const Call &call)
 {
     double points = 512;
@@ -101,6 +192,10 @@ int runResponse(const Call &call)
     if (!(points == floor(points) && points >= 2 && points <= kMaxPoints))
         return misuse(call, "--points: \"%s\" must be a whole number from 2 to %d", shown(call.value[OPT_POINTS]).text,
                       kMaxPoints);
+    int columns[kColumnCount] = {0, 1, 2, 3};
+    int columnCount = kColumnCount;
+    if (call.given[OPT_COLUMNS] && !(columnCount = readColumns(call, call.value[OPT_COLUMNS], columns)))
+        return 2;
     Section s;
     if (call.operandCount == 1) {
         if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
@@ -120,14 +215,18 @@ int runResponse(const Call &call)
     }
     int count = (int)points;
     int linear = call.given[OPT_LINEAR];
-    printf("hz,db,phase_deg\n");
+    for (int k = 0; k < columnCount; k++)
+        printf("%s%c", kColumns[columns[k]].name, k + 1 < columnCount ? ',' : '\n');
     for (int i = 0; i < count; i++) {
         double x = (double)i / (count - 1);
         double hz = linear ? kNyquistHz * x : 20 * pow(kNyquistHz / 20, x);
         if (i == count - 1)
             hz = kNyquistHz;
-        ResponsePoint p = sectionResponse(c, hz);
-        printf("%.9g,%.9g,%.9g\n", hz, p.db, p.phaseDeg + 0.0);
+        Row row = {hz, sectionResponse(c, hz), sectionGroupDelay(c, hz)};
+        for (int k = 0; k < columnCount; k++) {
+            printValue(kColumns[columns[k]].value(row));
+            putchar(k + 1 < columnCount ? ',' : '\n');
+        }
     }
     return 0;
 }

@@ -10,6 +10,8 @@
 #ifndef POLEZO_DESIGN_COMMAND_H
 #define POLEZO_DESIGN_COMMAND_H
 
+#include "design.h"
+#include "export.h"
 #include "section.h"
 
 #include <cstddef>
@@ -25,8 +27,14 @@ enum OptionId {
     OPT_SLOPE,
     OPT_V,
     OPT_VERBOSE,
+    OPT_EXPORT,
+    OPT_FORMAT,
+    OPT_DOUBLE,
+    OPT_NORMALIZE,
     OPT_POINTS,
     OPT_LINEAR,
+    OPT_COLUMNS,
+    OPT_SAMPLES,
     OPT_SECONDS,
     OPT_RATE,
     OPT_NO_WAIT,
@@ -137,5 +145,14 @@ int runInfo(const Call &call);        // analysis_commands.cpp
 int runResponse(const Call &call);
 int runSweep(const Call &call);       // sweep_command.cpp
 int runFilter(const Call &call);      // filter_command.cpp
+int runExport(const Call &call);      // export_command.cpp
+int runStep(const Call &call);        // time_command.cpp
+int runImpulse(const Call &call);
+
+// A design's --export FMT [--double], in export_command.cpp: the format read
+// (0 when misused, and reported), then the design written out in it, its
+// gain included; that returns the exit status.
+int readExportFormat(const Call &call, OptionId id, ExportFormat *f);
+int printDesignExport(ExportFormat f, int useDouble, const Design &d);
 
 #endif

@@ -62,6 +62,11 @@ int runDesign(const Call &call)
         return misuse(call, "--gain: %s takes no gain", name);
     if (call.given[OPT_SLOPE] && !designTakesSlope(type))
         return misuse(call, "--slope: %s takes no slope", name);
+    if (call.given[OPT_DOUBLE] && !call.given[OPT_EXPORT])
+        return misuse(call, "--double: only with --export c");
+    ExportFormat format = EXPORT_C;
+    if (call.given[OPT_EXPORT] && !readExportFormat(call, OPT_EXPORT, &format))
+        return 2;
 
     double f0;
     if (!parseNumber(call, "F0", call.operands[0], &f0))
@@ -80,5 +85,7 @@ int runDesign(const Call &call)
     }
     if (call.given[OPT_V] || call.given[OPT_VERBOSE])
         reportDesign(stderr, r, d);
+    if (call.given[OPT_EXPORT])
+        return printDesignExport(format, call.given[OPT_DOUBLE], d);
     return printLine(d.line) ? 0 : 1;
 }

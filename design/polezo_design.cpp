@@ -24,19 +24,23 @@ const char kProgram[] = "polezo-design";
 static const char kOneLine[] = "one LINE only; quote it: \"F R FZ RZ\"";
 
 static const unsigned kDesignOptions = OPTION(OPT_Q) | OPTION(OPT_BW) | OPTION(OPT_GAIN) | OPTION(OPT_SLOPE) |
-                                       OPTION(OPT_V) | OPTION(OPT_VERBOSE);
+                                       OPTION(OPT_V) | OPTION(OPT_VERBOSE) | OPTION(OPT_EXPORT) | OPTION(OPT_DOUBLE);
 
 static const Command kCommands[] = {
     // name, run, operands, fewest, most, tooFew, tooMany, options, needed, readsInput, shows
     {nullptr, runDesign, "F0", 1, 1, "F0 is missing", "one F0 only", kDesignOptions, 0, 0, designShows},
     {"info", runInfo, "[LINE]", 0, 1, nullptr, kOneLine, 0, 0, 1, nullptr},
-    {"response", runResponse, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_POINTS) | OPTION(OPT_LINEAR), 0, 1,
-     nullptr},
+    {"response", runResponse, "[LINE]", 0, 1, nullptr, kOneLine,
+     OPTION(OPT_POINTS) | OPTION(OPT_LINEAR) | OPTION(OPT_COLUMNS), 0, 1, nullptr},
     {"sweep", runSweep, "FROM TO", 2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line",
      OPTION(OPT_SECONDS) | OPTION(OPT_RATE) | OPTION(OPT_NO_WAIT), OPTION(OPT_SECONDS), 0, nullptr},
     {"filter", runFilter, "[LINE] IN OUT", 2, 3, "IN and OUT are needed, after LINE or --lines FILE",
      "LINE, IN and OUT at most; quote the line", OPTION(OPT_RATE) | OPTION(OPT_LINES) | OPTION(OPT_LEVEL) |
      OPTION(OPT_RAW), 0, 0, nullptr},
+    {"export", runExport, "[LINE]", 0, 1, nullptr, kOneLine,
+     OPTION(OPT_FORMAT) | OPTION(OPT_DOUBLE) | OPTION(OPT_NORMALIZE), OPTION(OPT_FORMAT), 1, nullptr},
+    {"step", runStep, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_SAMPLES), 0, 1, nullptr},
+    {"impulse", runImpulse, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_SAMPLES), 0, 1, nullptr},
 };
 static const int kCommandCount = sizeof kCommands / sizeof kCommands[0];
 

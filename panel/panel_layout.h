@@ -4,7 +4,7 @@
 #define POLEZO_PANEL_LAYOUT_H
 
 const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
-const int kPanelW = 702, kPanelH = 690;   // 70 + 690: on a 768-pixel screen
+const int kPanelW = 702, kPanelH = 696;   // 70 + 696: on a 768-pixel screen
 
 // The four controls, one row each: slider, field, and the unit or the word
 // that refuses a typed value.
@@ -42,9 +42,9 @@ const int kSectionAloneX = 572, kSectionAloneW = 120;
 
 // The z-plane, square, with the line under it that names its modifiers;
 // the plot to its right, its switches and Copy under it.
-const int kZPlaneX = 10, kZPlaneY = 376, kZPlaneW = 254, kZPlaneH = 254;
-const int kZPlaneHintY = 632;
-const int kPlotX = 272, kPlotY = 376, kPlotW = 420, kPlotH = 242;
+const int kZPlaneX = 10, kZPlaneY = 376, kZPlaneW = 240, kZPlaneH = 240;
+const int kZPlaneHintY = 618;
+const int kPlotX = 272, kPlotY = 376, kPlotW = 420, kPlotH = 228;
 
 // The plot's inner area, inside the labels, for a plot widget at x, y of
 // w by h: the window's plot grows with the window.
@@ -58,14 +58,18 @@ inline PlotArea plotArea(int x, int y, int w, int h)
     return a;
 }
 
-const int kBottomRowY = 624;
+const int kBottomRowY = 610;
 const int kLogAxisX = 272, kLogAxisW = 150;
 const int kPhaseX = 426, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
+// Under them, the group delay beside where the phase is, and Copy as.
+const int kSecondRowY = 638;
+const int kDelayX = kPhaseX, kDelayW = 120;
+const int kCopyAsX = 592, kCopyAsW = 100;
 
 // Listen: the toggle, the source, its pitch, the level, the file button and
 // what Listen has to say (muted, no device, the file playing).
-const int kListenRowY = 656;
+const int kListenRowY = 666;
 const int kListenX = 10, kListenW = 76;
 const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;

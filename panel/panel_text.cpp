@@ -177,3 +177,9 @@ int copyText(Section s, double gainDb, char *buf, size_t size)
                     line, noMinusZero(g * t.b[0]), noMinusZero(g * t.b[1]), noMinusZero(g * t.b[2]), t.a[0],
                     noMinusZero(t.a[1]), noMinusZero(t.a[2]), g, db);
 }
+
+int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out)
+{
+    *out = exportHeader(f);
+    return formatExport(f, useDouble, lineFilter(s, pow(10, gainDb / 20)), out);
+}

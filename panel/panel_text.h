@@ -4,9 +4,11 @@
 #define POLEZO_PANEL_TEXT_H
 
 #include "analysis.h"
+#include "export.h"
 #include "section.h"
 
 #include <cstddef>
+#include <string>
 
 enum TypedValue {
     TYPED_OK,
@@ -50,5 +52,10 @@ void cursorText(double hz, double db, double phaseDeg, int phaseShown, char *buf
 // What Copy puts on the clipboard: the line as sent, then b (with the gain)
 // and a, then the gain.
 int copyText(Section s, double gainDb, char *buf, size_t size);
+
+// What Copy as puts there: the line's filter with the panel's gain (gainDb,
+// what the section leaves out) in an export format. 0 when a coefficient
+// does not fit the format.
+int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out);
 
 #endif

@@ -12,9 +12,11 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Button.H>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // ---- state ------------------------------------------------------------------
 
@@ -25,6 +27,19 @@ static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox, *band
 static ResponsePlot *plot;
 static Fl_Input *gainField;          // the gain in dB
 static Fl_Check_Button *sectionAlone;  // readouts and plot without the gain
+static Fl_Check_Button *phaseButton, *delayButton;  // at most one of the two on
+
+// Copy as: each item's format, in the menu's order.
+struct CopyFormat {
+    const char *label;
+    ExportFormat format;
+    int useDouble;
+};
+static const CopyFormat kCopyFormats[] = {
+    {"C (float)", EXPORT_C, 0}, {"C (double)", EXPORT_C, 1}, {"JSON", EXPORT_JSON, 0}, {"sos", EXPORT_SOS, 0},
+    {"CMSIS-DSP", EXPORT_CMSIS, 0}, {"Faust", EXPORT_FAUST, 0}, {"CSV", EXPORT_CSV, 0},
+};
+static const int kCopyFormatCount = sizeof kCopyFormats / sizeof kCopyFormats[0];
 
 // ---- showing the state ------------------------------------------------------
 
@@ -112,9 +127,14 @@ static void logAxisCb(Fl_Widget *w, void *)
     plot->redraw();
 }
 
-static void phaseCb(Fl_Widget *w, void *)
+// The phase and the group delay share the right-hand axis: one at a time.
+static void overlayCb(Fl_Widget *w, void *)
 {
-    plotShowPhase(((Fl_Check_Button *)w)->value());
+    Fl_Check_Button *other = w == phaseButton ? delayButton : phaseButton;
+    if (((Fl_Check_Button *)w)->value())
+        other->value(0);
+    plotShowPhase(phaseButton->value());
+    plotShowGroupDelay(delayButton->value());
     plot->redraw();
 }
 
@@ -124,6 +144,25 @@ void copyCb(Fl_Widget *, void *)
     int n = copyText(panelState().section, panelState().gainDb, text, sizeof text);
     Fl::copy(text, n, 1);
     say("Copied the line and b, a to the clipboard.", 0);
+}
+
+// The section with the panel's gain, as the design it came from would be.
+static void copyAsCb(Fl_Widget *w, void *)
+{
+    int item = ((Fl_Menu_Button *)w)->value();
+    if (item < 0 || item >= kCopyFormatCount)
+        return;
+    const CopyFormat &f = kCopyFormats[item];
+    const PanelState &s = panelState();
+    std::string text;
+    if (!copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text)) {
+        say("A coefficient is too large for that format; nothing was copied.", 1);
+        return;
+    }
+    Fl::copy(text.c_str(), (int)text.size(), 1);
+    char words[96];
+    snprintf(words, sizeof words, "Copied the filter as %s to the clipboard.", f.label);
+    say(words, 0);
 }
 
 // ---- the rows ---------------------------------------------------------------
@@ -169,11 +208,18 @@ Fl_Widget *buildPlotRow(void)
     logAxis->tooltip("A log frequency axis, or a linear one from 0 Hz as the viewer's circle has it "
                      "(Space or Return)");
     logAxis->callback(logAxisCb);
-    Fl_Check_Button *phase = new Fl_Check_Button(kPhaseX, kBottomRowY, kPhaseW, kRowH, "Phase");
-    phase->tooltip("The phase too, on the right-hand scale (Space or Return)");
-    phase->callback(phaseCb);
+    phaseButton = new Fl_Check_Button(kPhaseX, kBottomRowY, kPhaseW, kRowH, "Phase");
+    phaseButton->tooltip("The phase too, on the right-hand scale (Space or Return)");
+    phaseButton->callback(overlayCb);
     Fl_Button *copy = new Fl_Button(kCopyX, kBottomRowY, kCopyW, kRowH, "Copy");
     copy->tooltip("Copies the line, b and a with the gain, and the gain (Ctrl+C, or Return when focused)");
     copy->callback(copyCb);
+    delayButton = new Fl_Check_Button(kDelayX, kSecondRowY, kDelayW, kRowH, "Group delay");
+    delayButton->tooltip("The group delay instead, in samples and ms on the right-hand scale (Space or Return)");
+    delayButton->callback(overlayCb);
+    Fl_Menu_Button *copyAs = new Fl_Menu_Button(kCopyAsX, kSecondRowY, kCopyAsW, kRowH, "Copy as");
+    copyAs->tooltip("Copies the filter, with the panel's gain, in a format for another tool");
+    for (const CopyFormat &f : kCopyFormats)
+        copyAs->add(f.label, 0, copyAsCb);
     return plot;
 }

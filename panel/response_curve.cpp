@@ -131,6 +131,43 @@ int phaseCurve(SectionCoefficients c, FreqAxis axis, int columns, CurvePoint out
     return columns;
 }
 
+static int clampColumns(int columns)
+{
+    return columns > kMaxCurveColumns ? kMaxCurveColumns : columns < 2 ? 2 : columns;
+}
+
+DelayAxis groupDelayAxis(SectionCoefficients c, FreqAxis axis, int columns)
+{
+    columns = clampColumns(columns);
+    double lo = INFINITY, hi = -INFINITY;
+    for (int i = 0; i < columns; i++) {
+        double d = sectionGroupDelay(c, freqAtFraction(axis, (double)i / (columns - 1)));
+        if (std::isfinite(d)) {
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    }
+    return delayAxis(lo, hi);
+}
+
+int groupDelayCurve(SectionCoefficients c, FreqAxis axis, DelayAxis delay, int columns,
+                    CurvePoint out[kMaxCurvePoints])
+{
+    columns = clampColumns(columns);
+    int n = 0, gap = 0;
+    for (int i = 0; i < columns; i++) {
+        double x = (double)i / (columns - 1);
+        double d = sectionGroupDelay(c, freqAtFraction(axis, x));
+        if (!std::isfinite(d)) {
+            gap = 1;
+            continue;
+        }
+        out[n++] = {x, delayFraction(delay, d), gap};
+        gap = 0;
+    }
+    return n;
+}
+
 int frequencyMarkers(Section s, FreqAxis axis, Marker out[4])
 {
     int n = 0;

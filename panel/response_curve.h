@@ -53,6 +53,15 @@ double labelPlace(const CurvePoint *curve, int n, double x, double halfWidth, do
 // edge to the other breaks the line.
 int phaseCurve(SectionCoefficients c, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints]);
 
+// The least and greatest group delay over the columns of a plot, for its
+// axis; NaN where the delay has no value are passed by.
+DelayAxis groupDelayAxis(SectionCoefficients c, FreqAxis axis, int columns);
+
+// The group delay in samples against `delay`; a column where it has no value
+// (exactly at a zero on the unit circle) is left out and breaks the line.
+int groupDelayCurve(SectionCoefficients c, FreqAxis axis, DelayAxis delay, int columns,
+                    CurvePoint out[kMaxCurvePoints]);
+
 struct Marker {
     double x;
     double hz;

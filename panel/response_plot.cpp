@@ -1,6 +1,7 @@
 #include "response_plot.h"
 
 #include "analysis.h"
+#include "constants.h"
 #include "panel_text.h"
 #include "response_curve.h"
 
@@ -11,12 +12,13 @@
 #include <cstdio>
 
 // ---- state ------------------------------------------------------------------
-// FLTK thread only; the panel sets the first four and asks for a redraw.
+// FLTK thread only; the panel sets the first five and asks for a redraw.
 
 static Section shown;                       // the filter plotted
 static double shownGainDb;                  // the gain the curve adds to it
 static FreqAxisKind axisKind = AXIS_LOG;    // log or linear frequency axis
 static int phaseShown;                      // draw the phase curve too
+static int delayShown;                      // or the group delay's
 static int rangeByHand;                     // the dB range set by the wheel or a drag
 static DbAxis handRange;                    // that range
 static DbAxis drawnRange;                   // the range last drawn, for the wheel and the drag
@@ -30,6 +32,7 @@ static CurvePoint points[kMaxCurvePoints];      // scratch: a curve as fractions
 
 static const Fl_Color kCurveColor = fl_rgb_color(20, 60, 170);
 static const Fl_Color kPhaseColor = fl_rgb_color(210, 110, 0);
+static const Fl_Color kDelayColor = fl_rgb_color(140, 40, 160);
 static const Fl_Color kPoleColor = fl_rgb_color(200, 30, 30);
 static const Fl_Color kZeroColor = fl_rgb_color(0, 130, 70);
 static const Fl_Color kGridColor = fl_rgb_color(226, 226, 226);
@@ -50,6 +53,11 @@ void plotSetAxis(FreqAxisKind kind)
 void plotShowPhase(int on)
 {
     phaseShown = on;
+}
+
+void plotShowGroupDelay(int on)
+{
+    delayShown = on;
 }
 
 ResponsePlot::ResponsePlot(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
@@ -140,6 +148,29 @@ static void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
     fl_draw("phase", a.x + a.w + 2, a.y - 18, 42, 12, FL_ALIGN_LEFT);
 }
 
+// Samples outside on the right, the same ticks in ms inside.
+static void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
+{
+    DelayAxis d = groupDelayAxis(c, fa, a.w);
+    fl_color(kDelayColor);
+    fl_line_style(FL_SOLID, 1);
+    drawCurve(a, points, groupDelayCurve(c, fa, d, a.w, points));
+    Tick ticks[kMaxTicks];
+    int nt = delayTicks(d, ticks);
+    char label[32];
+    fl_font(FL_HELVETICA, 11);
+    for (int i = 0; i < nt; i++) {
+        int ty = py(a, delayFraction(d, ticks[i].value));
+        fl_line(a.x + a.w, ty, a.x + a.w + 3, ty);
+        snprintf(label, sizeof label, "%g", ticks[i].value);
+        fl_draw(label, a.x + a.w + 5, ty - 6, 40, 12, FL_ALIGN_LEFT);
+        snprintf(label, sizeof label, "%.3g ms", ticks[i].value * 1000 / kSampleRate);
+        fl_draw(label, a.x + a.w - 64, ty - (i == 0 ? 13 : i == nt - 1 ? 0 : 6), 60, 12, FL_ALIGN_RIGHT);
+    }
+    fl_font(FL_HELVETICA_BOLD, 11);
+    fl_draw("samples", a.x + a.w - 20, a.y - 18, 62, 12, FL_ALIGN_RIGHT);
+}
+
 // The dashed lines at the pole and zero frequencies, and their x and o
 // where the curve (as fractions in points[0..n)) leaves room.
 static void drawMarks(const PlotArea &a, FreqAxis fa, int n)
@@ -219,7 +250,9 @@ void ResponsePlot::draw()
     drawMarks(a, fa, n);
     if (phaseShown)
         drawPhase(a, c, fa);
-    // The phase drew over the scratch points: the magnitude again.
+    else if (delayShown)
+        drawGroupDelay(a, c, fa);
+    // The phase or the delay drew over the scratch points: the magnitude again.
     for (int i = 0; i < n; i++)
         points[i] = {dbPoints[i].x, dbFraction(da, dbPoints[i].y), 0};
     fl_push_clip(a.x, a.y, a.w, a.h);

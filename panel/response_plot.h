@@ -1,6 +1,6 @@
 // The magnitude response in dB against frequency, with markers at the pole
-// and zero frequencies and, as an option, the phase. The panel's one widget
-// subclass: FLTK has no plot. One instance per process; what it shows is set
+// and zero frequencies and, as an option, the phase or the group delay. The
+// panel's one widget subclass: FLTK has no plot. One instance per process; what it shows is set
 // through the functions below and drawn from response_curve.h's numbers.
 //
 // The dB range follows the curve unless the person sets it: the wheel over
@@ -31,6 +31,8 @@ protected:
 void plotSetSection(Section s, double gainDb);
 void plotSetAxis(FreqAxisKind kind);
 void plotShowPhase(int shown);
+// In samples on the right, in ms inside; the phase is drawn instead when both are on.
+void plotShowGroupDelay(int shown);
 
 
 #endif

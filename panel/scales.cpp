@@ -263,3 +263,47 @@ void formatHz(double hz, char *buf, int size)
     else
         snprintf(buf, size, "%g", hz);
 }
+
+DelayAxis delayAxis(double lo, double hi)
+{
+    if (!(std::isfinite(lo) && std::isfinite(hi) && lo <= hi)) {
+        lo = 0;
+        hi = 1;
+    }
+    // A pole on the circle has no bound either; keep the labels printable.
+    lo = lo < -1e9 ? -1e9 : lo;
+    hi = hi > 1e9 ? 1e9 : hi;
+    double span = hi - lo < 1 ? 1 : hi - lo;
+    double unit = pow(10, floor(log10(span / 4)));
+    double step = unit;
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (span / (m * unit) <= 8) {
+            step = m * unit;
+            break;
+        }
+    DelayAxis a;
+    a.step = step;
+    a.bottom = step * floor(lo / step);
+    a.top = step * ceil(hi / step);
+    if (a.top - a.bottom < 1)
+        a.top = a.bottom + step * ceil(1 / step);
+    return a;
+}
+
+double delayFraction(DelayAxis axis, double samples)
+{
+    double f = (samples - axis.bottom) / (axis.top - axis.bottom);
+    return f < 0 ? 0 : f > 1 ? 1 : f;
+}
+
+int delayTicks(DelayAxis axis, Tick out[kMaxTicks])
+{
+    int n = 0;
+    for (int k = 0; n < kMaxTicks; k++) {
+        double v = axis.bottom + k * axis.step;
+        if (v > axis.top + axis.step * 1e-9)
+            break;
+        out[n++] = {fabs(v) < axis.step * 1e-9 ? 0 : v, 1};
+    }
+    return n;
+}

@@ -103,4 +103,16 @@ void formatDbTick(double db, char *buf, int size);
 // "0.5", "20", "500", "1k", "2.5k", "20k"
 void formatHz(double hz, char *buf, int size);
 
+// The group delay's axis, in samples: lo..hi widened to whole ticks of 1, 2
+// or 5 times a power of ten, four to ten of them, never less than a sample
+// from bottom to top.
+struct DelayAxis {
+    double bottom, top, step;
+};
+DelayAxis delayAxis(double lo, double hi);
+// 0 at the bottom, 1 at the top, clamped.
+double delayFraction(DelayAxis axis, double samples);
+// One labelled tick a step, bottom to top.
+int delayTicks(DelayAxis axis, Tick out[kMaxTicks]);
+
 #endif

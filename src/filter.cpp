@@ -53,17 +53,20 @@ Coeffs fixedZeroCoefficients(void)
     return b;
 }
 
+float sectionOutput(Coeffs a, Coeffs b, float x, SectionState *s)
+{
+    float v = (float)((double)b.c1 * s->in1 + x + (double)b.c2 * s->in2);
+    float y = (float)((double)a.c1 * s->out1 + (double)a.c2 * s->out2 + v);
+    s->in2 = s->in1;
+    s->in1 = x;
+    s->out2 = s->out1;
+    s->out1 = y;
+    return y;
+}
+
 void impulseResponse(Coeffs a, Coeffs b, float out[kTraceSamples])
 {
-    float in0 = 1, in1 = 0, in2 = 0, out1 = 0, out2 = 0;
-    for (int n = 0; n < kTraceSamples; n++) {
-        float v = (float)((double)b.c1 * in1 + in0 + (double)b.c2 * in2);
-        float y = (float)((double)a.c1 * out1 + (double)a.c2 * out2 + v);
-        in2 = in1;
-        in1 = in0;
-        in0 = 0;
-        out2 = out1;
-        out1 = y;
-        out[n] = y;
-    }
+    SectionState s = {0, 0, 0, 0};
+    for (int n = 0; n < kTraceSamples; n++)
+        out[n] = sectionOutput(a, b, n == 0 ? 1 : 0, &s);
 }

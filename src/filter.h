@@ -36,8 +36,17 @@ Coeffs zeroCoefficients(float freq, float radius);  // b1, b2
 int isFixedZeroPair(float freq, float radius);
 Coeffs fixedZeroCoefficients(void);
 
-// First kTraceSamples outputs for a unit impulse. Nothing is clamped:
+// The section's memory: its last two inputs and outputs.
+struct SectionState {
+    float in1, in2;
+    float out1, out2;
+};
+
+// The next output for input x, the state moved on. Nothing is clamped:
 // unstable filters overflow to inf and then NaN, as the arithmetic gives.
+float sectionOutput(Coeffs a, Coeffs b, float x, SectionState *s);
+
+// First kTraceSamples outputs for a unit impulse, from a state at rest.
 void impulseResponse(Coeffs a, Coeffs b, float out[kTraceSamples]);
 
 #endif

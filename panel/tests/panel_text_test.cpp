@@ -217,4 +217,17 @@ TEST(CursorText, FrequencyDbAndPhase)
     EXPECT_STREQ("6000 Hz   -inf dB   90.0\xc2\xb0", text);
 }
 
+// Copy as: the line's filter times the panel's gain, the CSV under its
+// header. The line's poles at 0 Hz, radius 0.5, and zeros at z = -1 give
+// b = 1 2 1, a = 1 -1 0.25; 20 log10(2) dB doubles b.
+TEST(CopyAsText, TheFilterWithThePanelsGain)
+{
+    std::string text;
+    ASSERT_TRUE(copyAsText({0, 0.5f, 22050, 1}, 20 * log10(2.0), EXPORT_CSV, 0, &text));
+    EXPECT_EQ("b0,b1,b2,a0,a1,a2\n2,4,2,1,-1,0.25\n", text);
+    ASSERT_TRUE(copyAsText({0, 0.5f, 22050, 1}, 0, EXPORT_SOS, 0, &text));
+    EXPECT_EQ("1 2 1 1 -1 0.25\n", text);
+    EXPECT_FALSE(copyAsText({0, 0.5f, 22050, 1}, 1e4, EXPORT_CMSIS, 0, &text));
+}
+
 }  // namespace

@@ -187,6 +187,58 @@ TEST(PhaseCurve, BreaksWhereItWraps)
     EXPECT_GE(breaks, 1);
 }
 
+// The group delay against the phase of H, worked out from the poles and
+// zeros themselves, differentiated numerically at every 50th column; all
+// of it on its axis.
+TEST(GroupDelayCurve, FollowsMinusTheSlopeOfThePhase)
+{
+    const Section s = {1000, 0.98f, 6000, 0.9f};
+    SectionCoefficients c = sectionCoefficients(s);
+    FreqAxis axis = freqAxis(AXIS_LOG);
+    DelayAxis d = groupDelayAxis(c, axis, 640);
+    static CurvePoint p[kMaxCurvePoints];
+    ASSERT_EQ(640, groupDelayCurve(c, axis, d, 640, p));
+    auto h = [&](double hz) {
+        std::complex<double> z = std::polar(1.0, 2 * M_PI * hz / 44100);
+        auto pair = [&](double f, double r) {
+            std::complex<double> root = std::polar(r, 2 * M_PI * f / 44100);
+            return (z - root) * (z - std::conj(root));
+        };
+        return pair(s.zeroHz, s.zeroRadius) / pair(s.poleHz, s.poleRadius);
+    };
+    double lowest = 1, highest = 0;
+    for (int i = 0; i < 640; i++) {
+        lowest = std::min(lowest, p[i].y);
+        highest = std::max(highest, p[i].y);
+        EXPECT_FALSE(p[i].breakBefore);
+        if (i % 50)
+            continue;
+        double hz = freqAtFraction(axis, p[i].x), dw = 1e-6;
+        double dhz = dw / (2 * M_PI) * 44100;
+        double delay = -std::arg(h(hz + dhz) / h(hz - dhz)) / (2 * dw);
+        EXPECT_NEAR(delayFraction(d, delay), p[i].y, 1e-3) << hz << " Hz";
+    }
+    // The axis is the curve's own: it spans it without clipping.
+    EXPECT_GT(lowest, 0);
+    EXPECT_LT(highest, 1);
+    EXPECT_GT(highest - lowest, 0.5);
+}
+
+// Exactly at a zero on the unit circle there is no delay: the ends of a
+// linear axis with the fixed zeros are left out, the rest drawn.
+TEST(GroupDelayCurve, LeavesOutTheZerosOnTheCircle)
+{
+    SectionCoefficients c = sectionCoefficients({3000, 0.95f, -1, -1});
+    FreqAxis axis = freqAxis(AXIS_LINEAR);
+    DelayAxis d = groupDelayAxis(c, axis, 500);
+    static CurvePoint p[kMaxCurvePoints];
+    int n = groupDelayCurve(c, axis, d, 500, p);
+    ASSERT_EQ(498, n);
+    EXPECT_GT(p[0].x, 0);
+    EXPECT_LT(p[n - 1].x, 1);
+    EXPECT_TRUE(p[0].breakBefore);
+}
+
 TEST(Markers, WherePolesAndZerosSit)
 {
     Marker m[4];

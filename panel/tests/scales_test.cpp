@@ -335,4 +335,37 @@ TEST(Ticks, HzLabels)
     }
 }
 
+// The axis holds the range in whole steps of 1, 2 or 5 times a power of
+// ten, a handful of ticks, never less than a sample tall.
+TEST(DelayAxis, HoldsTheRangeInNiceSteps)
+{
+    const struct {
+        double lo, hi;
+        double bottom, top, step;
+    } cases[] = {
+        {0.5, 1.5, 0.4, 1.6, 0.2},
+        {0, 1000, 0, 1000, 200},
+        {-37, 120, -40, 120, 20},
+        {3, 3, 3, 4, 0.2},
+        {0.99, 1.01, 0.8, 1.8, 0.2},
+        {NAN, 2, 0, 1, 0.2},
+        {INFINITY, -INFINITY, 0, 1, 0.2},
+        {-1e12, 1e12, -1e9, 1e9, 5e8},
+    };
+    for (auto &c : cases) {
+        DelayAxis a = delayAxis(c.lo, c.hi);
+        EXPECT_NEAR(c.bottom, a.bottom, 1e-9 * c.step) << c.lo << " " << c.hi;
+        EXPECT_NEAR(c.top, a.top, 1e-9 * c.step) << c.lo << " " << c.hi;
+        EXPECT_NEAR(c.step, a.step, 1e-12 * c.step) << c.lo << " " << c.hi;
+        Tick t[kMaxTicks];
+        int n = delayTicks(a, t);
+        EXPECT_GE(n, 4) << c.lo;
+        EXPECT_LE(n, 11) << c.lo;
+        EXPECT_NEAR(a.bottom, t[0].value, 1e-9 * a.step);
+        EXPECT_NEAR(a.top, t[n - 1].value, 1e-9 * a.step);
+        EXPECT_DOUBLE_EQ(0, delayFraction(a, a.bottom - 1));
+        EXPECT_DOUBLE_EQ(1, delayFraction(a, a.top + 1));
+    }
+}
+
 }  // namespace

@@ -115,11 +115,13 @@ const CommandCase kCommandCases[] = {
     {"QAndBandwidth", {"notch", "60", "--q", "3", "--bw", "5"}, 2, "",
      "polezo-design: --q and --bw exclude each other\n.*\n"},
     {"NoF0", {"lowpass"}, 2, "", "polezo-design: F0 is missing\nusage: polezo-design lowpass F0 .*\n"},
-    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\n(.*\n){15}"},
-    {"NoArguments", {}, 2, "", "usage: (.*\n){15}"},
+    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\n(.*\n){18}"},
+    {"NoArguments", {}, 2, "", "usage: (.*\n){18}"},
     {"Help", {"--help"}, 0,
-     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\]\n(       polezo-design .*\n){14}", ""},
-    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n){15}", ""},
+     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\] \\[--export FMT\\] \\[--double\\]\n"
+     "(       polezo-design .*\n){17}",
+     ""},
+    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n){18}", ""},
     {"Version", {"--version"}, 0, "polezo-design " POLEZO_VERSION "\n", ""},
     // Analysis.
     // The README's picture: a peak of 45.16 dB just below the poles' 700 Hz.
@@ -151,7 +153,20 @@ const CommandCase kCommandCases[] = {
     {"ResponseOnTheUnitCircle", {"response", "-1 -1 -1 -1"}, 1, "", "polezo-design: no response: .*never dies away.*\n"},
     {"ResponseUnstable", {"response", "1000 1.5 0 0"}, 1, "", "polezo-design: no response: .*grows without bound\n"},
     {"ResponseLinear", {"response", "0 0 -1 -1", "--linear", "--points", "3"}, 0,
-     "hz,db,phase_deg\n0,-inf,[-0-9.e]+\n11025,6\\.0205999[0-9]*,[-0-9.e]+\n22050,-inf,[-0-9.e]+\n", ""},
+     "hz,db,phase_deg,group_delay_samples\n0,-inf,[-0-9.e]+,undefined\n11025,6\\.0205999[0-9]*,[-0-9.e]+,1\n"
+     "22050,-inf,[-0-9.e]+,undefined\n",
+     ""},
+    // The low-pass's double zero at z = -1 adds one sample everywhere but at
+    // 22050 Hz itself; the poles at 0 Hz, radius 0.5 take away
+    // (r^2 - r) / (1 - r)^2 each: 1 - 2 (-1) = 3 samples at 0 Hz.
+    {"ResponseGroupDelayColumn", {"response", "0 0.5 22050 1", "--linear", "--points", "2", "--columns", "group_delay_samples"},
+     0, "group_delay_samples\n3\nundefined\n", ""},
+    {"ResponseColumnsInTheirOrder", {"response", "0 0", "--linear", "--points", "2", "--columns=db,hz"}, 0,
+     "db,hz\n0,0\n0,22050\n", ""},
+    {"ResponseUnknownColumn", {"response", "1 1", "--columns", "hz,gd"}, 2, "",
+     "polezo-design: --columns: \"gd\" is not a column; the columns are hz, db, phase_deg, group_delay_samples\n"
+     "usage: polezo-design response .*\n"},
+    {"ResponseColumnTwice", {"response", "1 1", "--columns", "db,db"}, 2, "", "polezo-design: --columns: db given twice\n.*\n"},
     {"ResponseTooFewPoints", {"response", "1 1", "--points", "1"}, 2, "",
      "polezo-design: --points: \"1\" must be a whole number from 2 to 1000000\n.*\n"},
     {"ResponseFractionalPoints", {"response", "1 1", "--points", "2.5"}, 2, "", "polezo-design: --points: .*\n.*\n"},
@@ -163,6 +178,47 @@ const CommandCase kCommandCases[] = {
     {"SweepWithoutSeconds", {"sweep", "100 0.5 0 0", "8000 0.9 0 0"}, 2, "", "polezo-design: --seconds is needed\n.*\n"},
     {"SweepRateZero", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "1", "--rate", "0"}, 2, "",
      "polezo-design: --rate: \"0\" must be above 0.*\n.*\n"},
+    // Export: the filter and nothing else; a bad format lists the formats.
+    // The line's poles at 0 Hz, radius 0.5, and zeros at z = -1 give
+    // b = 1 2 1, a = 1 -1 0.25 exactly.
+    {"ExportSos", {"export", "0 0.5 22050 1", "--format", "sos"}, 0, "1 2 1 1 -1 0\\.25\n", ""},
+    {"ExportFaust", {"export", "0 0.5 22050 1", "--format=faust"}, 0, "fi\\.tf2\\(1, 2, 1, -1, 0\\.25\\)\n", ""},
+    {"ExportNormalizedAtNyquist", {"export", "0 0.5 22050 1", "--format", "csv", "--normalize", "dc"}, 0,
+     "b0,b1,b2,a0,a1,a2\n0\\.0625,0\\.125,0\\.0625,1,-1,0\\.25\n", ""},
+    {"ExportCDouble", {"export", "0 0.5 22050 1", "--format", "c", "--double"}, 0,
+     "/\\* Polezo line \"0 0\\.5 22050 1\" at 44100 Hz, gain 1:\n(.*\n){2}"
+     "static const double b\\[3\\] = \\{1\\.0, 2\\.0, 1\\.0\\};\n"
+     "static const double a\\[3\\] = \\{1\\.0, -1\\.0, 0\\.25\\};\n",
+     ""},
+    {"ExportUnknownFormat", {"export", "1 1", "--format", "xml"}, 2, "",
+     "polezo-design: --format: \"xml\" is not a format; the formats are c, json, sos, cmsis, faust, csv\n"
+     "usage: polezo-design export .*\n"},
+    {"ExportWithoutFormat", {"export", "1 1"}, 2, "",
+     "polezo-design: --format is needed\nusage: polezo-design export \\[LINE\\] --format FMT .*\n"},
+    {"ExportDoubleCmsis", {"export", "1 1", "--format", "cmsis", "--double"}, 2, "",
+     "polezo-design: --double: only the c format has a double form\n.*\n"},
+    {"ExportNormalizeUnknown", {"export", "1 1", "--format", "sos", "--normalize", "rms"}, 2, "",
+     "polezo-design: --normalize: \"rms\" must be peak, dc or nyquist\n.*\n"},
+    {"ExportNormalizeAtAZero", {"export", "700 0.9 0 1", "--format", "sos", "--normalize", "dc"}, 1, "",
+     "polezo-design: \"700 0\\.899999976 0 1\" is 0 or infinite at 0 Hz: no gain puts it at 0 dB\n"},
+    {"DesignExportCmsis", {"lowpass", "1000", "--export", "cmsis"}, 0,
+     "\\{0\\.00460[0-9]*f, 0\\.00920[0-9]*f, 0\\.00460[0-9]*f, 1\\.7990[0-9]*f, -0\\.8175[0-9]*f\\}\n", ""},
+    {"DesignExportJson", {"notch", "60", "--q", "30", "--export", "json"}, 0,
+     "\\{\"line\": \"59\\.99[0-9]* 0\\.9998[0-9]* 60 1\", \"fs\": 44100, \"b\": \\[.*\\], \"a\": \\[1, .*\\], "
+     "\"gain\": 0\\.99[0-9]*\\}\n",
+     ""},
+    {"DesignExportUnknown", {"notch", "60", "--export", "wav"}, 2, "",
+     "polezo-design: --export: \"wav\" is not a format; the formats are c, json, sos, cmsis, faust, csv\n"
+     "usage: polezo-design notch .*\n"},
+    {"DesignDoubleWithoutExport", {"notch", "60", "--double"}, 2, "", "polezo-design: --double: only with --export c\n.*\n"},
+    // Step and impulse of a line worked by hand: a1 = 1, a2 = -0.25.
+    {"Step", {"step", "0 0.5 0 0", "--samples", "3"}, 0, "n,y\n0,1\n1,2\n2,2\\.75\n", ""},
+    {"Impulse", {"impulse", "0 0.5 0 0", "--samples", "3"}, 0, "n,y\n0,1\n1,1\n2,0\\.75\n", ""},
+    // Poles at 0 Hz, radius 2: past a float at n = 122, and no number after.
+    {"ImpulseStopsWhereItOverflows", {"impulse", "0 2", "--samples", "200"}, 1, "n,y\n(.*\n)*121,[0-9.e+]+\n",
+     "polezo-design: the output passes the float range at n = 122: the poles lie outside the unit circle\n"},
+    {"StepNoSamples", {"step", "1 1", "--samples", "0"}, 2, "",
+     "polezo-design: --samples: \"0\" must be a whole number from 1 to 1000000\n.*\n"},
     {"SweepNegativeSeconds", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "-1"}, 2, "",
      "polezo-design: --seconds: \"-1\" must be from 0 to 86400\n.*\n"},
 };
@@ -193,10 +249,12 @@ TEST(DesignCommandUsage, NamesEverySubcommand)
 {
     Output r = runDesign({"--help"});
     std::vector<std::string> got = lines(r.out);
-    const char *names[] = {"resonator", "bandpass", "notch",    "lowpass",   "highpass", "allpass", "peak",
-                           "lowshelf",  "highshelf", "dcblock", "info",      "response", "sweep",   "filter"};
-    ASSERT_EQ(15u, got.size()) << r.out;
-    for (size_t i = 0; i < 14; i++)
+    const char *names[] = {"resonator", "bandpass", "notch", "lowpass",  "highpass", "allpass",
+                           "peak",      "lowshelf", "highshelf", "dcblock", "info",  "response",
+                           "sweep",     "filter",   "export",  "step",    "impulse"};
+    const size_t count = sizeof names / sizeof names[0];
+    ASSERT_EQ(count + 1, got.size()) << r.out;
+    for (size_t i = 0; i < count; i++)
         EXPECT_NE(std::string::npos, got[i].find(std::string("polezo-design ") + names[i] + " ")) << got[i];
 }
 
@@ -206,21 +264,24 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
 {
     std::vector<std::string> got = lines(runDesign({"--help"}).out);
     const char *want[] = {
-        "       polezo-design notch F0 [--q Q | --bw HZ] [-v]",
-        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v]",
-        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v]",
-        "       polezo-design dcblock F0 [-v]",
+        "       polezo-design notch F0 [--q Q | --bw HZ] [-v] [--export FMT] [--double]",
+        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v] [--export FMT] [--double]",
+        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]",
+        "       polezo-design dcblock F0 [-v] [--export FMT] [--double]",
         "       polezo-design info [LINE]",
-        "       polezo-design response [LINE] [--points N] [--linear]",
+        "       polezo-design response [LINE] [--points N] [--linear] [--columns LIST]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
         "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw]",
+        "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist]",
+        "       polezo-design step [LINE] [--samples N]",
+        "       polezo-design impulse [LINE] [--samples N]",
     };
     for (const char *line : want)
         EXPECT_NE(got.end(), std::find(got.begin(), got.end(), line)) << line;
     // A misuse shows the usage of the command misused, by the name it was given.
     Output r = runDesign({"highshelf", "--q", "2", "300"});
     EXPECT_EQ("polezo-design: --q: highshelf takes no width\n"
-              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v]\n",
+              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]\n",
               r.err);
 }
 
@@ -261,6 +322,45 @@ TEST(DesignCommandPipes, ResponseOfWhatStandardInputLeaves)
     EXPECT_EQ(given.out, piped.out);
 }
 
+// Each parameter line of standard input exported as Polezo would hold it,
+// the CSV header once.
+TEST(DesignCommandPipes, ExportWritesEachLineOfStandardInput)
+{
+    std::string input = "0 0.5 22050 1\n/ a remark\n0 0.5 0 1\nExit\n9 9 9 9\n";
+    Output r = runDesign({"export", "--format", "csv"}, &input);
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("b0,b1,b2,a0,a1,a2\n1,2,1,1,-1,0.25\n1,-2,1,1,-1,0.25\n", r.out);
+    Output c = runDesign({"export", "--format", "c"}, &input);
+    std::vector<std::string> got = lines(c.out);
+    ASSERT_EQ(11u, got.size()) << c.out;
+    EXPECT_EQ("", got[5]);
+    EXPECT_EQ("static const float b[3] = {1.0f, -2.0f, 1.0f};", got[9]);
+}
+
+// 1024 samples by default; the step response the running sum of the impulse
+// response, to the floats' rounding.
+TEST(DesignCommandTime, StepIsTheRunningSumOfTheImpulse)
+{
+    const char *line = "700 0.99 4500 0.9";
+    Output step = runDesign({"step", line});
+    Output impulse = runDesign({"impulse", line});
+    ASSERT_EQ(0, step.status) << step.err;
+    ASSERT_EQ(0, impulse.status) << impulse.err;
+    std::vector<std::string> s = lines(step.out), h = lines(impulse.out);
+    ASSERT_EQ(1025u, s.size());
+    ASSERT_EQ(1025u, h.size());
+    EXPECT_EQ("n,y", s[0]);
+    EXPECT_EQ("n,y", h[0]);
+    double sum = 0;
+    for (size_t i = 1; i < s.size(); i++) {
+        std::vector<double> sv = numbers(s[i], ','), hv = numbers(h[i], ',');
+        ASSERT_EQ(2u, sv.size());
+        ASSERT_EQ((double)(i - 1), sv[0]);
+        sum += hv[1];
+        EXPECT_NEAR(sum, sv[1], 1e-4 * fmax(1, fabs(sum))) << s[i];
+    }
+}
+
 // 512 rows by default, from 20 Hz to 22050 Hz in equal ratios.
 TEST(DesignCommandResponse, DefaultRowsAreLogSpaced)
 {
@@ -268,11 +368,11 @@ TEST(DesignCommandResponse, DefaultRowsAreLogSpaced)
     EXPECT_EQ(0, r.status) << r.err;
     std::vector<std::string> rows = lines(r.out);
     ASSERT_EQ(513u, rows.size());
-    EXPECT_EQ("hz,db,phase_deg", rows[0]);
+    EXPECT_EQ("hz,db,phase_deg,group_delay_samples", rows[0]);
     std::vector<double> hz;
     for (size_t i = 1; i < rows.size(); i++) {
         std::vector<double> v = numbers(rows[i], ',');
-        ASSERT_EQ(3u, v.size()) << rows[i];
+        ASSERT_EQ(4u, v.size()) << rows[i];
         hz.push_back(v[0]);
     }
     EXPECT_EQ(20, hz.front());

@@ -238,6 +238,18 @@ std::string PanelRun::copied(bool button)
     return clipboard();
 }
 
+std::string PanelRun::copiedAs(int item)
+{
+    // The menu opens on a click; Down walks it from the top.
+    if (!click(kCopyAsX + kCopyAsW / 2, kSecondRowY + kRowH / 2))
+        return "";
+    std::vector<std::string> keys = {"key"};
+    for (int i = 0; i <= item; i++)
+        keys.push_back("Down");
+    keys.push_back("Return");
+    return xdo(keys) ? clipboard() : "";
+}
+
 std::string PanelRun::clipboard()
 {
     Display *d = x.dpy();

@@ -59,6 +59,8 @@ struct PanelRun {
 
     // Ctrl+C, or a click on Copy, and the clipboard read back; "" on failure.
     std::string copied(bool button = false);
+    // Copy as, the item'th format of its menu, and the clipboard read back.
+    std::string copiedAs(int item);
     // What the clipboard holds now; "" if nothing answers in time.
     std::string clipboard();
     // The line the panel reports it has sent, through the clipboard.

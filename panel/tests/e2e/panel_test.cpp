@@ -1,6 +1,7 @@
 // The real panel driving the real Polezo on a private Xvfb, with a user's
 // hands from xdotool: drags, typed values, designs, the fixed zeros, closing
 // either window, and --print.
+#include "analysis.h"
 #include "design.h"
 #include "panel_args.h"
 #include "panel_layout.h"
@@ -244,6 +245,93 @@ TEST_F(PanelTest, DesignAppliedAndOneRefused)
     EXPECT_GE(run.redPixels(kMessage), 20) << "no reason shown";
     Params after = expectInStep();
     EXPECT_TRUE(same(p, after)) << show(after);
+}
+
+// Copy as writes the section the panel holds with the gain the design left
+// out of it: the sos row of a resonator is the line's own a, exactly, and
+// b the line's numerator times the design's gain, to the panel's rounding
+// of the design onto its controls; the JSON names the line the viewer shows.
+TEST_F(PanelTest, CopyAsWritesTheDesignWithItsGain)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    ASSERT_TRUE(run.click(kApplyX + 20, kDesignRowY + kRowH / 2));
+    DesignRequest request = defaultDesignRequest((DesignType)0, 1000);
+    request.widthValue = 0.7071;
+    Design d = makeDesign(request);
+    ASSERT_TRUE(d.ok) << d.reason;
+    Params p = expectInStep();
+    TransferFunction t = transferFunction(sectionCoefficients({p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius}));
+
+    std::string sos = run.copiedAs(3);
+    double v[6];
+    ASSERT_EQ(6, sscanf(sos.c_str(), "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])) << sos;
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(t.a[i], v[3 + i]) << sos;
+        EXPECT_NEAR(d.gain * t.b[i], v[i], 1e-4 * fabs(d.gain)) << sos;
+    }
+    std::string json = run.copiedAs(2);
+    EXPECT_EQ(0u, json.find("{\"line\": \"" + show(p) + "\", \"fs\": 44100, \"b\": [")) << json;
+    std::string c = run.copiedAs(1);
+    EXPECT_NE(std::string::npos, c.find("static const double b[3] = {")) << c;
+}
+
+// Pixels of the plot in the phase's orange and in the group delay's purple.
+struct OverlayPixels {
+    int phase, delay;
+};
+
+OverlayPixels overlayPixels(PanelRun &run)
+{
+    Image image;
+    OverlayPixels n = {-1, -1};
+    if (!run.grabPanel(&image))
+        return n;
+    n = {0, 0};
+    for (int row = kPlotY; row < kPlotY + kPlotH && row < image.height; row++)
+        for (int col = kPlotX; col < kPlotX + kPlotW && col < image.width; col++) {
+            const Rgb &c = image.at(col, row);
+            n.phase += c.r > 190 && c.g > 80 && c.g < 140 && c.b < 50;
+            n.delay += c.r > 110 && c.r < 170 && c.g < 70 && c.b > 130;
+        }
+    return n;
+}
+
+// Until the plot shows the phase and the delay as asked (1: more than a few
+// pixels, 0: none), or the deadline.
+OverlayPixels awaitOverlay(PanelRun &run, int phase, int delay)
+{
+    Deadline deadline(kRedrawMs);
+    OverlayPixels n = overlayPixels(run);
+    while (((n.phase > 50) != phase || (n.delay > 50) != delay || (!phase && n.phase) || (!delay && n.delay)) &&
+           !deadline.passed()) {
+        sleepMs(20);
+        n = overlayPixels(run);
+    }
+    return n;
+}
+
+// The plot shows the magnitude alone, with the group delay, or with the
+// phase: one of the two at a time, as their buttons say.
+TEST_F(PanelTest, PlotShowsThePhaseOrTheGroupDelay)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    OverlayPixels n = awaitOverlay(run, 0, 0);
+    EXPECT_EQ(0, n.phase);
+    EXPECT_EQ(0, n.delay);
+    ASSERT_TRUE(run.click(kDelayX + 10, kSecondRowY + kRowH / 2));
+    n = awaitOverlay(run, 0, 1);
+    EXPECT_EQ(0, n.phase);
+    EXPECT_GT(n.delay, 50);
+    ASSERT_TRUE(run.click(kPhaseX + 10, kBottomRowY + kRowH / 2));
+    n = awaitOverlay(run, 1, 0);
+    EXPECT_GT(n.phase, 50);
+    EXPECT_EQ(0, n.delay);
+    ASSERT_TRUE(run.click(kPhaseX + 10, kBottomRowY + kRowH / 2));
+    n = awaitOverlay(run, 0, 0);
+    EXPECT_EQ(0, n.phase);
+    EXPECT_EQ(0, n.delay);
 }
 
 TEST_F(PanelTest, FixedZerosToggleAndRestore)

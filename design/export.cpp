@@ -1,0 +1,231 @@
+#include "export.h"
+
+#include "constants.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+static const char *const kFormatNames[EXPORT_FORMAT_COUNT] = {"c", "json", "sos", "cmsis", "faust", "csv"};
+static const char *const kNormalizationNames[NORMALIZATION_COUNT] = {"peak", "dc", "nyquist"};
+
+ExportFilter lineFilter(Section s, double gain)
+{
+    TransferFunction t = transferFunction(sectionCoefficients(s));
+    ExportFilter e;
+    e.line = s;
+    for (int i = 0; i < 3; i++) {
+        e.b[i] = gain * t.b[i];
+        e.a[i] = t.a[i];
+    }
+    e.gain = gain;
+    return e;
+}
+
+ExportFilter designFilter(const Design &d)
+{
+    ExportFilter e;
+    e.line = d.line;
+    memcpy(e.b, d.b, sizeof e.b);
+    memcpy(e.a, d.a, sizeof e.a);
+    e.gain = d.gain;
+    return e;
+}
+
+const char *normalizationName(Normalization n)
+{
+    return n >= 0 && n < NORMALIZATION_COUNT ? kNormalizationNames[n] : "";
+}
+
+int normalizationFromName(const char *name, Normalization *n)
+{
+    for (int i = 0; i < NORMALIZATION_COUNT; i++)
+        if (strcmp(name, kNormalizationNames[i]) == 0) {
+            *n = (Normalization)i;
+            return 1;
+        }
+    return 0;
+}
+
+int normalizationGain(SectionCoefficients c, Normalization n, double *gain)
+{
+    double db;
+    if (n == NORMALIZE_PEAK)
+        db = sectionPeak(c).db;
+    else
+        db = sectionResponse(c, n == NORMALIZE_DC ? 0 : kNyquistHz).db;
+    double g = pow(10, -db / 20);
+    if (!(std::isfinite(g) && g > 0))
+        return 0;
+    *gain = g;
+    return 1;
+}
+
+const char *exportFormatName(ExportFormat f)
+{
+    return f >= 0 && f < EXPORT_FORMAT_COUNT ? kFormatNames[f] : "";
+}
+
+int exportFormatFromName(const char *name, ExportFormat *f)
+{
+    for (int i = 0; i < EXPORT_FORMAT_COUNT; i++)
+        if (strcmp(name, kFormatNames[i]) == 0) {
+            *f = (ExportFormat)i;
+            return 1;
+        }
+    return 0;
+}
+
+int exportFormatHasDouble(ExportFormat f)
+{
+    return f == EXPORT_C;
+}
+
+const char *exportHeader(ExportFormat f)
+{
+    return f == EXPORT_CSV ? "b0,b1,b2,a0,a1,a2\n" : "";
+}
+
+// ---- numbers ----------------------------------------------------------------
+
+// A double that reads back to itself; + 0.0 writes -0 as 0.
+static void writeDouble(char *buf, size_t size, double v)
+{
+    snprintf(buf, size, "%.17g", v + 0.0);
+}
+
+// A C literal of a float or a double: a point or an exponent always, so
+// that 1 is not an int and 1.0f is not an error.
+static void writeLiteral(char *buf, size_t size, double v, int isFloat)
+{
+    if (isFloat)
+        snprintf(buf, size, "%.9g", (double)(float)v + 0.0);
+    else
+        writeDouble(buf, size, v);
+    if (!strpbrk(buf, ".e"))
+        strncat(buf, ".0", size - strlen(buf) - 1);
+    if (isFloat)
+        strncat(buf, "f", size - strlen(buf) - 1);
+}
+
+static int allFinite(const ExportFilter &e, int isFloat)
+{
+    double v[7] = {e.b[0], e.b[1], e.b[2], e.a[0], e.a[1], e.a[2], e.gain};
+    for (double x : v)
+        if (!std::isfinite(isFloat ? (double)(float)x : x))
+            return 0;
+    return 1;
+}
+
+static void append(std::string *out, const char *format, ...)
+{
+    char buf[1024];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    out->append(buf);
+}
+
+// ---- formats ----------------------------------------------------------------
+
+static void lineText(Section s, char *buf, size_t size)
+{
+    formatSectionLine(s, buf, size);
+    buf[strcspn(buf, "\n")] = 0;
+}
+
+static void formatC(int isFloat, const ExportFilter &e, std::string *out)
+{
+    char line[128], gain[32], v[6][40];
+    lineText(e.line, line, sizeof line);
+    writeDouble(gain, sizeof gain, e.gain);
+    for (int i = 0; i < 3; i++) {
+        writeLiteral(v[i], sizeof v[i], e.b[i], isFloat);
+        writeLiteral(v[3 + i], sizeof v[3 + i], e.a[i], isFloat);
+    }
+    const char *type = isFloat ? "float" : "double";
+    append(out,
+           "/* Polezo line \"%s\" at %g Hz, gain %s:\n"
+           " * H(z) = (b[0] + b[1] z^-1 + b[2] z^-2) / (a[0] + a[1] z^-1 + a[2] z^-2), a[0] = 1\n"
+           " * y[n] = b[0] x[n] + b[1] x[n-1] + b[2] x[n-2] - a[1] y[n-1] - a[2] y[n-2] */\n",
+           line, kSampleRate, gain);
+    append(out, "static const %s b[3] = {%s, %s, %s};\n", type, v[0], v[1], v[2]);
+    append(out, "static const %s a[3] = {%s, %s, %s};\n", type, v[3], v[4], v[5]);
+}
+
+static void formatJson(const ExportFilter &e, std::string *out)
+{
+    char line[128], gain[32], v[6][32];
+    lineText(e.line, line, sizeof line);
+    writeDouble(gain, sizeof gain, e.gain);
+    for (int i = 0; i < 3; i++) {
+        writeDouble(v[i], sizeof v[i], e.b[i]);
+        writeDouble(v[3 + i], sizeof v[3 + i], e.a[i]);
+    }
+    append(out, "{\"line\": \"%s\", \"fs\": %g, \"b\": [%s, %s, %s], \"a\": [%s, %s, %s], \"gain\": %s}\n", line,
+           kSampleRate, v[0], v[1], v[2], v[3], v[4], v[5], gain);
+}
+
+// The six numbers in the common order, joined by sep.
+static void formatRow(const ExportFilter &e, char sep, std::string *out)
+{
+    double all[6] = {e.b[0], e.b[1], e.b[2], e.a[0], e.a[1], e.a[2]};
+    for (int i = 0; i < 6; i++) {
+        char v[32];
+        writeDouble(v, sizeof v, all[i]);
+        append(out, "%s%c", v, i < 5 ? sep : '\n');
+    }
+}
+
+// arm_biquad_cascade_df1_f32 adds its feedback terms:
+// y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2].
+static void formatCmsis(const ExportFilter &e, std::string *out)
+{
+    double all[5] = {e.b[0], e.b[1], e.b[2], -e.a[1], -e.a[2]};
+    char v[5][40];
+    for (int i = 0; i < 5; i++)
+        writeLiteral(v[i], sizeof v[i], all[i], 1);
+    append(out, "{%s, %s, %s, %s, %s}\n", v[0], v[1], v[2], v[3], v[4]);
+}
+
+// Faust's fi.tf2 takes the denominator in the common signs, a0 = 1 implied.
+static void formatFaust(const ExportFilter &e, std::string *out)
+{
+    double all[5] = {e.b[0], e.b[1], e.b[2], e.a[1], e.a[2]};
+    char v[5][32];
+    for (int i = 0; i < 5; i++)
+        writeDouble(v[i], sizeof v[i], all[i]);
+    append(out, "fi.tf2(%s, %s, %s, %s, %s)\n", v[0], v[1], v[2], v[3], v[4]);
+}
+
+int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out)
+{
+    int isFloat = f == EXPORT_CMSIS || (f == EXPORT_C && !useDouble);
+    if (!allFinite(e, isFloat))
+        return 0;
+    switch (f) {
+    case EXPORT_C:
+        formatC(isFloat, e, out);
+        return 1;
+    case EXPORT_JSON:
+        formatJson(e, out);
+        return 1;
+    case EXPORT_SOS:
+        formatRow(e, ' ', out);
+        return 1;
+    case EXPORT_CMSIS:
+        formatCmsis(e, out);
+        return 1;
+    case EXPORT_FAUST:
+        formatFaust(e, out);
+        return 1;
+    case EXPORT_CSV:
+        formatRow(e, ',', out);
+        return 1;
+    case EXPORT_FORMAT_COUNT:
+        break;
+    }
+    return 0;
+}

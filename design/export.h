@@ -1,0 +1,64 @@
+// A line's filter written out for the tools it goes on to: C, JSON,
+// scipy's and MATLAB's sos rows, CMSIS-DSP, Faust and CSV. Every format
+// holds the same filter, in the common convention
+//   H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2), a0 = 1,
+// the gain already in b. Doubles are written with 17 significant digits and
+// floats with 9, so each number reads back to the value written.
+#ifndef POLEZO_DESIGN_EXPORT_H
+#define POLEZO_DESIGN_EXPORT_H
+
+#include "analysis.h"
+#include "design.h"
+#include "section.h"
+
+#include <cstddef>
+#include <string>
+
+enum ExportFormat {
+    EXPORT_C,       // static const float (or double) b[3] and a[3]
+    EXPORT_JSON,    // {"line": .., "fs": 44100, "b": [..], "a": [..], "gain": ..}
+    EXPORT_SOS,     // b0 b1 b2 a0 a1 a2
+    EXPORT_CMSIS,   // {b0, b1, b2, -a1, -a2} as float32_t
+    EXPORT_FAUST,   // fi.tf2(b0, b1, b2, a1, a2)
+    EXPORT_CSV,     // b0,b1,b2,a0,a1,a2 under a header
+    EXPORT_FORMAT_COUNT,
+};
+
+struct ExportFilter {
+    Section line;   // the line it is written for
+    double b[3];    // gain included
+    double a[3];    // a[0] = 1
+    double gain;    // b over the line's own numerator 1 + b1 z^-1 + b2 z^-2
+};
+
+// The line's filter in the viewer's float coefficients, times gain.
+ExportFilter lineFilter(Section s, double gain);
+// A design's own coefficients, the gain its line leaves out included.
+ExportFilter designFilter(const Design &d);
+
+enum Normalization {
+    NORMALIZE_PEAK,     // 0 dB at the highest point of the magnitude
+    NORMALIZE_DC,       // 0 dB at 0 Hz
+    NORMALIZE_NYQUIST,  // 0 dB at 22050 Hz
+    NORMALIZATION_COUNT,
+};
+
+const char *normalizationName(Normalization n);
+int normalizationFromName(const char *name, Normalization *n);
+// The gain that puts the line's magnitude at 0 dB where n says; 0 when the
+// magnitude there is 0 or infinite, and nothing can.
+int normalizationGain(SectionCoefficients c, Normalization n, double *gain);
+
+const char *exportFormatName(ExportFormat f);
+int exportFormatFromName(const char *name, ExportFormat *f);
+// 1 for the format that holds doubles when asked (c); the others hold
+// floats (cmsis) or doubles (the rest) always.
+int exportFormatHasDouble(ExportFormat f);
+
+// What goes once before the filters of a format: csv's header, else "".
+const char *exportHeader(ExportFormat f);
+// Appends the filter to out, one line (c: one block). 0 when a number is not
+// finite where the format holds it, and nothing is appended.
+int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out);
+
+#endif
