@@ -264,9 +264,14 @@ TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
     Coefficients a = poles(1000, 0.9f);
     std::vector<LD> r = heard(x, a, a, 0);
     LD worst = 0;
+    size_t at = 0;
     for (size_t n = 0; n < y.size(); n++)
-        worst = std::max(worst, fabsl(r[n] - y[n]));
-    EXPECT_LT(worst, 2e-6L);
+        if (fabsl(r[n] - y[n]) > worst) {
+            worst = fabsl(r[n] - y[n]);
+            at = n;
+        }
+    EXPECT_LT(worst, 2e-6L) << "at " << at << " of " << y.size() << " after " << first << " silent: " << y[at]
+                            << " for " << (double)r[at];
 }
 
 // Ctrl+L starts Listen; poles outside the circle fade to silence within a
