@@ -35,9 +35,13 @@ done
 median() { printf '%s\n' "$@" | sort -g | sed -n 3p; }
 mo=$(median "${ours[@]}") ms=$(median "${theirs[@]}")
 rate() { awk -v n="$samples" -v s="$1" 'BEGIN { printf "%.0f", n / s }'; }
-printf 'filter_10min polezo-design %.3f s %s samples/s\n' "$mo" "$(rate "$mo")"
-printf 'filter_10min sox_biquad %.3f s %s samples/s\n' "$ms" "$(rate "$ms")"
+echo "filter.polezo_design_seconds $mo s"
+echo "filter.polezo_design_rate $(rate "$mo") samples/s"
+echo "filter.sox_biquad_seconds $ms s"
+echo "filter.sox_biquad_rate $(rate "$ms") samples/s"
+echo "filter.samples $samples samples"
 # The two outputs agree, to the peak's two decimals that set sox's gain:
 # the same filter, not two different jobs.
-sox -m -v 1 "$work/ours.wav" -v -1 "$work/sox.wav" -n stat 2>&1 | sed -n 's/^Maximum amplitude: */filter_10min largest difference /p'
+sox -m -v 1 "$work/ours.wav" -v -1 "$work/sox.wav" -n stat 2>&1 |
+  sed -n 's/^Maximum amplitude: *\(.*\)/filter.largest_difference \1 full-scale/p'
 rm -f "$work/ours.wav" "$work/sox.wav"

@@ -22,7 +22,7 @@ static void callback(benchmark::State &state, int source, int moving)
 {
     static float loop[44100];
     for (float &v : loop)
-        v = (float)rand() / RAND_MAX - 0.5f;
+        v = (float)((double)rand() / RAND_MAX - 0.5);
     ListenSettings s = settings(source, 700);
     s.loop = loop;
     s.loopLength = 44100;

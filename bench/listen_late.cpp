@@ -87,9 +87,11 @@ int main(int argc, char **argv)
 
     std::sort(took.begin(), took.end());
     long late = std::count_if(took.begin(), took.end(), [&](double d) { return d > period; });
-    printf("listen.late_buffers %ld of %zu (busy threads %zu, 100 changes/s)\n", late, took.size(), busy.size());
+    printf("listen.late_buffers %ld buffers\n", late);
+    printf("listen.buffers %zu buffers\n", took.size());
+    printf("listen.busy_threads %zu threads\n", busy.size());
     printf("listen.callback_p50 %.2f us\n", took[took.size() / 2] * 1e6);
     printf("listen.callback_p99 %.2f us\n", took[took.size() * 99 / 100] * 1e6);
-    printf("listen.callback_max %.2f us (the buffer lasts %.0f us)\n", took.back() * 1e6, period * 1e6);
+    printf("listen.callback_max %.2f us\n", took.back() * 1e6);
     return 0;
 }

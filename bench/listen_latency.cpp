@@ -145,6 +145,7 @@ int main(int argc, char **argv)
     printf("listen.change_to_sample_median %.2f ms\n", ms[ms.size() / 2]);
     printf("listen.change_to_sample_max %.2f ms\n", ms.back());
     printf("listen.change_to_sample_min %.2f ms\n", ms.front());
-    printf("listen.buffer %.2f ms, changes %zu\n", 256 * 1000.0 / 44100, ms.size());
+    printf("listen.buffer %.2f ms\n", 256 * 1000.0 / 44100);
+    printf("listen.changes %zu changes\n", ms.size());
     return 0;
 }

@@ -205,6 +205,50 @@ def zplane_rows(out, z):
     return rows
 
 
+def sound_rows(out):
+    """Listen's callback and polezo-design filter, when the audio step ran."""
+    cb = results.gbench(out, "listen.json")
+    late = results.read_figures(os.path.join(out, "listen_late.txt"))
+    lat = results.read_figures(os.path.join(out, "listen_latency.txt"))
+    flt = results.read_figures(os.path.join(out, "filter.txt"))
+    if not (cb or late or lat or flt):
+        return []
+    buffer_ms = 256 * 1000.0 / 44100
+    rows = []
+    for name, what in (("BM_CallbackNoise", "noise, nothing changing"),
+                       ("BM_CallbackNoiseMoving", "noise, a new target every buffer (the ramp always running)"),
+                       ("BM_CallbackPinkMoving", "pink noise, a new target every buffer"),
+                       ("BM_CallbackSawMoving", "the saw, a new target every buffer"),
+                       ("BM_CallbackFileMoving", "a sound file, a new target every buffer")):
+        b = cb.get(name)
+        if b:
+            rows.append(("Listen's callback for one 256-frame buffer (%.2f ms), %s" % (buffer_ms, what),
+                         "%s µs, %s %% of a core (goal < 2 %%)" % (
+                             num(b["cpu_ms"] * 1000), num(100 * b["cpu_ms"] / buffer_ms))))
+    g = lambda d, k: fig(d, k)  # noqa: E731
+    if late:
+        rows.append(("the callback every buffer for 10 s, 100 new targets a second, %s other threads spinning: "
+                     "late buffers (longer than the buffer lasts)" % num(g(late, "listen.busy_threads")),
+                     "%s of %s; callback median / p99 / max %s µs" % (
+                         num(g(late, "listen.late_buffers")), num(g(late, "listen.buffers")),
+                         slash(g(late, "listen.callback_p50"), g(late, "listen.callback_p99"),
+                               g(late, "listen.callback_max")))))
+    if lat:
+        rows.append(("a typed change in the panel → the first sample played that reflects it "
+                     "(SDL's disk driver), %s changes: median / max" % num(g(lat, "listen.changes")),
+                     "%s ms (a buffer is %s ms; goal: at most a buffer and the 5 ms ramp)" % (
+                         slash(g(lat, "listen.change_to_sample_median"), g(lat, "listen.change_to_sample_max")),
+                         num(buffer_ms))))
+    if flt:
+        rows.append(("`polezo-design filter` on a 10-minute mono float WAV, against sox's `biquad` on the same "
+                     "file in the same run (medians of 5 rounds)",
+                     "%s / %s million samples/s (%s); outputs within %s" % (
+                         num(g(flt, "filter.polezo_design_rate") / 1e6), num(g(flt, "filter.sox_biquad_rate") / 1e6),
+                         times(ratio(g(flt, "filter.polezo_design_rate"), g(flt, "filter.sox_biquad_rate"))),
+                         num(g(flt, "filter.largest_difference")))))
+    return rows
+
+
 def table(rows):
     lines = ["| Measure | Figure |", "|---|---|"]
     lines += ["| %s | %s |" % r for r in rows]
@@ -222,6 +266,9 @@ def page(out):
     zrows = zplane_rows(out, p)
     if zrows:
         parts += ["", "### Dragging in the z-plane", "", table(zrows)]
+    srows = sound_rows(out)
+    if srows:
+        parts += ["", "### Listen and `polezo-design filter`", "", table(srows)]
     failed = sorted(k.split(".")[0] for d in (f, p) for k in d if k.endswith(".failed"))
     if failed:
         parts += ["", "Runs that failed: " + ", ".join(failed) + "."]

@@ -137,11 +137,11 @@ static int readJob(const Call &call, FilterJob *job)
         return misuse(call, "--lines and IN cannot both be standard input");
     job->lines.f = strcmp(path, "-") == 0 ? stdin : fopen(path, "r");
     if (!job->lines.f) {
-        warn("%s", path);
+        warn("%s", shown(path).text);
         return 1;
     }
     if (!nextLine(&job->lines)) {
-        warnx("%s: no lines", path);
+        warnx("%s: no lines", shown(path).text);
         return 1;
     }
     job->fixed = job->lines.now;
@@ -160,13 +160,13 @@ int runFilter(const Call &call)
     SF_INFO info;
     SNDFILE *in = openSoundIn(job.in, &info, why, sizeof why);
     if (!in) {
-        warnx("%s: %s", job.in, why);
+        warnx("%s: %s", shown(job.in).text, why);
         return 1;
     }
     job.lines.fileRate = info.samplerate;
     if (info.samplerate != kSampleRate)
-        warnx("%s: %d Hz; the section's frequencies scale by %d/%g", job.in, info.samplerate, info.samplerate,
-              kSampleRate);
+        warnx("%s: %d Hz; the section's frequencies scale by %d/%g", shown(job.in).text, info.samplerate,
+              info.samplerate, kSampleRate);
 
     static StreamFilter filters[kMaxChannels];
     StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);
@@ -175,22 +175,22 @@ int runFilter(const Call &call)
 
     SoundOut out;
     if (!openSoundOut(&out, job.out, info.channels, info.samplerate, why, sizeof why)) {
-        warnx("%s: cannot write: %s", job.out, why);
+        warnx("%s: cannot write: %s", shown(job.out).text, why);
         sf_close(in);
         return 1;
     }
     if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters, job.level)) {
         if (sf_error(in))
-            warnx("%s: %s", job.in, sf_strerror(in));
+            warnx("%s: %s", shown(job.in).text, sf_strerror(in));
         else
-            warnx("%s: cannot write: %s", job.out, out.sf ? sf_strerror(out.sf) : strerror(errno));
+            warnx("%s: cannot write: %s", shown(job.out).text, out.sf ? sf_strerror(out.sf) : strerror(errno));
         abandonSoundOut(&out);
         sf_close(in);
         return 1;
     }
     sf_close(in);
     if (!finishSoundOut(&out, why, sizeof why)) {
-        warnx("%s: cannot write: %s", job.out, why);
+        warnx("%s: cannot write: %s", shown(job.out).text, why);
         return 1;
     }
     return 0;

@@ -153,10 +153,12 @@ int fieldMiddle(int control)
 
 // Listen on from the start with the impulse train, then a typed radius: the
 // file is the first section from its first sample, then the ramp to the
-// second starting on a buffer's first sample, all to float rounding.
+// second starting on a buffer's first sample, all to float rounding. The
+// first section rings on between impulses (0.99 to the 401st is 0.018), so
+// that the sample where the ramp starts shows wherever the change falls.
 TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
 {
-    startPanel({"--print", "--listen", "impulse", "1000 0.9 0 0"});
+    startPanel({"--print", "--listen", "impulse", "1000 0.99 0 0"});
     ASSERT_TRUE(playMore(44100 / 2));
     ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.5"));
     ASSERT_TRUE(playMore(44100 / 2));
@@ -171,13 +173,13 @@ TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
     EXPECT_EQ(first % 256, 0u) << "silence of part of a buffer before the first sample";
     std::vector<float> y(played.begin() + first, played.end());
     std::vector<float> x = impulses(y.size());
-    Coefficients a = poles(1000, 0.9f), b = poles(1000, 0.5f);
+    Coefficients a = poles(1000, 0.99f), b = poles(1000, 0.5f);
 
     // Where the first section stops explaining the file: the change is at
     // most there.
     std::vector<LD> before = heard(x, a, a, 0);
     long departs = 0;
-    while (departs < (long)y.size() && fabsl(before[departs] - y[departs]) < 1e-6L)
+    while (departs < (long)y.size() && fabsl(before[departs] - y[departs]) < 1e-7L)
         departs++;
     ASSERT_LT(departs, (long)y.size()) << "the change was never heard";
     ASSERT_GT(departs, 44100 / 4);
@@ -264,9 +266,14 @@ TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
     Coefficients a = poles(1000, 0.9f);
     std::vector<LD> r = heard(x, a, a, 0);
     LD worst = 0;
+    size_t at = 0;
     for (size_t n = 0; n < y.size(); n++)
-        worst = std::max(worst, fabsl(r[n] - y[n]));
-    EXPECT_LT(worst, 2e-6L);
+        if (fabsl(r[n] - y[n]) > worst) {
+            worst = fabsl(r[n] - y[n]);
+            at = n;
+        }
+    EXPECT_LT(worst, 2e-6L) << "at " << at << " of " << y.size() << " after " << first << " silent: " << y[at]
+                            << " for " << (double)r[at];
 }
 
 // Ctrl+L starts Listen; poles outside the circle fade to silence within a
