@@ -21,3 +21,15 @@ double percentile(std::vector<double> v, double p)
     size_t hi = std::min(lo + 1, v.size() - 1);
     return v[lo] + (v[hi] - v[lo]) * (rank - lo);
 }
+
+int countSeen(const std::vector<double> &v, double *max)
+{
+    int seen = 0;
+    *max = 0;
+    for (double x : v)
+        if (!std::isnan(x)) {
+            seen++;
+            *max = std::max(*max, x);
+        }
+    return seen;
+}

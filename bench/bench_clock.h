@@ -11,4 +11,8 @@ double now(void);
 // v is empty.
 double percentile(std::vector<double> v, double p);
 
+// How many of v are numbers (NaN: never seen), and the largest of them in
+// *max (0 when none is).
+int countSeen(const std::vector<double> &v, double *max);
+
 #endif

@@ -10,11 +10,11 @@ add_executable(polezo_panel_relay panel_relay.cpp)
 target_link_libraries(polezo_panel_relay PRIVATE polezo_bench_clock)
 
 # One redraw of the response plot, in a real window.
-add_executable(polezo_panel_plot_bench panel_plot_bench.cpp)
+add_executable(polezo_panel_plot_bench panel_plot_bench.cpp widget_redraw.cpp)
 target_link_libraries(polezo_panel_plot_bench PRIVATE polezo_panel_fltk benchmark::benchmark X11::X11)
 
 # One redraw of the z-plane, in a real window.
-add_executable(polezo_zplane_draw_bench zplane_draw_bench.cpp)
+add_executable(polezo_zplane_draw_bench zplane_draw_bench.cpp widget_redraw.cpp)
 target_link_libraries(polezo_zplane_draw_bench PRIVATE polezo_panel_fltk benchmark::benchmark X11::X11)
 
 # matplotlib's z-plane (peer_zplane.py) dragged by the same motions.

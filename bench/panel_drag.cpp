@@ -189,13 +189,8 @@ int measurePanelDrag(XSession &x, const DragPath &path, const std::string &prefi
     figure(prefix + ".latency_median", percentile(latencies, 50), "ms");
     figure(prefix + ".latency_p90", percentile(latencies, 90), "ms");
     figure(prefix + ".latency_max", percentile(latencies, 100), "ms");
-    int finalShown = 0;
-    double finalMax = 0;
-    for (double f : finals)
-        if (!std::isnan(f)) {
-            finalShown++;
-            finalMax = std::max(finalMax, f);
-        }
+    double finalMax;
+    int finalShown = countSeen(finals, &finalMax);
     figure(prefix + ".final_state_shown", finalShown, "runs");
     figure(prefix + ".final_state_max", finalShown ? finalMax : NAN, "ms");
     figure(prefix + ".final_state_median", percentile(finals, 50), "ms");

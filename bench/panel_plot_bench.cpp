@@ -1,15 +1,13 @@
 // One redraw of the panel's response plot with an inner area 640 pixels
-// wide, in a real FLTK double-buffered window as the panel has it: draw()
-// into the back buffer, the copy to the window, and XSync so the X server
-// has done it all. Beside it, the numbers alone (response_curve.h).
+// wide, in a real window (widget_redraw.h). Beside it, the numbers alone
+// (response_curve.h).
 #include "response_curve.h"
 #include "response_plot.h"
+#include "widget_redraw.h"
 
-#include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/x.H>
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
 
 static Fl_Double_Window *window;
 static ResponsePlot *plot;
@@ -25,11 +23,7 @@ static void redraw(benchmark::State &state, FreqAxisKind axis, int phase)
     plotSetAxis(axis);
     plotShowPhase(phase);
     plotSetSection(kSections[state.range(0)], 0);
-    for (auto _ : state) {
-        plot->damage(FL_DAMAGE_ALL);
-        Fl::flush();
-        XSync(fl_display, False);
-    }
+    redrawEach(state, plot);
 }
 
 static void BM_PlotRedrawLog(benchmark::State &state)
@@ -70,14 +64,7 @@ int main(int argc, char **argv)
     window = new Fl_Double_Window(20, 70, 750, 288, "response plot benchmark");
     plot = new ResponsePlot(10, 10, 730, 268);
     window->end();
-    window->show();
-    while (!window->visible() || !window->shown())
-        Fl::wait(0.1);
-    // FLTK draws nothing into a window until its first Expose has come.
-    for (int i = 0; i < 10; i++)
-        Fl::wait(0.05);
-    Fl::flush();
-    XSync(fl_display, False);
+    showForRedraws(window);
     fprintf(stderr, "inner plot width %d pixels\n", inner.w);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -132,13 +132,8 @@ int main(int argc, char **argv)
         }
         column += step * path.events;
     }
-    int finalShown = 0;
-    double finalMax = 0;
-    for (double f : finals)
-        if (!std::isnan(f)) {
-            finalShown++;
-            finalMax = std::max(finalMax, f);
-        }
+    double finalMax;
+    int finalShown = countSeen(finals, &finalMax);
     figure("drag.motion_events", (double)path.runs * path.events, "events");
     figure("drag.draws", (double)drawn.size(), "draws");
     figure("drag.latency_pictures", (double)latencies.size(), "motions");

@@ -1,16 +1,13 @@
 // One redraw of the panel's z-plane at the size the panel gives it, in a
-// real FLTK double-buffered window as the panel has it: draw() into the back
-// buffer, the copy to the window, and XSync so the X server has done it all.
+// real window (widget_redraw.h).
 // The cases: the panel's start, the fixed zeros, zoomed in on a pole near
 // the circle (the most guides), and a drag with its readout.
 #include "panel_layout.h"
+#include "widget_redraw.h"
 #include "zplane.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/x.H>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -45,11 +42,7 @@ static void send(int event, int x, int y, int dy = 0)
 
 static void redraws(benchmark::State &state)
 {
-    for (auto _ : state) {
-        zplane->damage(FL_DAMAGE_ALL);
-        Fl::flush();
-        XSync(fl_display, False);
-    }
+    redrawEach(state, zplane);
 }
 
 static void BM_ZPlaneRedraw(benchmark::State &state)
@@ -96,14 +89,7 @@ int main(int argc, char **argv)
     zplane->callback(follow);
     zplaneSetSection(kStart);
     window->end();
-    window->show();
-    while (!window->visible() || !window->shown())
-        Fl::wait(0.1);
-    // FLTK draws nothing into a window until its first Expose has come.
-    for (int i = 0; i < 10; i++)
-        Fl::wait(0.05);
-    Fl::flush();
-    XSync(fl_display, False);
+    showForRedraws(window);
     fprintf(stderr, "z-plane %dx%d at (%d, %d) of the panel's window\n", kZPlaneW, kZPlaneH, kZPlaneX, kZPlaneY);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

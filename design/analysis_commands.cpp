@@ -197,17 +197,8 @@ int runResponse(const Call &call)
     if (call.given[OPT_COLUMNS] && !(columnCount = readColumns(call, call.value[OPT_COLUMNS], columns)))
         return 2;
     Section s;
-    if (call.operandCount == 1) {
-        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
-            return 2;
-    } else if (!readSections(nullptr, &s)) {
-        return 1;
-    }
-    char why[128];
-    if (!sectionUsable(s, why, sizeof why)) {
-        warnx("no response: %s", why);
-        return 1;
-    }
+    if (int status = lineToExamine(call, "no response", &s))
+        return status;
     SectionCoefficients c = sectionCoefficients(s);
     if (noResponse(sectionStability(c))) {
         warnx("no response: %s", noResponse(sectionStability(c)));

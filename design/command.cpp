@@ -210,6 +210,22 @@ int readSections(void (*each)(Section), Section *last)
     return 1;
 }
 
+int lineToExamine(const Call &call, const char *refusal, Section *s)
+{
+    if (call.operandCount == 1) {
+        if (!parseLineArgument(call, "LINE", call.operands[0], 0, s))
+            return 2;
+    } else if (!readSections(nullptr, s)) {
+        return 1;
+    }
+    char why[128];
+    if (!sectionUsable(*s, why, sizeof why)) {
+        warnx("%s: %s", refusal, why);
+        return 1;
+    }
+    return 0;
+}
+
 int printLine(Section s)
 {
     char line[128];

@@ -121,6 +121,12 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
 // at the end. 0 when reading failed, said on standard error.
 int readSections(void (*each)(Section), Section *last);
 
+// The filter one command looks at: its LINE operand if given, else the last
+// line of standard input, refused with "<refusal>: why" when it is not a
+// filter. 0 when it is one, else the exit status (2 a LINE that does not
+// read, 1 a failed read or no filter).
+int lineToExamine(const Call &call, const char *refusal, Section *s);
+
 // The line on standard output, flushed; 0 when the write failed.
 int printLine(Section s);
 

@@ -18,17 +18,8 @@ static int runTime(const Call &call, void (*response)(SectionCoefficients, int, 
         return misuse(call, "--samples: \"%s\" must be a whole number from 1 to %d",
                       shown(call.value[OPT_SAMPLES]).text, kMaxSamples);
     Section s;
-    if (call.operandCount == 1) {
-        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
-            return 2;
-    } else if (!readSections(nullptr, &s)) {
-        return 1;
-    }
-    char why[128];
-    if (!sectionUsable(s, why, sizeof why)) {
-        warnx("not a filter: %s", why);
-        return 1;
-    }
+    if (int status = lineToExamine(call, "not a filter", &s))
+        return status;
     std::vector<float> y((size_t)samples);
     response(sectionCoefficients(s), (int)samples, y.data());
     printf("n,y\n");

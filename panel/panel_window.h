@@ -1,7 +1,7 @@
 // The parts of the panel's window, each built by one function in the order
 // they stand on the screen, and what the parts ask of each other. Shared by
-// panel.cpp (the controls and the message line), design_row.cpp and
-// readouts.cpp; FLTK thread only.
+// panel.cpp, controls.cpp and the files of the other rows; FLTK thread
+// only.
 #ifndef POLEZO_PANEL_WINDOW_H
 #define POLEZO_PANEL_WINDOW_H
 
@@ -10,7 +10,7 @@
 class Fl_Widget;
 
 // The builders, called in this order between the window's begin and end.
-void buildControls(void);      // panel.cpp: four sliders and fields, the fixed zeros
+void buildControls(void);      // controls.cpp: four sliders and fields, the fixed zeros
 void buildUndoButtons(void);   // undo_row.cpp: Undo and Redo, beside the fixed zeros
 void buildDesignRow(void);     // design_row.cpp
 void buildMessageRow(void);    // message_row.cpp: the message and "Start it again"
@@ -23,8 +23,10 @@ Fl_Widget *buildPlotRow(void); // readouts.cpp: the plot (returned), its switche
 // word as the unit. Returns what panelChange returns.
 int changePanel(const Change &c);
 
-// Which press of a mouse button this is: one drag, one number.
+// Which press of a mouse button this is: one drag, one number (panel.cpp).
 long pressCount(void);
+// Whether the window is going: a field that loses its focus to it sends nothing.
+int panelQuitting(void);
 
 // Undo and redo, from the buttons and from Ctrl+Z, Ctrl+Shift+Z, Ctrl+Y.
 void undoStep(void);
@@ -47,7 +49,7 @@ int outputHasFailed(void);
 
 // Listeners of the panel state (panel_state.h), registered in main.
 void sendLineOf(const StateNews &news);         // message_row.cpp: the line to the viewer
-void showControlsOf(const StateNews &news);     // panel.cpp
+void showControlsOf(const StateNews &news);     // controls.cpp
 void showReadoutsOf(const StateNews &news);     // readouts.cpp
 void clearStaleMessage(const StateNews &news);  // message_row.cpp
 void showZPlaneOf(const StateNews &news);       // zplane_row.cpp
@@ -55,10 +57,18 @@ void recordStepOf(const StateNews &news);       // undo_row.cpp: the history
 
 // Escape in a field with an unsent edit: puts it back and returns 1;
 // 0 when `focus` is not such a field.
+int revertControlField(Fl_Widget *focus); // controls.cpp
 int revertDesignField(Fl_Widget *focus);  // design_row.cpp
 int revertGainField(Fl_Widget *focus);    // readouts.cpp
 
+// Up or Down (direction 1 or -1) on a focused control's slider or field:
+// one slider step, and 1; 0 when `focus` is neither (controls.cpp).
+int nudgeFocusedControl(Fl_Widget *focus, int direction);
+// A release on a slider: the knob goes where the pointer came up first.
+void releaseSliderDrag(void);
+
 // Show the whole state, once the window is built.
+void showControls(void);
 void showReadouts(void);
 void showZPlane(void);
 

@@ -2,6 +2,7 @@
 
 #include "analysis.h"
 #include "constants.h"
+#include "mark_colors.h"
 #include "panel_text.h"
 #include "response_curve.h"
 
@@ -29,12 +30,9 @@ static int cursorX = -1;                    // the pointer's column over the plo
 static CurvePoint dbPoints[kMaxCurvePoints];    // the curve in dB
 static CurvePoint points[kMaxCurvePoints];      // scratch: a curve as fractions
 
-
 static const Fl_Color kCurveColor = fl_rgb_color(20, 60, 170);
 static const Fl_Color kPhaseColor = fl_rgb_color(210, 110, 0);
 static const Fl_Color kDelayColor = fl_rgb_color(140, 40, 160);
-static const Fl_Color kPoleColor = fl_rgb_color(200, 30, 30);
-static const Fl_Color kZeroColor = fl_rgb_color(0, 130, 70);
 static const Fl_Color kGridColor = fl_rgb_color(226, 226, 226);
 static const Fl_Color kMinorColor = fl_rgb_color(242, 242, 242);
 static const Fl_Color kOffAxisColor = fl_rgb_color(230, 0, 120);

@@ -251,3 +251,8 @@ double guideStep(double pxPerUnit, double minPx)
             return s * decade;
     return 10 * decade;
 }
+
+int sameMark(Mark a, Mark b)
+{
+    return a.kind == b.kind && a.kind != MARK_NONE && a.lower == b.lower;
+}

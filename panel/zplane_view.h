@@ -67,6 +67,8 @@ struct Mark {
     MarkKind kind;
     int lower;        // the mirror mark, below the real axis
 };
+// The same mark of a pair, and a mark at all.
+int sameMark(Mark a, Mark b);
 
 // The line's pairs: the poles, and the zeros (at 1 and -1 when fixed).
 PairPlace polePlace(Section s);

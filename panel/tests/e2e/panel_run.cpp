@@ -209,15 +209,21 @@ bool PanelRun::click(int x0, int y0)
     return xdo({"mousemove", num(originX + x0), num(originY + y0), "click", "1"});
 }
 
-bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs)
+bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs,
+                    const std::vector<std::string> &keys)
 {
-    std::vector<std::string> a = {"mousemove", num(originX + fromX), num(originY + fromY), "mousedown", "1"};
+    std::vector<std::string> a;
+    for (const std::string &k : keys)
+        a.insert(a.end(), {"keydown", k});
+    a.insert(a.end(), {"mousemove", num(originX + fromX), num(originY + fromY), "mousedown", "1"});
     for (int i = 1; i <= steps; i++) {
         a.insert(a.end(), {"sleep", std::to_string(stepMs / 1000.0), "mousemove",
                            num(originX + fromX + (toX - fromX) * i / steps),
                            num(originY + fromY + (toY - fromY) * i / steps)});
     }
     a.insert(a.end(), {"mouseup", "1"});
+    for (const std::string &k : keys)
+        a.insert(a.end(), {"keyup", k});
     return xdo(a);
 }
 
@@ -298,6 +304,17 @@ bool PanelRun::copiedParams(Params *p, bool button)
     return sscanf(text.c_str(), "%f %f %f %f", &p->poleFreq, &p->poleRadius, &p->zeroFreq, &p->zeroRadius) == 4;
 }
 
+std::string PanelRun::inStep(Params *p)
+{
+    *p = {};
+    if (!copiedParams(p))
+        return "nothing copied";
+    std::vector<std::string> wrong = viewerShows(*this, *p, Deadline(kRedrawMs));
+    if (wrong.empty())
+        return "";
+    return "the viewer does not show " + paramsText(*p) + ":\n" + joinLines(wrong);
+}
+
 bool PanelRun::grabPanel(Image *image)
 {
     return x.grab(panelWindow, image);
@@ -315,6 +332,19 @@ int PanelRun::redPixels(const Rect &r)
             n += c.r > 140 && c.g < 70 && c.b < 70;
         }
     return n;
+}
+
+std::string paramsText(const Params &p)
+{
+    char text[128];
+    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
+    return text;
+}
+
+bool sameParams(const Params &a, const Params &b)
+{
+    return a.poleFreq == b.poleFreq && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroFreq &&
+           a.zeroRadius == b.zeroRadius;
 }
 
 std::vector<std::string> viewerShows(PanelRun &run, const Params &p, const Deadline &deadline)

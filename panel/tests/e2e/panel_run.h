@@ -52,8 +52,10 @@ struct PanelRun {
     bool xdo(const std::vector<std::string> &args);
     // A click at (x, y) of the panel's window.
     bool click(int x, int y);
-    // Presses at `from` and drags in `steps` motions to `to`, `stepMs` apart.
-    bool drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs);
+    // Presses at `from` and drags in `steps` motions to `to`, `stepMs` apart,
+    // with `keys` (xdotool's names) held throughout.
+    bool drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs,
+              const std::vector<std::string> &keys = {});
     // Clicks a field, selects what it holds and types text, then Return.
     bool type(int fieldX, int fieldY, const std::string &text);
 
@@ -65,6 +67,9 @@ struct PanelRun {
     std::string clipboard();
     // The line the panel reports it has sent, through the clipboard.
     bool copiedParams(Params *p, bool button = false);
+    // That line, and the viewer showing exactly it: "" if so, else what is
+    // wrong.
+    std::string inStep(Params *p);
 
     // Pixels of a part of the panel's window.
     bool grabPanel(Image *image);
@@ -76,6 +81,10 @@ struct PanelRun {
 
 // Whether the viewer's window shows the picture of p, waiting a bounded time.
 std::vector<std::string> viewerShows(PanelRun &run, const Params &p, const Deadline &deadline);
+
+// A line as the panel writes it, and two lines the same to the bit.
+std::string paramsText(const Params &p);
+bool sameParams(const Params &a, const Params &b);
 
 bool processGone(pid_t pid);
 std::string readFile(const std::string &path);

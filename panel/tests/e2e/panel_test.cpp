@@ -41,19 +41,6 @@ Rect wordOf(int control)
     return {kWordX, controlRowY(control), kWordW, kRowH};
 }
 
-std::string show(const Params &p)
-{
-    char text[128];
-    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
-    return text;
-}
-
-bool same(const Params &a, const Params &b)
-{
-    return a.poleFreq == b.poleFreq && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroFreq &&
-           a.zeroRadius == b.zeroRadius;
-}
-
 class PanelTest : public testing::Test {
 protected:
     void startPanel(const std::vector<std::string> &args = {})
@@ -65,10 +52,9 @@ protected:
     // The panel's line through Copy, and the viewer showing exactly it.
     Params expectInStep()
     {
-        Params p = {};
-        EXPECT_TRUE(run.copiedParams(&p)) << "nothing copied";
-        std::vector<std::string> wrong = viewerShows(run, p, Deadline(kRedrawMs));
-        EXPECT_TRUE(wrong.empty()) << "the viewer does not show " << show(p) << ":\n" << joinLines(wrong);
+        Params p;
+        std::string wrong = run.inStep(&p);
+        EXPECT_TRUE(wrong.empty()) << wrong;
         return p;
     }
 
@@ -142,7 +128,7 @@ TEST_F(PanelTest, StartsTheViewerInItsStartingState)
     Params p = {};
     ASSERT_EQ(4, sscanf(text.c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius))
         << text;
-    EXPECT_TRUE(same(kStart, p)) << show(p);
+    EXPECT_TRUE(sameParams(kStart, p)) << paramsText(p);
     EXPECT_NE(std::string::npos, text.find("\nb = [1, ")) << text;
     EXPECT_NE(std::string::npos, text.find("\na = [1, ")) << text;
 }
@@ -193,7 +179,7 @@ TEST_F(PanelTest, TypedValueIsSentExactlyAndBadOnesAreRefusedInPlace)
             sleepMs(20);
         EXPECT_GE(run.redPixels(wordOf(1)), 20) << "no refusal shown for " << bad;
         Params after = expectInStep();
-        EXPECT_TRUE(same(p, after)) << bad << " changed the line to " << show(after);
+        EXPECT_TRUE(sameParams(p, after)) << bad << " changed the line to " << paramsText(after);
     }
 
     // Frequencies go down to 0 by typing.
@@ -233,7 +219,7 @@ TEST_F(PanelTest, DesignAppliedAndOneRefused)
     ASSERT_TRUE(d.ok) << d.reason;
     Params want = {d.line.poleHz, d.line.poleRadius, d.line.zeroHz, d.line.zeroRadius};
     Params p = expectInStep();
-    EXPECT_TRUE(same(want, p)) << show(p) << " is not the design's " << show(want);
+    EXPECT_TRUE(sameParams(want, p)) << paramsText(p) << " is not the design's " << paramsText(want);
     EXPECT_EQ(0, run.redPixels(kMessage));
 
     // Beyond 22050 Hz no design can be made: the reason shows, nothing changes.
@@ -244,7 +230,7 @@ TEST_F(PanelTest, DesignAppliedAndOneRefused)
         sleepMs(20);
     EXPECT_GE(run.redPixels(kMessage), 20) << "no reason shown";
     Params after = expectInStep();
-    EXPECT_TRUE(same(p, after)) << show(after);
+    EXPECT_TRUE(sameParams(p, after)) << paramsText(after);
 }
 
 // Copy as writes the section the panel holds with the gain the design left
@@ -271,7 +257,7 @@ TEST_F(PanelTest, CopyAsWritesTheDesignWithItsGain)
         EXPECT_NEAR(d.gain * t.b[i], v[i], 1e-4 * fabs(d.gain)) << sos;
     }
     std::string json = run.copiedAs(2);
-    EXPECT_EQ(0u, json.find("{\"line\": \"" + show(p) + "\", \"fs\": 44100, \"b\": [")) << json;
+    EXPECT_EQ(0u, json.find("{\"line\": \"" + paramsText(p) + "\", \"fs\": 44100, \"b\": [")) << json;
     std::string c = run.copiedAs(1);
     EXPECT_NE(std::string::npos, c.find("static const double b[3] = {")) << c;
 }
@@ -345,7 +331,7 @@ TEST_F(PanelTest, FixedZerosToggleAndRestore)
     EXPECT_EQ(kStart.poleFreq, p.poleFreq);
     ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
     p = expectInStep();
-    EXPECT_TRUE(same(kStart, p)) << show(p);
+    EXPECT_TRUE(sameParams(kStart, p)) << paramsText(p);
 }
 
 enum CloseWay { CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT };
@@ -619,8 +605,8 @@ TEST_F(PanelTest, PrintWritesOnlyWellFormedLines)
     // the refused "zzz" sent nothing, so 11025 follows a dragged radius.
     Params first = {};
     sscanf(lines[0].c_str(), "%f %f %f %f", &first.poleFreq, &first.poleRadius, &first.zeroFreq, &first.zeroRadius);
-    EXPECT_TRUE(same(kStart, first)) << lines[0];
-    EXPECT_TRUE(same(last, p)) << lines[lines.size() - 2];
+    EXPECT_TRUE(sameParams(kStart, first)) << lines[0];
+    EXPECT_TRUE(sameParams(last, p)) << lines[lines.size() - 2];
     EXPECT_EQ(-1, p.zeroFreq);
     EXPECT_NE(std::string::npos, out.find(" 11025 ")) << out;
 }

@@ -73,19 +73,6 @@ std::string num(int v)
     return std::to_string(v);
 }
 
-std::string show(const Params &p)
-{
-    char text[128];
-    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
-    return text;
-}
-
-bool same(const Params &a, const Params &b)
-{
-    return a.poleFreq == b.poleFreq && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroFreq &&
-           a.zeroRadius == b.zeroRadius;
-}
-
 class ZPlaneTest : public testing::Test {
 protected:
     void startPanel(const std::vector<std::string> &args)
@@ -105,26 +92,15 @@ protected:
     // to `to`, and the release there, with `keys` held throughout.
     bool drag(int fromX, int fromY, int toX, int toY, int steps, const std::vector<std::string> &keys = {})
     {
-        std::vector<std::string> a;
-        for (const std::string &k : keys)
-            a.insert(a.end(), {"keydown", k});
-        a.insert(a.end(), {"mousemove", num(kPanelX + fromX), num(kPanelY + fromY), "mousedown", "1"});
-        for (int i = 1; i <= steps; i++)
-            a.insert(a.end(), {"sleep", "0.01", "mousemove", num(kPanelX + fromX + (toX - fromX) * i / steps),
-                               num(kPanelY + fromY + (toY - fromY) * i / steps)});
-        a.insert(a.end(), {"mouseup", "1"});
-        for (const std::string &k : keys)
-            a.insert(a.end(), {"keyup", k});
-        return run.xdo(a);
+        return run.drag(fromX, fromY, toX, toY, steps, 10, keys);
     }
 
     // The panel's line through Copy, and the viewer showing exactly it.
     Params expectInStep()
     {
-        Params p = {};
-        EXPECT_TRUE(run.copiedParams(&p)) << "nothing copied";
-        std::vector<std::string> wrong = viewerShows(run, p, Deadline(kRedrawMs));
-        EXPECT_TRUE(wrong.empty()) << "the viewer does not show " << show(p) << ":\n" << joinLines(wrong);
+        Params p;
+        std::string wrong = run.inStep(&p);
+        EXPECT_TRUE(wrong.empty()) << wrong;
         return p;
     }
 
@@ -203,7 +179,7 @@ TEST_F(ZPlaneTest, EveryLineSentIsNewAndTheLastIsTheDragsEnd)
     Params p = {};
     ASSERT_EQ(4, sscanf(lines[lines.size() - 2].c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq,
                         &p.zeroRadius));
-    EXPECT_TRUE(same(last, p)) << show(p) << " sent last, the panel holds " << show(last);
+    EXPECT_TRUE(sameParams(last, p)) << paramsText(p) << " sent last, the panel holds " << paramsText(last);
     EXPECT_NEAR(plane.radiusAt(x - 60, y - 60), p.poleRadius, 1 / plane.scale);
 }
 
@@ -218,7 +194,7 @@ TEST_F(ZPlaneTest, AZeroSnapsOntoTheCircleUnlessShiftIsHeld)
     int toX = (int)lround(px), toY = (int)lround(py);
     ASSERT_TRUE(drag(x, y, toX, toY, 30));
     Params p = expectInStep();
-    EXPECT_EQ(1, p.zeroRadius) << show(p);
+    EXPECT_EQ(1, p.zeroRadius) << paramsText(p);
     EXPECT_NEAR(plane.hzAt(toX, toY), p.zeroFreq, plane.hzPerPixel(1));
     EXPECT_EQ(1000, p.poleFreq);
 
@@ -243,7 +219,7 @@ TEST_F(ZPlaneTest, ConstrainedDragsKeepTheFrequencyOrTheRadius)
     plane.markPixel(7000, 0.95, &toX, &toY);
     ASSERT_TRUE(drag(x, y, toX, toY, 30, {"ctrl"}));
     Params p = expectInStep();
-    EXPECT_EQ(3000, p.poleFreq) << show(p);
+    EXPECT_EQ(3000, p.poleFreq) << paramsText(p);
     EXPECT_NEAR(plane.radiusAt(toX, toY), p.poleRadius, 1 / plane.scale);
 
     // Alt: in and round to 6 kHz; the radius stays, the frequency follows
@@ -252,7 +228,7 @@ TEST_F(ZPlaneTest, ConstrainedDragsKeepTheFrequencyOrTheRadius)
     plane.markPixel(6000, 0.6, &toX, &toY);
     ASSERT_TRUE(drag(x, y, toX, toY, 30, {"alt"}));
     Params q = expectInStep();
-    EXPECT_EQ(p.poleRadius, q.poleRadius) << show(q);
+    EXPECT_EQ(p.poleRadius, q.poleRadius) << paramsText(q);
     // A pixel of the pointer's is worth more where it is nearer the origin.
     EXPECT_NEAR(plane.hzAt(toX, toY), q.poleFreq, plane.hzPerPixel(plane.radiusAt(toX, toY)));
     EXPECT_GT(q.poleFreq, 3500);
@@ -274,8 +250,8 @@ TEST_F(ZPlaneTest, TheWheelZoomsFarEnoughToPlace09995ByHand)
     ASSERT_GT(hypot(toX - x, toY - y), 10) << "not zoomed in";
     ASSERT_TRUE(drag(x, y, toX, toY, 10));
     Params p = expectInStep();
-    EXPECT_NEAR(0.9995, p.poleRadius, 2 / plane.scale) << show(p);
-    EXPECT_NEAR(1000, p.poleFreq, 2 * plane.hzPerPixel(1)) << show(p);
+    EXPECT_NEAR(0.9995, p.poleRadius, 2 / plane.scale) << paramsText(p);
+    EXPECT_NEAR(1000, p.poleFreq, 2 * plane.hzPerPixel(1)) << paramsText(p);
 
     // Home: the whole circle again, and the pole where the whole view has it.
     ASSERT_TRUE(run.xdo({"key", "Home"}));
@@ -362,17 +338,17 @@ TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
     ASSERT_TRUE(run.xdo({"key", "Tab", "Up"}));
     Params p = expectInStep();
     double decades = 1.0 / 400 / 0.15;
-    EXPECT_NEAR(1 - 0.05 * pow(10, -decades), p.zeroRadius, 0.0006) << show(p);
+    EXPECT_NEAR(1 - 0.05 * pow(10, -decades), p.zeroRadius, 0.0006) << paramsText(p);
     EXPECT_EQ(6000, p.zeroFreq);
     EXPECT_EQ(0.98f, p.poleRadius);
     ASSERT_TRUE(run.xdo({"key", "shift+Left"}));
     Params q = expectInStep();
-    EXPECT_NEAR(6000 * pow(22050, -0.1 / 400), q.zeroFreq, 1) << show(q);
+    EXPECT_NEAR(6000 * pow(22050, -0.1 / 400), q.zeroFreq, 1) << paramsText(q);
     EXPECT_EQ(p.zeroRadius, q.zeroRadius);
     // Tab again: the poles.
     ASSERT_TRUE(run.xdo({"key", "Tab", "Right"}));
     Params r = expectInStep();
-    EXPECT_NEAR(1000 * pow(22050, 1.0 / 400), r.poleFreq, 1) << show(r);
+    EXPECT_NEAR(1000 * pow(22050, 1.0 / 400), r.poleFreq, 1) << paramsText(r);
     EXPECT_EQ(q.zeroFreq, r.zeroFreq);
 }
 
@@ -388,14 +364,14 @@ TEST_F(ZPlaneTest, ADragOutOfTheWindowStopsAtTheEdgeAndEndsAtTheRelease)
     ASSERT_TRUE(run.copiedParams(&p));
     // Where the pointer left the top edge: the angle there, and the radius
     // at its end, 1.1, the edge being farther out.
-    EXPECT_NEAR(plane.hzAt(outX, kZPlaneY), p.poleFreq, 2 * plane.hzPerPixel(1)) << show(p);
-    EXPECT_EQ(1.1f, p.poleRadius) << show(p);
+    EXPECT_NEAR(plane.hzAt(outX, kZPlaneY), p.poleFreq, 2 * plane.hzPerPixel(1)) << paramsText(p);
+    EXPECT_EQ(1.1f, p.poleRadius) << paramsText(p);
     // The drag is over: the pointer back over the z-plane moves nothing.
     ASSERT_TRUE(run.xdo({"mousemove", num(kPanelX + kZPlaneX + 60), num(kPanelY + kZPlaneY + 60), "mousemove",
                          num(kPanelX + kZPlaneX + 70), num(kPanelY + kZPlaneY + 90)}));
     Params q = {};
     ASSERT_TRUE(run.copiedParams(&q));
-    EXPECT_TRUE(same(p, q)) << show(q);
+    EXPECT_TRUE(sameParams(p, q)) << paramsText(q);
 }
 
 // How many pixels of a rectangle of the panel's window pass `is`.
@@ -453,7 +429,7 @@ TEST_F(ZPlaneTest, FixedZerosStayAndSayWhy)
     ASSERT_TRUE(drag(x, y, x - 50, y - 50, 10));
     EXPECT_TRUE(messageTurnsRed()) << "nothing said in the message line";
     Params p = expectInStep();
-    EXPECT_TRUE(same({1000, 0.98f, -1, -1}, p)) << show(p);
+    EXPECT_TRUE(sameParams({1000, 0.98f, -1, -1}, p)) << paramsText(p);
 }
 
 TEST_F(ZPlaneTest, UndoTwiceRedoOnceAndTheViewerFollows)
@@ -465,7 +441,7 @@ TEST_F(ZPlaneTest, UndoTwiceRedoOnceAndTheViewerFollows)
     plane.markPixel(1000, 0.98, &x, &y);
     ASSERT_TRUE(drag(x, y, x - 40, y - 60, 30));
     Params dragged = expectInStep();
-    ASSERT_FALSE(same(start, dragged));
+    ASSERT_FALSE(sameParams(start, dragged));
     ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(3) + kRowH / 2, "0.5"));
     Params typed = expectInStep();
     ASSERT_EQ(0.5f, typed.zeroRadius);
@@ -479,14 +455,14 @@ TEST_F(ZPlaneTest, UndoTwiceRedoOnceAndTheViewerFollows)
     // Ctrl+Z takes the whole run of nudges back, the Undo button the typed value.
     ASSERT_TRUE(run.xdo({"key", "ctrl+z"}));
     Params p = expectInStep();
-    EXPECT_TRUE(same(typed, p)) << show(p) << " after one undo";
+    EXPECT_TRUE(sameParams(typed, p)) << paramsText(p) << " after one undo";
     ASSERT_TRUE(run.click(kUndoX + kUndoW / 2, kFixedZerosY + kRowH / 2));
     p = expectInStep();
-    EXPECT_TRUE(same(dragged, p)) << show(p) << " after two";
+    EXPECT_TRUE(sameParams(dragged, p)) << paramsText(p) << " after two";
     // Redo once, by its other key.
     ASSERT_TRUE(run.xdo({"key", "ctrl+y"}));
     p = expectInStep();
-    EXPECT_TRUE(same(typed, p)) << show(p) << " after the redo";
+    EXPECT_TRUE(sameParams(typed, p)) << paramsText(p) << " after the redo";
     // A new change drops what could be redone: Ctrl+Shift+Z changes nothing.
     ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(0) + kRowH / 2, "2000"));
     ASSERT_TRUE(run.xdo({"key", "ctrl+shift+z"}));

@@ -1,0 +1,22 @@
+// The z-plane's picture, from values alone: what zplane.cpp's widget holds
+// at the moment it draws. FLTK thread only.
+#ifndef POLEZO_PANEL_ZPLANE_DRAW_H
+#define POLEZO_PANEL_ZPLANE_DRAW_H
+
+#include "section.h"
+#include "zplane_view.h"
+
+struct ZPlaneScene {
+    Section shown;         // the line the panel gave
+    ZView view;            // the part of the plane on the screen, and the widget's area
+    Mark hover, held;      // under the pointer, being dragged
+    int selectedPole;      // the pair the arrows nudge: 1 poles, 0 zeros
+    int selectionShown;    // mark the selected pair
+    PixelPoint pointer;    // where a drag's readout goes
+    int focused;           // the widget has the keyboard focus
+};
+
+// Draws the whole widget's area, clipped to it.
+void drawZPlane(const ZPlaneScene &scene);
+
+#endif
