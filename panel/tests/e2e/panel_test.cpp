@@ -64,8 +64,8 @@ protected:
 struct CommandCase {
     std::vector<std::string> args;
     int status;
-    const char *out;  // what stdout begins with
-    const char *err;  // what stderr begins with
+    const char *out;  // what stdout begins with; "" for nothing at all
+    const char *err;  // what stderr begins with; "" for nothing at all
 };
 
 // Answers that need no window: they come before the display is opened.
@@ -99,6 +99,9 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         EXPECT_EQ(0u, panel.err().rfind(c.err, 0)) << c.args[0] << ": " << panel.err();
         if (!*c.out) {
             EXPECT_EQ("", panel.out()) << c.args[0];
+        }
+        if (!*c.err) {
+            EXPECT_EQ("", panel.err()) << c.args[0];
         }
     }
 }
@@ -457,7 +460,11 @@ TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
     while ((deaf = run.viewerPid()) < 0 && !deadline.passed())
         sleepMs(20);
     ASSERT_GT(deaf, 0);
-    sleepMs(300);  // time for the shell to close its stdin
+    // Deaf once the shell has closed its standard input: no descriptor 0.
+    std::string input = "/proc/" + std::to_string(deaf) + "/fd/0";
+    while (access(input.c_str(), F_OK) == 0 && !deadline.passed())
+        sleepMs(20);
+    ASSERT_NE(0, access(input.c_str(), F_OK)) << "the viewer still reads";
     ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1234"));
     deadline = Deadline(kRedrawMs);
     while (run.redPixels(kMessage) < 20 && !deadline.passed())
