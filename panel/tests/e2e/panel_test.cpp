@@ -6,6 +6,7 @@
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_run.h"
+#include "response_plot.h"
 #include "scales.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,39 @@ const Rect kMessage = {kMessageX, kMessageY, kMessageW, kMessageH};
 Rect wordOf(int control)
 {
     return {kWordX, controlRowY(control), kWordW, kRowH};
+}
+
+const Rect kStability = {kStabilityX, kReadoutY, kStabilityW, 22};
+
+// Pixels of rect in the panel's window that pass the test.
+template <typename Test>
+int pixelsWhere(const Image &image, const Rect &r, Test test)
+{
+    int n = 0;
+    for (int row = r.y; row < r.y + r.h && row < image.height; row++)
+        for (int col = r.x; col < r.x + r.w && col < image.width; col++)
+            n += test(image.at(col, row));
+    return n;
+}
+
+bool stableGreen(const Rgb &c)
+{
+    return c.g > 80 && c.r < 60 && c.b < 90;
+}
+
+bool curveBlue(const Rgb &c)
+{
+    return c.b > 130 && c.r < 90 && c.g < 120 && c.b > c.g + 50;
+}
+
+// The highest row of the plot's area where the magnitude curve is drawn, in
+// the panel's window; -1 if there is none.
+int curveTop(const Image &image, const PlotArea &a)
+{
+    for (int row = a.y - 2; row < a.y + a.h; row++)
+        if (pixelsWhere(image, {a.x, row, a.w, 1}, curveBlue) > 0)
+            return row;
+    return -1;
 }
 
 class PanelTest : public testing::Test {
@@ -335,6 +369,104 @@ TEST_F(PanelTest, FixedZerosToggleAndRestore)
     ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
     p = expectInStep();
     EXPECT_TRUE(sameParams(kStart, p)) << paramsText(p);
+
+    // Zeros of the user's own come back as they were, not the starting ones.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(2), "5000"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(3), "0.7"));
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    p = expectInStep();
+    EXPECT_EQ(-1, p.zeroFreq);
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    p = expectInStep();
+    const Params own = {kStart.poleFreq, kStart.poleRadius, 5000, 0.7f};
+    EXPECT_TRUE(sameParams(own, p)) << paramsText(p) << " is not " << paramsText(own);
+}
+
+// The stability word: green on the panel's grey while the poles are inside
+// the unit circle, white on red on it and beyond.
+TEST_F(PanelTest, StabilityInTheAlarmColourOnlyWhenNotStable)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    struct Step {
+        const char *radius;
+        bool alarm;
+    };
+    for (const Step &step : {Step{"1", true}, Step{"0.5", false}, Step{"1.05", true}, Step{"0.999", false}}) {
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), step.radius));
+        Params p = {};
+        ASSERT_TRUE(run.copiedParams(&p)) << "nothing copied";
+        ASSERT_EQ(strtof(step.radius, nullptr), p.poleRadius);
+        // Redrawn with the change, before the clipboard was taken.
+        Image image;
+        ASSERT_TRUE(run.grabPanel(&image));
+        int red = pixelsWhere(image, kStability, [](const Rgb &c) { return c.r > 140 && c.g < 70 && c.b < 70; });
+        int green = pixelsWhere(image, kStability, stableGreen);
+        if (step.alarm) {
+            EXPECT_GT(red, kStability.w * kStability.h / 2) << "radius " << step.radius << ": not in red";
+            EXPECT_EQ(0, green) << "radius " << step.radius;
+        } else {
+            EXPECT_EQ(0, red) << "radius " << step.radius << ": red for a stable filter";
+            EXPECT_GT(green, 20) << "radius " << step.radius << ": the word is not green";
+        }
+    }
+}
+
+// The dB axis follows the peak: the curve's top lies 2 to 12 dB below the
+// top of the plot's area, for a peak of a few dB and for one of some 60 dB.
+TEST_F(PanelTest, PlotsThePeakJustBelowTheTopOfItsArea)
+{
+    startPanel({"1000 0.5 6000 0"});
+    ASSERT_TRUE(viewerShows(run, {1000, 0.5f, 6000, 0}, Deadline(kStartMs)).empty());
+    const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    const double pxPerDb = (a.h - 1) / kDbSpan;
+    // The curve is two pixels wide around its exact row.
+    const int highest = a.y + (int)floor(2 * pxPerDb) - 2, lowest = a.y + (int)ceil(12 * pxPerDb) + 1;
+    for (const char *radius : {"", "0.9995"}) {
+        SCOPED_TRACE(std::string("pole radius ") + (*radius ? radius : "0.5"));
+        if (*radius) {
+            ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), radius));
+            expectInStep();
+        }
+        Image image;
+        int top = -1;
+        for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+            ASSERT_TRUE(run.grabPanel(&image));
+            top = curveTop(image, a);
+            if (top >= highest && top <= lowest)
+                break;
+        }
+        EXPECT_GE(top, highest) << "the curve runs into the top of the plot (" << a.y << ")";
+        EXPECT_LE(top, lowest) << "the curve's peak sits low in the plot, whose top is row " << a.y;
+    }
+}
+
+// A value typed again as it is, however written, sends nothing: the viewer
+// hears only of changes.
+TEST_F(PanelTest, AValueTypedAgainSendsNothing)
+{
+    startPanel({"--print"});
+    for (const char *text : {"1500", "1500", " 1.5e3 ", "1500.0"})
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), text));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(3), "1"));  // the starting zero radius
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    const Params changed = {1500, kStart.poleRadius, kStart.zeroFreq, kStart.zeroRadius};
+    // Compared as numbers: the lines' own spelling is the line format's business.
+    std::vector<Params> lines;
+    const std::string &out = run.panel.out();
+    size_t at = 0;
+    for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        Params q = {};
+        if (sscanf(out.c_str() + at, "%f %f %f %f", &q.poleFreq, &q.poleRadius, &q.zeroFreq, &q.zeroRadius) == 4)
+            lines.push_back(q);
+    }
+    ASSERT_EQ(2u, lines.size()) << out;
+    EXPECT_TRUE(sameParams(kStart, lines[0])) << out;
+    EXPECT_TRUE(sameParams(changed, lines[1])) << out;
+    EXPECT_EQ("Exit\n", out.substr(at - 5)) << out;
 }
 
 enum CloseWay { CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT };
