@@ -19,10 +19,11 @@ bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libx
             python3 python3-numpy python3-matplotlib python3-tk gnuplot-x11 heaptrack)
 # The panel's benchmark moves the pointer itself, through XTest.
 bench_pkgs+=(libxtst-dev)
-# The Debian package (dpkg-shlibdeps) and its checks: groff on the manual
-# pages, the Python example.
-package_pkgs=("${run_pkgs[@]}" dpkg-dev)
-test_pkgs+=(dpkg-dev groff-base python3)
+# The Debian package (dpkg-shlibdeps, and file, which CPack's DEB generator
+# runs on every program) and its checks: groff on the manual pages, the
+# Python example.
+package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
+test_pkgs+=(dpkg-dev file groff-base python3)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;
