@@ -10,9 +10,9 @@ run_pkgs+=(libfltk1.3-dev fonts-dejavu-core)
 run_pkgs+=(libsdl2-dev libsndfile1-dev)
 test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick libxdamage-dev)
 # The panel's end-to-end tests drive it with xdotool, and run openbox where
-# closing, focus and resizing are a window manager's; groff checks the
-# manual pages.
-test_pkgs+=(xdotool openbox groff-base)
+# closing, focus and resizing are a window manager's; the viewer's count the
+# X server's clients through X-Resource; groff checks the manual pages.
+test_pkgs+=(xdotool openbox libxres-dev groff-base)
 # Sound piped in and out of polezo-design filter, and the filter to race it.
 test_pkgs+=(sox)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libxext-dev mesa-utils

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <cerrno>
 #include <csignal>
@@ -690,6 +691,28 @@ void XSession::scribble(Window w, int x, int y, int width, int height)
     XFillRectangle(dpy_, w, gc, x, y, width, height);
     XFreeGC(dpy_, gc);
     XSync(dpy_, False);
+}
+
+int XSession::clientCount()
+{
+    int events, errors, n = 0;
+    XResClient *clients = nullptr;
+    if (!XResQueryExtension(dpy_, &events, &errors) || !XResQueryClients(dpy_, &n, &clients))
+        return -1;
+    XFree(clients);
+    return n;
+}
+
+bool XSession::waitForClients(int n, const Deadline &deadline)
+{
+    for (;;) {
+        int now = clientCount();
+        if (now >= 0 && now <= n)
+            return true;
+        if (deadline.passed())
+            return false;
+        sleepMs(20);
+    }
 }
 
 void XSession::watchRoot()

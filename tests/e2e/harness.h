@@ -155,6 +155,12 @@ public:
     // that only a redraw by the program can remove it.
     void scribble(WindowId w, int x, int y, int width, int height);
 
+    // How many clients the server has, this one among them; -1 if unknown.
+    // A client's requests are all carried out before it leaves the count.
+    int clientCount();
+    // Waits until the server has at most n clients.
+    bool waitForClients(int n, const Deadline &deadline);
+
     // Starts listening for windows created on the root; createdAny tells
     // whether one was seen since.
     void watchRoot();
