@@ -92,6 +92,16 @@ protected:
         return p;
     }
 
+    // Waits until rect shows the refusal red (some 20 pixels of it) or none.
+    bool redComes(const Rect &rect, bool red)
+    {
+        for (Deadline deadline(kRedrawMs);; sleepMs(20)) {
+            int n = run.redPixels(rect);
+            if ((red ? n >= 20 : n == 0) || deadline.passed())
+                return red ? n >= 20 : n == 0;
+        }
+    }
+
     PanelRun run;
 };
 
@@ -209,12 +219,12 @@ TEST_F(PanelTest, TypedValueIsSentExactlyAndBadOnesAreRefusedInPlace)
     EXPECT_EQ(0.5f, p.poleRadius);
 
     // Text, NaN and a value out of range change nothing, and say so in red.
+    // The value as it is, typed again, first clears the word of the refusal before.
     for (const char *bad : {"loud", "nan", "2e6", "-3"}) {
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), "0.5"));
+        EXPECT_TRUE(redComes(wordOf(1), false)) << "a refusal still shown before " << bad;
         ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), bad));
-        Deadline deadline(kRedrawMs);
-        while (run.redPixels(wordOf(1)) < 20 && !deadline.passed())
-            sleepMs(20);
-        EXPECT_GE(run.redPixels(wordOf(1)), 20) << "no refusal shown for " << bad;
+        EXPECT_TRUE(redComes(wordOf(1), true)) << "no refusal shown for " << bad;
         Params after = expectInStep();
         EXPECT_TRUE(sameParams(p, after)) << bad << " changed the line to " << paramsText(after);
     }
