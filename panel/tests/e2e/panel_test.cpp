@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,36 @@ int curveTop(const Image &image, const PlotArea &a)
             return row;
     return -1;
 }
+
+// A directory of the test's own for the scripts it runs as viewers: under a
+// fixed name in the shared temporary directory, a script could be another
+// run's, written there by a test running beside this one.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string t = testing::TempDir() + "polezo-panel-XXXXXX";
+        if (mkdtemp(&t[0]))
+            path_ = t;
+    }
+    ~ScratchDir()
+    {
+        for (const std::string &f : files_)
+            unlink(f.c_str());
+        if (!path_.empty())
+            rmdir(path_.c_str());
+    }
+    bool made() const { return !path_.empty(); }
+    std::string file(const std::string &name)
+    {
+        files_.push_back(path_ + "/" + name);
+        return files_.back();
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
 
 class PanelTest : public testing::Test {
 protected:
@@ -517,9 +548,9 @@ TEST_F(PanelTest, ClosingEndsTheViewerWithStatusZero)
 {
     // The real Polezo under a shell that notes how it ended; the shell is
     // what the panel starts and waits for.
-    std::string dir = testing::TempDir();
-    std::string script = dir + "/noting_viewer", status = dir + "/viewer_status";
-    unlink(status.c_str());
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    std::string script = dir.file("noting_viewer"), status = dir.file("viewer_status");
     {
         std::ofstream f(script);
         f << "#!/bin/sh\n\"" << gPolezoPath << "\" \"$@\"\necho $? > \"" << status << "\"\n";
@@ -576,7 +607,9 @@ TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
 {
     // A "viewer" that closes its standard input and stays: the next write
     // fails with EPIPE.
-    std::string script = testing::TempDir() + "/deaf_viewer";
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    std::string script = dir.file("deaf_viewer");
     {
         std::ofstream f(script);
         f << "#!/bin/sh\nexec 0<&-\nexec sleep 30\n";
