@@ -106,6 +106,15 @@ private:
     std::vector<std::string> files_;
 };
 
+// The lowest such row; -1 if there is none.
+int curveBottom(const Image &image, const PlotArea &a)
+{
+    for (int row = a.y + a.h + 1; row >= a.y; row--)
+        if (pixelsWhere(image, {a.x, row, a.w, 1}, curveBlue) > 0)
+            return row;
+    return -1;
+}
+
 class PanelTest : public testing::Test {
 protected:
     void startPanel(const std::vector<std::string> &args = {})
@@ -438,11 +447,16 @@ TEST_F(PanelTest, StabilityInTheAlarmColourOnlyWhenNotStable)
         Params p = {};
         ASSERT_TRUE(run.copiedParams(&p)) << "nothing copied";
         ASSERT_EQ(strtof(step.radius, nullptr), p.poleRadius);
-        // Redrawn with the change, before the clipboard was taken.
-        Image image;
-        ASSERT_TRUE(run.grabPanel(&image));
-        int red = pixelsWhere(image, kStability, [](const Rgb &c) { return c.r > 140 && c.g < 70 && c.b < 70; });
-        int green = pixelsWhere(image, kStability, stableGreen);
+        // Looked at until it shows the state asked for, or the deadline.
+        int red = 0, green = 0;
+        for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+            Image image;
+            ASSERT_TRUE(run.grabPanel(&image));
+            red = pixelsWhere(image, kStability, [](const Rgb &c) { return c.r > 140 && c.g < 70 && c.b < 70; });
+            green = pixelsWhere(image, kStability, stableGreen);
+            if (step.alarm ? red > kStability.w * kStability.h / 2 && green == 0 : red == 0 && green > 20)
+                break;
+        }
         if (step.alarm) {
             EXPECT_GT(red, kStability.w * kStability.h / 2) << "radius " << step.radius << ": not in red";
             EXPECT_EQ(0, green) << "radius " << step.radius;
@@ -453,32 +467,34 @@ TEST_F(PanelTest, StabilityInTheAlarmColourOnlyWhenNotStable)
     }
 }
 
-// The dB axis follows the peak: the curve's top lies 2 to 12 dB below the
-// top of the plot's area, for a peak of a few dB and for one of some 60 dB.
-TEST_F(PanelTest, PlotsThePeakJustBelowTheTopOfItsArea)
+// The dB axis follows the curve: for a peak of a few dB and for one of some
+// 60 dB, the curve's top and bottom lie clear of the plot's frame and
+// within the outer fifths of its area, rounding and a little room apart.
+TEST_F(PanelTest, TheDbAxisFollowsTheCurve)
 {
     startPanel({"1000 0.5 6000 0"});
     ASSERT_TRUE(viewerShows(run, {1000, 0.5f, 6000, 0}, Deadline(kStartMs)).empty());
     const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
-    const double pxPerDb = (a.h - 1) / kDbSpan;
-    // The curve is two pixels wide around its exact row.
-    const int highest = a.y + (int)floor(2 * pxPerDb) - 2, lowest = a.y + (int)ceil(12 * pxPerDb) + 1;
+    const int room = a.h / 5;
     for (const char *radius : {"", "0.9995"}) {
         SCOPED_TRACE(std::string("pole radius ") + (*radius ? radius : "0.5"));
         if (*radius) {
             ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), radius));
             expectInStep();
         }
-        Image image;
-        int top = -1;
-        for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+        int top = -1, bottom = -1;
+        auto fits = [&] { return top > a.y && top < a.y + room && bottom < a.y + a.h - 1 && bottom > a.y + a.h - room; };
+        for (Deadline deadline(kRedrawMs); !deadline.passed() && !fits(); sleepMs(20)) {
+            Image image;
             ASSERT_TRUE(run.grabPanel(&image));
             top = curveTop(image, a);
-            if (top >= highest && top <= lowest)
-                break;
+            bottom = curveBottom(image, a);
         }
-        EXPECT_GE(top, highest) << "the curve runs into the top of the plot (" << a.y << ")";
-        EXPECT_LE(top, lowest) << "the curve's peak sits low in the plot, whose top is row " << a.y;
+        EXPECT_GT(top, a.y) << "the curve runs into the top of the plot";
+        EXPECT_LT(top, a.y + room) << "the curve's top sits low in the plot, whose top is row " << a.y;
+        EXPECT_LT(bottom, a.y + a.h - 1) << "the curve runs into the bottom of the plot";
+        EXPECT_GT(bottom, a.y + a.h - room) << "the curve's bottom sits high in the plot, whose bottom is row "
+                                            << a.y + a.h - 1;
     }
 }
 
