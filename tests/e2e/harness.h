@@ -18,11 +18,13 @@
 struct _XDisplay;
 typedef unsigned long WindowId;  // an X Window
 
-// How long the slowest honest step may take on a loaded two-core machine.
-// Only bounds: nothing asserts how fast anything is.
+// How long the slowest honest step may take on a loaded two-core machine,
+// or on a fresh one, where every viewer of a parallel run compiles Mesa's
+// shaders at once with no cache yet. Only bounds: nothing asserts how fast
+// anything is.
 const int kStartMs = 15000;   // an X server starting, or a program until its window shows
-const int kRedrawMs = 5000;   // one redraw: after a line, a key, or the window showing
-const int kExitMs = 5000;     // a process ending once told to
+const int kRedrawMs = 15000;  // one redraw: after a line, a key, or the window showing
+const int kExitMs = 15000;    // a process ending once told to
 
 class Deadline {
 public:
