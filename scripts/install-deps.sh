@@ -10,19 +10,20 @@ run_pkgs+=(libfltk1.3-dev fonts-dejavu-core)
 run_pkgs+=(libsdl2-dev libsndfile1-dev)
 test_pkgs=("${run_pkgs[@]}" xvfb xauth libgtest-dev clang libclang-rt-14-dev imagemagick libxdamage-dev)
 # The panel's end-to-end tests drive it with xdotool, and run openbox where
-# closing, focus and resizing are a window manager's; groff checks the
-# manual pages.
-test_pkgs+=(xdotool openbox groff-base)
+# closing, focus and resizing are a window manager's; the viewer's count the
+# X server's clients through X-Resource; groff checks the manual pages.
+test_pkgs+=(xdotool openbox libxres-dev groff-base)
 # Sound piped in and out of polezo-design filter, and the filter to race it.
 test_pkgs+=(sox)
 bench_pkgs=("${test_pkgs[@]}" libbenchmark-dev libxdamage-dev libxfixes-dev libxext-dev mesa-utils
             python3 python3-numpy python3-matplotlib python3-tk gnuplot-x11 heaptrack)
 # The panel's benchmark moves the pointer itself, through XTest.
 bench_pkgs+=(libxtst-dev)
-# The Debian package (dpkg-shlibdeps) and its checks: groff on the manual
-# pages, the Python example.
-package_pkgs=("${run_pkgs[@]}" dpkg-dev)
-test_pkgs+=(dpkg-dev groff-base python3)
+# The Debian package (dpkg-shlibdeps, and file, which CPack's DEB generator
+# runs on every program) and its checks: groff on the manual pages, the
+# Python example.
+package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
+test_pkgs+=(dpkg-dev file groff-base python3)
 
 case "${1:-}" in
   run) want=("${run_pkgs[@]}") ;;

@@ -362,6 +362,46 @@ TEST_P(RefusalTest, SaysWhy)
 INSTANTIATE_TEST_SUITE_P(Designs, RefusalTest, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
 
+// A refused shelf names the slope that would do, and it is the true limit.
+// Just on the allowed side of it the cookbook's denominator has a conjugate
+// pair (for the least slope) or its alpha is still real (for the greatest),
+// and the design is made; just on the other side, neither.
+struct ShelfLimitCase {
+    DesignType type;
+    double f0, gainDb, slope;
+    const char *says;  // what comes before the number
+};
+
+TEST(ShelfRefusals, NameTheSlopeAtTheTrueLimit)
+{
+    const char *const kLeast = "the slope must be above ", *const kGreatest = "the slope must be below ";
+    const ShelfLimitCase cases[] = {
+        {DESIGN_LOWSHELF, 100, 6, 0.5, kLeast},     {DESIGN_HIGHSHELF, 5000, 24, 0.65, kLeast},
+        {DESIGN_LOWSHELF, 300, -9, 0.2, kLeast},    {DESIGN_LOWSHELF, 100, 12, 6, kGreatest},
+        {DESIGN_HIGHSHELF, 2000, -15, 10, kGreatest},
+    };
+    for (const ShelfLimitCase &c : cases) {
+        Design refused = makeDesign(req(c.type, c.f0, WIDTH_Q, 0, c.gainDb, c.slope));
+        ASSERT_FALSE(refused.ok) << c.slope;
+        const char *at = strstr(refused.reason, c.says);
+        ASSERT_NE(nullptr, at) << refused.reason;
+        double limit = strtod(at + strlen(c.says), nullptr);
+        bool least = c.says == kLeast;
+        double inside = limit * (least ? 1.0001 : 0.9999), outside = limit * (least ? 0.9999 : 1.0001);
+        Biquad in = cookbook(c.type, c.f0, 0, c.gainDb, inside), out = cookbook(c.type, c.f0, 0, c.gainDb, outside);
+        if (least) {
+            EXPECT_LT(in.a1 * in.a1 - 4 * in.a0 * in.a2, 0) << refused.reason;
+            EXPECT_GT(out.a1 * out.a1 - 4 * out.a0 * out.a2, 0) << refused.reason;
+        } else {
+            EXPECT_TRUE(std::isfinite(in.a0)) << refused.reason;
+            EXPECT_TRUE(std::isnan(out.a0)) << refused.reason;
+        }
+        Design made = makeDesign(req(c.type, c.f0, WIDTH_Q, 0, c.gainDb, inside));
+        EXPECT_TRUE(made.ok) << "slope " << inside << ": " << made.reason;
+        EXPECT_FALSE(makeDesign(req(c.type, c.f0, WIDTH_Q, 0, c.gainDb, outside)).ok) << "slope " << outside;
+    }
+}
+
 // Just inside each limit is a design, not a refusal.
 TEST(DesignLimits, JustInsideEachLimitIsAccepted)
 {

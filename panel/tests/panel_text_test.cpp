@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <string>
 
 namespace {
@@ -86,6 +87,41 @@ TEST(Readouts, CoefficientsAsTheViewerComputesThem)
     EXPECT_FLOAT_EQ(-0.25f, a2);
     EXPECT_NE(nullptr, strstr(r.transfer, "a = [1, ")) << r.transfer;
     EXPECT_NE(nullptr, strstr(r.transfer, "0.25]")) << r.transfer;
+}
+
+// Every coefficient under its own name, and b and a in their order, for
+// sections where no two of them agree: a1 = 2 r cos w, a2 = -r^2 and
+// b1 = -2 r cos w, b2 = r^2 for the zeros, worked out here in long double;
+// the fixed zeros are (1 - z^-1)(1 + z^-1).
+TEST(Readouts, EachCoefficientInItsPlace)
+{
+    const long double pi = 3.141592653589793238462643383279502884L;
+    const Section cases[] = {{3000, 0.9f, 7000, 0.8f}, {500, 0.99f, 15000, 0.5f}, {2000, 0.7f, -1, -1}};
+    for (const Section &s : cases) {
+        long double w = 2 * pi * s.poleHz / 44100, wz = 2 * pi * s.zeroHz / 44100;
+        long double a1 = 2 * s.poleRadius * cosl(w), a2 = -(long double)s.poleRadius * s.poleRadius;
+        long double b1 = -2 * s.zeroRadius * cosl(wz), b2 = (long double)s.zeroRadius * s.zeroRadius;
+        if (s.zeroHz == -1) {
+            b1 = 0;
+            b2 = -1;
+        }
+        Readouts r = makeReadouts(s);
+        const std::pair<const char *, long double> named[] = {{"a1 ", a1}, {"a2 ", a2}, {"b1 ", b1}, {"b2 ", b2}};
+        for (const auto &n : named) {
+            const char *at = strstr(r.coefficients, n.first);
+            ASSERT_NE(nullptr, at) << r.coefficients;
+            EXPECT_NEAR((double)n.second, strtod(at + 3, nullptr), 1e-6) << n.first << "in " << r.coefficients;
+        }
+        double b[3], a[3];
+        ASSERT_EQ(6, sscanf(r.transfer, "b = [%lf, %lf, %lf]   a = [%lf, %lf, %lf]", &b[0], &b[1], &b[2], &a[0],
+                            &a[1], &a[2]))
+            << r.transfer;
+        const long double wantB[3] = {1, b1, b2}, wantA[3] = {1, -a1, -a2};
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR((double)wantB[i], b[i], 1e-5) << "b[" << i << "] in " << r.transfer;
+            EXPECT_NEAR((double)wantA[i], a[i], 1e-5) << "a[" << i << "] in " << r.transfer;
+        }
+    }
 }
 
 TEST(Readouts, ResonanceHasAWidthAndNoneWithoutOne)

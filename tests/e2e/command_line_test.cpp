@@ -43,6 +43,8 @@ TEST_P(UsageTest, PrintsUsageAndOpensNoWindow)
     std::string error;
     ASSERT_TRUE(run.startServer(&error)) << error;
     run.x.watchRoot();
+    int ours = run.x.clientCount();
+    ASSERT_GT(ours, 0) << "no X-Resource extension to count clients with";
     ASSERT_TRUE(run.launch(GetParam().args, &error)) << error;
 
     int status = -1;
@@ -52,8 +54,9 @@ TEST_P(UsageTest, PrintsUsageAndOpensNoWindow)
     EXPECT_EQ("", run.polezo.err());
 
     // Requests a client sent just before it left may still be on their way
-    // to the server: give them a moment to land before looking.
-    sleepMs(300);
+    // to the server; once its connection is gone from the server, they have
+    // been carried out, and their events are ahead of the count's reply.
+    ASSERT_TRUE(run.x.waitForClients(ours, Deadline(kExitMs))) << "Polezo's connection is still open";
     EXPECT_FALSE(run.x.createdAny()) << "a window was created";
     EXPECT_TRUE(run.x.viewableTopLevels().empty());
 }

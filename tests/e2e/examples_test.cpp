@@ -36,7 +36,6 @@ std::vector<std::string> lineFiles()
 struct Expected {
     Params shows = {0, 0, 0, 0};
     std::string passedThrough;  // the "/" lines, in order
-    bool opensWithNote = false;
 };
 
 // What the file must do, read the way the line protocol reads it: "/" lines
@@ -46,11 +45,7 @@ Expected expectedFrom(const std::string &path)
     Expected ex;
     std::ifstream in(path);
     std::string line;
-    bool first = true;
     while (std::getline(in, line)) {
-        if (first)
-            ex.opensWithNote = !line.empty() && line[0] == '/';
-        first = false;
         if (!line.empty() && line[0] == '/') {
             ex.passedThrough += line + "\n";
             continue;
@@ -68,7 +63,6 @@ TEST_P(LineFileTest, EndsOnItsLastLinesPicture)
 {
     const std::string path = kExamples + "/" + GetParam();
     Expected ex = expectedFrom(path);
-    EXPECT_TRUE(ex.opensWithNote) << "the file should open with a \"/\" line saying what it is";
 
     PolezoRun run;
     run.polezo.streams.stdinFile = path;

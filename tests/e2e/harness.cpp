@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <cerrno>
 #include <csignal>
@@ -107,6 +108,54 @@ static std::string findInPath(const char *name)
 
 // ---- Xvfb -------------------------------------------------------------------
 
+// Only a client holding this process's cookie may connect to the servers it
+// starts: a program that some other test points at a display number it does
+// not own (a killed server's, say) is refused, rather than showing its
+// window among ours. One entry for any display serves them all; XAUTHORITY
+// hands it to Xlib here and to every child.
+static std::string authFile;
+
+static void removeAuthFile()
+{
+    unlink(authFile.c_str());
+}
+
+static bool useCookie(std::string *error)
+{
+    if (!authFile.empty())
+        return true;
+    unsigned char cookie[16];
+    int random = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    bool got = random >= 0 && read(random, cookie, sizeof cookie) == (ssize_t)sizeof cookie;
+    if (random >= 0)
+        close(random);
+    const char *tmp = getenv("TMPDIR");
+    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/polezo-e2e-auth.XXXXXX";
+    int fd = got ? mkstemp(&path[0]) : -1;
+    if (fd < 0) {
+        *error = "cannot make a cookie for the X server";
+        return false;
+    }
+    // Xauthority's format: family, address, display number, name, data,
+    // each but the first a big-endian length and its bytes. FamilyWild with
+    // no number matches every display.
+    std::string entry = {'\xff', '\xff', 0, 0, 0, 0, 0, 18};
+    entry += "MIT-MAGIC-COOKIE-1";
+    entry += {0, (char)sizeof cookie};
+    entry.append((const char *)cookie, sizeof cookie);
+    bool written = ::write(fd, entry.data(), entry.size()) == (ssize_t)entry.size();
+    close(fd);
+    if (!written) {
+        unlink(path.c_str());
+        *error = "cannot write the X server's cookie";
+        return false;
+    }
+    authFile = path;
+    atexit(removeAuthFile);
+    setenv("XAUTHORITY", authFile.c_str(), 1);
+    return true;
+}
+
 Xvfb::~Xvfb()
 {
     stop();
@@ -119,13 +168,16 @@ bool Xvfb::start(std::string *error)
         *error = "Xvfb is not installed (scripts/install-deps.sh test)";
         return false;
     }
+    if (!useCookie(error))
+        return false;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         *error = "pipe failed";
         return false;
     }
     // The server writes its display number on descriptor 3.
-    std::vector<std::string> args = {xvfb, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {xvfb,    "-displayfd", "3",   "-screen", "0", "1920x1080x24",
+                                     "-nolisten", "tcp",   "-auth", authFile};
     std::vector<char *> argv = cStrings(args);
     pid_t parent = getpid();
     pid_ = fork();
@@ -639,6 +691,28 @@ void XSession::scribble(Window w, int x, int y, int width, int height)
     XFillRectangle(dpy_, w, gc, x, y, width, height);
     XFreeGC(dpy_, gc);
     XSync(dpy_, False);
+}
+
+int XSession::clientCount()
+{
+    int events, errors, n = 0;
+    XResClient *clients = nullptr;
+    if (!XResQueryExtension(dpy_, &events, &errors) || !XResQueryClients(dpy_, &n, &clients))
+        return -1;
+    XFree(clients);
+    return n;
+}
+
+bool XSession::waitForClients(int n, const Deadline &deadline)
+{
+    for (;;) {
+        int now = clientCount();
+        if (now >= 0 && now <= n)
+            return true;
+        if (deadline.passed())
+            return false;
+        sleepMs(20);
+    }
 }
 
 void XSession::watchRoot()

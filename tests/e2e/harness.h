@@ -18,11 +18,13 @@
 struct _XDisplay;
 typedef unsigned long WindowId;  // an X Window
 
-// How long the slowest honest step may take on a loaded two-core machine.
-// Only bounds: nothing asserts how fast anything is.
+// How long the slowest honest step may take on a loaded two-core machine,
+// or on a fresh one, where every viewer of a parallel run compiles Mesa's
+// shaders at once with no cache yet. Only bounds: nothing asserts how fast
+// anything is.
 const int kStartMs = 15000;   // an X server starting, or a program until its window shows
-const int kRedrawMs = 5000;   // one redraw: after a line, a key, or the window showing
-const int kExitMs = 5000;     // a process ending once told to
+const int kRedrawMs = 15000;  // one redraw: after a line, a key, or the window showing
+const int kExitMs = 15000;    // a process ending once told to
 
 class Deadline {
 public:
@@ -154,6 +156,12 @@ public:
     // Paints a red rectangle straight into the window, from this client, so
     // that only a redraw by the program can remove it.
     void scribble(WindowId w, int x, int y, int width, int height);
+
+    // How many clients the server has, this one among them; -1 if unknown.
+    // A client's requests are all carried out before it leaves the count.
+    int clientCount();
+    // Waits until the server has at most n clients.
+    bool waitForClients(int n, const Deadline &deadline);
 
     // Starts listening for windows created on the root; createdAny tells
     // whether one was seen since.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -209,6 +210,35 @@ bool PanelRun::click(int x0, int y0)
     return xdo({"mousemove", num(originX + x0), num(originY + y0), "click", "1"});
 }
 
+// Whether the knob of the slider through row y is drawn around column x:
+// in the rows above the slider's groove only the knob differs from the
+// window's background, which the left margin shows.
+static bool knobAround(const Image &image, int x, int y)
+{
+    int row = y - 6, left = -1, right = -1;
+    if (row < 0 || row >= image.height || x < 40 || x + 40 >= image.width)
+        return false;
+    const Rgb &bg = image.at(2, row);
+    for (int col = x - 40; col <= x + 40; col++) {
+        const Rgb &c = image.at(col, row);
+        if (abs(c.r - bg.r) + abs(c.g - bg.g) + abs(c.b - bg.b) > 30) {
+            left = left < 0 ? col : left;
+            right = col;
+        }
+    }
+    return left >= 0 && left <= x + 1 && right >= x - 1 && right - left >= 8;
+}
+
+// Whether (x, y) of the panel's window lies on one of the four sliders.
+static bool onASlider(int x, int y)
+{
+    for (int control = 0; control < 4; control++)
+        if (y >= controlRowY(control) && y < controlRowY(control) + kRowH && x >= kSliderX &&
+            x < kSliderX + kSliderW)
+            return true;
+    return false;
+}
+
 bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs,
                     const std::vector<std::string> &keys)
 {
@@ -221,10 +251,26 @@ bool PanelRun::drag(int fromX, int fromY, int toX, int toY, int steps, int stepM
                            num(originX + fromX + (toX - fromX) * i / steps),
                            num(originY + fromY + (toY - fromY) * i / steps)});
     }
-    a.insert(a.end(), {"mouseup", "1"});
+    std::vector<std::string> up = {"mouseup", "1"};
     for (const std::string &k : keys)
-        a.insert(a.end(), {"keyup", k});
-    return xdo(a);
+        up.insert(up.end(), {"keyup", k});
+    if (!onASlider(toX, toY)) {
+        a.insert(a.end(), up.begin(), up.end());
+        return xdo(a);
+    }
+    if (!xdo(a))
+        return false;
+    // On a slider the button comes up once the knob is seen under the
+    // pointer, as a hand lets go: a panel slow to read its events gets the
+    // whole drag.
+    bool followed = false;
+    for (Deadline deadline(kRedrawMs); !followed && !deadline.passed();) {
+        Image image;
+        followed = grabPanel(&image) && knobAround(image, toX, toY);
+        if (!followed)
+            panel.pump(20);
+    }
+    return xdo(up) && followed;
 }
 
 bool PanelRun::type(int fieldX, int fieldY, const std::string &text)

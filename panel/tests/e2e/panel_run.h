@@ -53,7 +53,8 @@ struct PanelRun {
     // A click at (x, y) of the panel's window.
     bool click(int x, int y);
     // Presses at `from` and drags in `steps` motions to `to`, `stepMs` apart,
-    // with `keys` (xdotool's names) held throughout.
+    // with `keys` (xdotool's names) held throughout. On a slider it lets go
+    // once the knob is drawn at `to`, and is false if it never is.
     bool drag(int fromX, int fromY, int toX, int toY, int steps, int stepMs,
               const std::vector<std::string> &keys = {});
     // Clicks a field, selects what it holds and types text, then Return.

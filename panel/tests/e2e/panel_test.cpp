@@ -6,6 +6,7 @@
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_run.h"
+#include "response_plot.h"
 #include "scales.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +43,78 @@ Rect wordOf(int control)
     return {kWordX, controlRowY(control), kWordW, kRowH};
 }
 
+const Rect kStability = {kStabilityX, kReadoutY, kStabilityW, 22};
+
+// Pixels of rect in the panel's window that pass the test.
+template <typename Test>
+int pixelsWhere(const Image &image, const Rect &r, Test test)
+{
+    int n = 0;
+    for (int row = r.y; row < r.y + r.h && row < image.height; row++)
+        for (int col = r.x; col < r.x + r.w && col < image.width; col++)
+            n += test(image.at(col, row));
+    return n;
+}
+
+bool stableGreen(const Rgb &c)
+{
+    return c.g > 80 && c.r < 60 && c.b < 90;
+}
+
+bool curveBlue(const Rgb &c)
+{
+    return c.b > 130 && c.r < 90 && c.g < 120 && c.b > c.g + 50;
+}
+
+// The highest row of the plot's area where the magnitude curve is drawn, in
+// the panel's window; -1 if there is none.
+int curveTop(const Image &image, const PlotArea &a)
+{
+    for (int row = a.y - 2; row < a.y + a.h; row++)
+        if (pixelsWhere(image, {a.x, row, a.w, 1}, curveBlue) > 0)
+            return row;
+    return -1;
+}
+
+// A directory of the test's own for the scripts it runs as viewers: under a
+// fixed name in the shared temporary directory, a script could be another
+// run's, written there by a test running beside this one.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string t = testing::TempDir() + "polezo-panel-XXXXXX";
+        if (mkdtemp(&t[0]))
+            path_ = t;
+    }
+    ~ScratchDir()
+    {
+        for (const std::string &f : files_)
+            unlink(f.c_str());
+        if (!path_.empty())
+            rmdir(path_.c_str());
+    }
+    bool made() const { return !path_.empty(); }
+    std::string file(const std::string &name)
+    {
+        files_.push_back(path_ + "/" + name);
+        return files_.back();
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+// The lowest such row; -1 if there is none.
+int curveBottom(const Image &image, const PlotArea &a)
+{
+    for (int row = a.y + a.h + 1; row >= a.y; row--)
+        if (pixelsWhere(image, {a.x, row, a.w, 1}, curveBlue) > 0)
+            return row;
+    return -1;
+}
+
 class PanelTest : public testing::Test {
 protected:
     void startPanel(const std::vector<std::string> &args = {})
@@ -58,14 +132,24 @@ protected:
         return p;
     }
 
+    // Waits until rect shows the refusal red (some 20 pixels of it) or none.
+    bool redComes(const Rect &rect, bool red)
+    {
+        for (Deadline deadline(kRedrawMs);; sleepMs(20)) {
+            int n = run.redPixels(rect);
+            if ((red ? n >= 20 : n == 0) || deadline.passed())
+                return red ? n >= 20 : n == 0;
+        }
+    }
+
     PanelRun run;
 };
 
 struct CommandCase {
     std::vector<std::string> args;
     int status;
-    const char *out;  // what stdout begins with
-    const char *err;  // what stderr begins with
+    const char *out;  // what stdout begins with; "" for nothing at all
+    const char *err;  // what stderr begins with; "" for nothing at all
 };
 
 // Answers that need no window: they come before the display is opened.
@@ -99,6 +183,9 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         EXPECT_EQ(0u, panel.err().rfind(c.err, 0)) << c.args[0] << ": " << panel.err();
         if (!*c.out) {
             EXPECT_EQ("", panel.out()) << c.args[0];
+        }
+        if (!*c.err) {
+            EXPECT_EQ("", panel.err()) << c.args[0];
         }
     }
 }
@@ -172,12 +259,12 @@ TEST_F(PanelTest, TypedValueIsSentExactlyAndBadOnesAreRefusedInPlace)
     EXPECT_EQ(0.5f, p.poleRadius);
 
     // Text, NaN and a value out of range change nothing, and say so in red.
+    // The value as it is, typed again, first clears the word of the refusal before.
     for (const char *bad : {"loud", "nan", "2e6", "-3"}) {
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), "0.5"));
+        EXPECT_TRUE(redComes(wordOf(1), false)) << "a refusal still shown before " << bad;
         ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), bad));
-        Deadline deadline(kRedrawMs);
-        while (run.redPixels(wordOf(1)) < 20 && !deadline.passed())
-            sleepMs(20);
-        EXPECT_GE(run.redPixels(wordOf(1)), 20) << "no refusal shown for " << bad;
+        EXPECT_TRUE(redComes(wordOf(1), true)) << "no refusal shown for " << bad;
         Params after = expectInStep();
         EXPECT_TRUE(sameParams(p, after)) << bad << " changed the line to " << paramsText(after);
     }
@@ -332,6 +419,111 @@ TEST_F(PanelTest, FixedZerosToggleAndRestore)
     ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
     p = expectInStep();
     EXPECT_TRUE(sameParams(kStart, p)) << paramsText(p);
+
+    // Zeros of the user's own come back as they were, not the starting ones.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(2), "5000"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(3), "0.7"));
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    p = expectInStep();
+    EXPECT_EQ(-1, p.zeroFreq);
+    ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
+    p = expectInStep();
+    const Params own = {kStart.poleFreq, kStart.poleRadius, 5000, 0.7f};
+    EXPECT_TRUE(sameParams(own, p)) << paramsText(p) << " is not " << paramsText(own);
+}
+
+// The stability word: green on the panel's grey while the poles are inside
+// the unit circle, white on red on it and beyond.
+TEST_F(PanelTest, StabilityInTheAlarmColourOnlyWhenNotStable)
+{
+    startPanel();
+    ASSERT_TRUE(viewerShows(run, kStart, Deadline(kStartMs)).empty());
+    struct Step {
+        const char *radius;
+        bool alarm;
+    };
+    for (const Step &step : {Step{"1", true}, Step{"0.5", false}, Step{"1.05", true}, Step{"0.999", false}}) {
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), step.radius));
+        Params p = {};
+        ASSERT_TRUE(run.copiedParams(&p)) << "nothing copied";
+        ASSERT_EQ(strtof(step.radius, nullptr), p.poleRadius);
+        // Looked at until it shows the state asked for, or the deadline.
+        int red = 0, green = 0;
+        for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+            Image image;
+            ASSERT_TRUE(run.grabPanel(&image));
+            red = pixelsWhere(image, kStability, [](const Rgb &c) { return c.r > 140 && c.g < 70 && c.b < 70; });
+            green = pixelsWhere(image, kStability, stableGreen);
+            if (step.alarm ? red > kStability.w * kStability.h / 2 && green == 0 : red == 0 && green > 20)
+                break;
+        }
+        if (step.alarm) {
+            EXPECT_GT(red, kStability.w * kStability.h / 2) << "radius " << step.radius << ": not in red";
+            EXPECT_EQ(0, green) << "radius " << step.radius;
+        } else {
+            EXPECT_EQ(0, red) << "radius " << step.radius << ": red for a stable filter";
+            EXPECT_GT(green, 20) << "radius " << step.radius << ": the word is not green";
+        }
+    }
+}
+
+// The dB axis follows the curve: for a peak of a few dB and for one of some
+// 60 dB, the curve's top and bottom lie clear of the plot's frame and
+// within the outer fifths of its area, rounding and a little room apart.
+TEST_F(PanelTest, TheDbAxisFollowsTheCurve)
+{
+    startPanel({"1000 0.5 6000 0"});
+    ASSERT_TRUE(viewerShows(run, {1000, 0.5f, 6000, 0}, Deadline(kStartMs)).empty());
+    const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    const int room = a.h / 5;
+    for (const char *radius : {"", "0.9995"}) {
+        SCOPED_TRACE(std::string("pole radius ") + (*radius ? radius : "0.5"));
+        if (*radius) {
+            ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), radius));
+            expectInStep();
+        }
+        int top = -1, bottom = -1;
+        auto fits = [&] { return top > a.y && top < a.y + room && bottom < a.y + a.h - 1 && bottom > a.y + a.h - room; };
+        for (Deadline deadline(kRedrawMs); !deadline.passed() && !fits(); sleepMs(20)) {
+            Image image;
+            ASSERT_TRUE(run.grabPanel(&image));
+            top = curveTop(image, a);
+            bottom = curveBottom(image, a);
+        }
+        EXPECT_GT(top, a.y) << "the curve runs into the top of the plot";
+        EXPECT_LT(top, a.y + room) << "the curve's top sits low in the plot, whose top is row " << a.y;
+        EXPECT_LT(bottom, a.y + a.h - 1) << "the curve runs into the bottom of the plot";
+        EXPECT_GT(bottom, a.y + a.h - room) << "the curve's bottom sits high in the plot, whose bottom is row "
+                                            << a.y + a.h - 1;
+    }
+}
+
+// A value typed again as it is, however written, sends nothing: the viewer
+// hears only of changes.
+TEST_F(PanelTest, AValueTypedAgainSendsNothing)
+{
+    startPanel({"--print"});
+    for (const char *text : {"1500", "1500", " 1.5e3 ", "1500.0"})
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), text));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(3), "1"));  // the starting zero radius
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    const Params changed = {1500, kStart.poleRadius, kStart.zeroFreq, kStart.zeroRadius};
+    // Compared as numbers: the lines' own spelling is the line format's business.
+    std::vector<Params> lines;
+    const std::string &out = run.panel.out();
+    size_t at = 0;
+    for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        Params q = {};
+        if (sscanf(out.c_str() + at, "%f %f %f %f", &q.poleFreq, &q.poleRadius, &q.zeroFreq, &q.zeroRadius) == 4)
+            lines.push_back(q);
+    }
+    ASSERT_EQ(2u, lines.size()) << out;
+    EXPECT_TRUE(sameParams(kStart, lines[0])) << out;
+    EXPECT_TRUE(sameParams(changed, lines[1])) << out;
+    EXPECT_EQ("Exit\n", out.substr(at - 5)) << out;
 }
 
 enum CloseWay { CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT };
@@ -372,9 +564,9 @@ TEST_F(PanelTest, ClosingEndsTheViewerWithStatusZero)
 {
     // The real Polezo under a shell that notes how it ended; the shell is
     // what the panel starts and waits for.
-    std::string dir = testing::TempDir();
-    std::string script = dir + "/noting_viewer", status = dir + "/viewer_status";
-    unlink(status.c_str());
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    std::string script = dir.file("noting_viewer"), status = dir.file("viewer_status");
     {
         std::ofstream f(script);
         f << "#!/bin/sh\n\"" << gPolezoPath << "\" \"$@\"\necho $? > \"" << status << "\"\n";
@@ -431,7 +623,9 @@ TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
 {
     // A "viewer" that closes its standard input and stays: the next write
     // fails with EPIPE.
-    std::string script = testing::TempDir() + "/deaf_viewer";
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    std::string script = dir.file("deaf_viewer");
     {
         std::ofstream f(script);
         f << "#!/bin/sh\nexec 0<&-\nexec sleep 30\n";
@@ -457,7 +651,11 @@ TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
     while ((deaf = run.viewerPid()) < 0 && !deadline.passed())
         sleepMs(20);
     ASSERT_GT(deaf, 0);
-    sleepMs(300);  // time for the shell to close its stdin
+    // Deaf once the shell has closed its standard input: no descriptor 0.
+    std::string input = "/proc/" + std::to_string(deaf) + "/fd/0";
+    while (access(input.c_str(), F_OK) == 0 && !deadline.passed())
+        sleepMs(20);
+    ASSERT_NE(0, access(input.c_str(), F_OK)) << "the viewer still reads";
     ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1234"));
     deadline = Deadline(kRedrawMs);
     while (run.redPixels(kMessage) < 20 && !deadline.passed())

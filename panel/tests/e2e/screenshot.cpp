@@ -42,7 +42,23 @@ int main(int argc, char **argv)
         fprintf(stderr, "the viewer does not show the line:\n%s", joinLines(wrong).c_str());
         return 1;
     }
-    sleepMs(200);  // the panel's first expose, drawn by now
+    // The panel's window is drawn whole from its back buffer: once the
+    // plot's curve is on it, so is the rest.
+    bool drawn = false;
+    for (Deadline deadline(kRedrawMs); !drawn && !deadline.passed(); sleepMs(20)) {
+        Image image;
+        if (!run.grabPanel(&image))
+            continue;
+        for (int row = kPlotY; row < kPlotY + kPlotH && !drawn; row++)
+            for (int col = kPlotX; col < kPlotX + kPlotW && !drawn; col++) {
+                const Rgb &c = image.at(col, row);
+                drawn = c.b > 130 && c.r < 90 && c.g < 120 && c.b > c.g + 50;  // the curve's blue
+            }
+    }
+    if (!drawn) {
+        fprintf(stderr, "the panel drew no response curve\n");
+        return 1;
+    }
 
     // Both windows and a margin: the panel at (20, 70), the viewer at (730, 70).
     Geometry g;
