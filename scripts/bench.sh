@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Polezo's benchmarks and runs them all under a private Xvfb, with
-# Mesa's software rasteriser, in about six minutes:
+# Mesa's software rasteriser, in about a quarter of an hour on a loaded host:
 #   1. redraw cost: Redraw() plus the swap, and the filter arithmetic
 #      (Google Benchmark, with a counting allocator)
 #   2. latency: parameter line written to picture on the window (XDamage),
