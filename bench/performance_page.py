@@ -177,7 +177,7 @@ def zplane_rows(out, z):
         whole = redraw.get("BM_ZPlaneRedraw/0", {})
         zoomed = redraw.get("BM_ZPlaneRedrawZoomed", {})
         dragging = redraw.get("BM_ZPlaneRedrawDragging", {})
-        rows.append(("one redraw of the z-plane, 254 × 254 (draw, copy to the window, XSync), median: "
+        rows.append(("one redraw of the z-plane at the panel's size (draw, copy to the window, XSync), median: "
                      "whole circle / zoomed ×256 / with the drag's readout",
                      "%s ms wall (goal < 0.5 ms), %s ms CPU" % (
                          slash(whole.get("real_ms", math.nan), zoomed.get("real_ms", math.nan),
