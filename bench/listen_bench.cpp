@@ -2,6 +2,7 @@
 // settings, the source, the filter) for one 256-frame buffer, still and
 // with a new target every buffer, which keeps the ramp running throughout.
 // The share of a core is the time against the 5.8 ms the buffer lasts.
+#include "constants.h"
 #include "listen_handoff.h"
 #include "sound_source.h"
 
@@ -10,7 +11,7 @@
 #include <cstdlib>
 
 static const int kFrames = 256;
-static const double kBufferSeconds = kFrames / 44100.0;
+static const double kBufferSeconds = kFrames / kSampleRate;
 
 static ListenSettings settings(int source, float poleHz)
 {

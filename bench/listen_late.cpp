@@ -6,6 +6,7 @@
 // late when its callback takes longer than the 5.8 ms it lasts.
 //   polezo_listen_late [--seconds S] [--busy N]   (N: the spinning threads,
 //   every core but the two the callback and the drag use when not given)
+#include "constants.h"
 #include "listen_handoff.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
             spinners = (unsigned)atoi(argv[i + 1]);
     }
     const int frames = 256;
-    const double period = frames / 44100.0;
+    const double period = frames / kSampleRate;
     ListenSettings s = {streamTarget({700, 0.99f, 4500, 0.9f}, {0, -12}, 0), SOURCE_PINK, 110, nullptr, 0};
     ListenHandoff h;
     handoffInit(&h, s);

@@ -1,5 +1,7 @@
 #include "listen_audio.h"
 
+#include "constants.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -59,7 +61,7 @@ static SDL_AudioDeviceID openDevice(char *why, size_t size)
         return 0;
     }
     SDL_AudioSpec want = {}, have;
-    want.freq = 44100;
+    want.freq = (int)kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = kListenBufferFrames;

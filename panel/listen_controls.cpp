@@ -2,6 +2,7 @@
 // to the callback (listen_audio.h); nothing else here touches the sound.
 #include "listen_controls.h"
 
+#include "constants.h"
 #include "listen_audio.h"
 #include "panel_layout.h"
 #include "panel_text.h"
@@ -182,7 +183,7 @@ static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
 
 static void pitchCb(Fl_Widget *, void *)
 {
-    if (typedNumber(pitchField, 1, 22050, &pitchHz))
+    if (typedNumber(pitchField, 1, kNyquistHz, &pitchHz))
         publish();
 }
 
