@@ -3,6 +3,7 @@
 // the change each one makes of the panel state. FLTK thread only.
 #include "constants.h"
 #include "panel_args.h"
+#include "panel_colors.h"
 #include "panel_layout.h"
 #include "panel_state.h"
 #include "panel_text.h"
@@ -34,7 +35,6 @@ static const char kFieldTip[] = "Type a value; Return sends it, Escape puts back
 // nudges: 2.5 % of a frequency, a fortieth of a radius decade near 1.
 static const double kSliderStep = 1.0 / 400;
 
-static const Fl_Color kRefusedColor = fl_rgb_color(190, 0, 0);
 
 // ---- state ------------------------------------------------------------------
 // All on the FLTK thread. What the panel holds of the filter is in
@@ -50,7 +50,7 @@ static Fl_Check_Button *fixedZeros;
 static void setWord(int control, const char *word, int refused)
 {
     words[control]->copy_label(word);
-    words[control]->labelcolor(refused ? kRefusedColor : FL_FOREGROUND_COLOR);
+    words[control]->labelcolor(refused ? kAlarmColor : FL_FOREGROUND_COLOR);
     words[control]->labelfont(refused ? FL_HELVETICA_BOLD : FL_HELVETICA);
     words[control]->redraw();
 }
@@ -172,7 +172,7 @@ int revertControlField(Fl_Widget *focus)
             continue;
         char text[32];
         formatField((float)controlValue(panelState(), i), text, sizeof text);
-        if (!strcmp(text, fields[i]->value()) && words[i]->labelcolor() != kRefusedColor)
+        if (!strcmp(text, fields[i]->value()) && words[i]->labelcolor() != kAlarmColor)
             return 0;
         showControlsBut(-1);
         return 1;

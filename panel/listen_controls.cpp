@@ -4,6 +4,7 @@
 
 #include "constants.h"
 #include "listen_audio.h"
+#include "panel_colors.h"
 #include "panel_layout.h"
 #include "panel_text.h"
 #include "sound_files.h"
@@ -42,7 +43,6 @@ static Fl_Box *listenNews;
 
 static const char *const kSourceLabels[SOURCE_KIND_COUNT] = {"Noise", "Pink noise", "Saw", "Impulses",
                                                               "Sound file"};
-static const Fl_Color kMutedColor = fl_rgb_color(190, 0, 0);
 // Listen off fades out before the device closes, so that stopping does not
 // click: the fade's 128 samples, the buffer playing and one more.
 static const double kCloseAfterSeconds = 0.03;
@@ -77,7 +77,7 @@ static void showNews(void)
     else
         bad = 0;
     listenNews->copy_label(text);
-    listenNews->labelcolor(bad ? kMutedColor : FL_FOREGROUND_COLOR);
+    listenNews->labelcolor(bad ? kAlarmColor : FL_FOREGROUND_COLOR);
     listenNews->redraw();
     pitchField->activate();
     if (sourceKind != SOURCE_SAW && sourceKind != SOURCE_IMPULSE)
@@ -173,7 +173,7 @@ static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
         char text[64];
         snprintf(text, sizeof text, "%s: %s", field->label(), typedValueWord(t));
         listenNews->copy_label(text);
-        listenNews->labelcolor(kMutedColor);
+        listenNews->labelcolor(kAlarmColor);
         listenNews->redraw();
         return 0;
     }

@@ -3,6 +3,7 @@
 // A message about a change (a design applied, a value refused, a copy) goes
 // with the next change of the state, which it no longer describes; one
 // about the viewer stays until another replaces it.
+#include "panel_colors.h"
 #include "panel_layout.h"
 #include "panel_window.h"
 #include "section.h"
@@ -21,7 +22,6 @@
 
 // ---- state ------------------------------------------------------------------
 
-static const Fl_Color kRefusedColor = fl_rgb_color(190, 0, 0);
 
 static Fl_Box *message;                 // what the panel has to say
 static int messageLasts;                // about the viewer: stays through changes
@@ -36,7 +36,7 @@ static int outputFailed;                // --print: a write failed, and the pane
 static void show(const char *text, int bad, int lasts)
 {
     message->copy_label(text);
-    message->labelcolor(bad ? kRefusedColor : FL_FOREGROUND_COLOR);
+    message->labelcolor(bad ? kAlarmColor : FL_FOREGROUND_COLOR);
     message->redraw();
     messageLasts = lasts;
 }

@@ -2,6 +2,7 @@
 // works out to, redone whenever its section or its gain changes. Both show
 // the filter with its gain unless "Section alone" is on; the line the
 // viewer gets never carries the gain.
+#include "panel_colors.h"
 #include "panel_layout.h"
 #include "panel_text.h"
 #include "panel_window.h"
@@ -20,8 +21,6 @@
 
 // ---- state ------------------------------------------------------------------
 
-static const Fl_Color kUnstableColor = fl_rgb_color(190, 0, 0);
-static const Fl_Color kStableColor = fl_rgb_color(0, 110, 40);
 
 static Fl_Box *coefficientsBox, *transferBox, *stabilityBox, *responseBox, *bandwidthBox;
 static ResponsePlot *plot;
@@ -60,7 +59,7 @@ void showReadouts(void)
         stabilityBox->color(FL_BACKGROUND_COLOR);
         stabilityBox->labelcolor(kStableColor);
     } else {
-        stabilityBox->color(kUnstableColor);
+        stabilityBox->color(kAlarmColor);
         stabilityBox->labelcolor(FL_WHITE);
     }
     responseBox->copy_label(r.response);

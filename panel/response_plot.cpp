@@ -2,7 +2,7 @@
 
 #include "analysis.h"
 #include "constants.h"
-#include "mark_colors.h"
+#include "panel_colors.h"
 #include "panel_text.h"
 #include "response_curve.h"
 

@@ -4,7 +4,7 @@
 #include "zplane_draw.h"
 
 #include "analysis.h"
-#include "mark_colors.h"
+#include "panel_colors.h"
 #include "scales.h"
 #include "zplane_drag.h"
 
@@ -23,8 +23,6 @@ static const Fl_Color kAxisColor = fl_rgb_color(170, 170, 170);
 static const Fl_Color kCircleColor = fl_rgb_color(60, 60, 60);
 static const Fl_Color kHoverColor = fl_rgb_color(190, 215, 250);
 static const Fl_Color kHeldColor = fl_rgb_color(40, 110, 220);
-static const Fl_Color kStableColor = fl_rgb_color(0, 110, 40);
-static const Fl_Color kUnstableColor = fl_rgb_color(190, 0, 0);
 
 // ---- drawing ----------------------------------------------------------------
 
@@ -175,7 +173,7 @@ static void drawReadout(const ZPlaneScene &sc)
     PixelPoint corner = readoutCorner(sc.view, sc.pointer, tw, th);
     int x = (int)corner.x, y = (int)corner.y;
     int stable = sectionStability(sectionCoefficients(sc.shown)) == STABLE;
-    fl_color(pole && !stable ? kUnstableColor : FL_WHITE);
+    fl_color(pole && !stable ? kAlarmColor : FL_WHITE);
     fl_rectf(x, y, tw, th);
     fl_color(FL_DARK3);
     fl_rect(x, y, tw, th);
