@@ -1,7 +1,7 @@
-// The floor for Polezo's stream rate: standard input read exactly as the
-// reader reads it (unbuffered, one getc_unlocked at a time, fgets rules at
-// 1024 bytes) and each line parsed with the same sscanf format, with no
-// window, no thread and no hand-off. "/" lines are echoed and flushed as
+// The floor for Polezo's stream rate: standard input read by the reader's
+// own functions (unbuffered, one getc_unlocked at a time, fgets rules at
+// 1024 bytes) and each line classified and parsed by them, with no window,
+// no thread and no hand-off. "/" lines are echoed and flushed as
 // Polezo does, so the probe can mark the end of a stream the same way for
 // both; "Exit" ends it.
 //
@@ -15,28 +15,15 @@
 //                  brings that fast path back
 //   --chunked      read(2) of up to a slot's 1024 bytes at a time and lines
 //                  split here, instead of one system call per byte
+#include "line_protocol.h"
+
 #include <cstdio>
 #include <cstring>
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
-static int readPiece(FILE *in, char *buf, int size)
-{
-    int n = 0;
-    while (n < size - 1) {
-        int c = getc_unlocked(in);
-        if (c == EOF)
-            break;
-        buf[n++] = (char)c;
-        if (c == '\n')
-            break;
-    }
-    buf[n] = '\0';
-    return n;
-}
-
-// The same pieces as readPiece, from a block read of whatever the pipe holds.
+// The same pieces as readLinePiece, from a block read of whatever the pipe holds.
 static char block[1024];
 static int blockStart, blockEnd;
 
@@ -84,21 +71,22 @@ int main(int argc, char **argv)
         return 1;
     }
     setbuf(stdin, NULL);
-    static char line[1024];
-    float values[4] = {0, 0, 0, 0};
+    static char line[kLinePieceSize];
+    float values[PARAM_COUNT] = {0, 0, 0, 0};
     long parsed = 0;
     for (;;) {
-        int length = chunked ? readPieceChunked(line, sizeof line) : readPiece(stdin, line, sizeof line);
+        int length = chunked ? readPieceChunked(line, sizeof line) : readLinePiece(stdin, line, sizeof line);
         if (length == 0)
             break;
-        if (strncmp(line, "Exit", 4) == 0)
+        LineKind kind = classifyLine(line);
+        if (kind == LINE_EXIT)
             break;
-        if (line[0] == '/') {
+        if (kind == LINE_PASS_THROUGH) {
             fwrite(line, 1, length, stdout);
             fflush(stdout);
             continue;
         }
-        sscanf(line, "%f %f %f %f\n", &values[0], &values[1], &values[2], &values[3]);
+        parseParameterLine(line, values);
         parsed++;
     }
     // The values are printed so that the parse cannot be optimised away.
