@@ -10,6 +10,7 @@
 
 #include "filter.h"
 #include "constants.h"
+#include "rate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -290,4 +291,33 @@ double poleBandwidthHz(SectionCoefficients c)
     if (!(uStar - half > 0 && uStar + half < 1))
         return NAN;
     return hzOfU(uStar - half) - hzOfU(uStar + half);
+}
+
+// ---- at a rate --------------------------------------------------------------
+
+ResponsePoint sectionResponseAt(SectionCoefficients c, double hz, double fs)
+{
+    return sectionResponse(c, lineHz(hz, fs));
+}
+
+double sectionGroupDelayAt(SectionCoefficients c, double hz, double fs)
+{
+    return sectionGroupDelay(c, lineHz(hz, fs));
+}
+
+Peak sectionPeakAt(SectionCoefficients c, double fs)
+{
+    Peak p = sectionPeak(c);
+    p.hz = hzAtRate(p.hz, fs);
+    return p;
+}
+
+double poleBandwidthAt(SectionCoefficients c, double fs)
+{
+    return hzAtRate(poleBandwidthHz(c), fs);
+}
+
+double rootHzAt(Root root, double fs)
+{
+    return hzAtRate(root.hz, fs);
 }

@@ -32,7 +32,7 @@ struct Root {
     double re, im;
     double radius;
     double angle;   // radians
-    double hz;      // angle as a frequency at 44100 Hz
+    double hz;      // angle as a frequency on the line, at 44100 Hz
 };
 
 // Roots of z^2 + c1 z + c2 for each pair, the upper (or larger real) first.
@@ -76,5 +76,13 @@ Peak sectionPeak(SectionCoefficients c);
 // The -3 dB bandwidth in Hz of the pole pair alone around its peak; NaN when
 // the pair does not resonate (no peak with a -3 dB point on both sides).
 double poleBandwidthHz(SectionCoefficients c);
+
+// The same at a rate fs: frequencies in and out in Hz at fs (rate.h), the
+// group delay still in samples, which a rate does not change.
+ResponsePoint sectionResponseAt(SectionCoefficients c, double hz, double fs);
+double sectionGroupDelayAt(SectionCoefficients c, double hz, double fs);
+Peak sectionPeakAt(SectionCoefficients c, double fs);
+double poleBandwidthAt(SectionCoefficients c, double fs);
+double rootHzAt(Root root, double fs);
 
 #endif

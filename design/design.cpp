@@ -1,9 +1,12 @@
 // The cookbook's biquads (R. Bristow-Johnson, "Cookbook formulae for audio
-// EQ biquad filter coefficients"), w0 = 2 pi f0 / 44100 with the true pi.
+// EQ biquad filter coefficients"), w0 = 2 pi f0 / fs with the true pi.
 // Each design's numerator and denominator are made monic and each factor
 // 1 + c1 z^-1 + c2 z^-2 becomes a pair by inverting the viewer's own angle
 // formula, so the viewer's arithmetic gives the factor back to float
 // rounding. The section has no gain term; Design.gain is what it leaves out.
+// The pairs' angles are the design's at its rate; the line writes them in
+// the viewer's 44100 Hz (rate.h), and Design.poleHz and zeroHz say them at
+// the design's own rate.
 //
 // A type is one row of kDesigns and one function below that computes its
 // biquad from the cookbook's terms. makeDesign checks the inputs the row
@@ -15,6 +18,7 @@
 
 #include "constants.h"
 #include "design_limits.h"
+#include "rate.h"
 
 #include <cmath>
 #include <cstring>
@@ -162,9 +166,9 @@ static Design highshelf(const Terms &t)
 
 // The corner of the blocker where its poles reach the origin: above it
 // they would lie on the negative axis and lift the top of the band.
-static double dcBlockHighestHz(void)
+static double dcBlockHighestHz(double fs)
 {
-    return acos(1 - 1 / (2 * sqrt(2.0))) / (2 * kPi) * kSampleRate;
+    return acos(1 - 1 / (2 * sqrt(2.0))) / (2 * kPi) * fs;
 }
 
 // The first-order DC blocker squared, (1 - z^-1)^2 / (1 - R z^-1)^2, with
@@ -172,7 +176,7 @@ static double dcBlockHighestHz(void)
 // = 1 / sqrt(2) in power, c = cos w0.
 static Design dcblock(const Terms &t)
 {
-    double highest = dcBlockHighestHz();
+    double highest = dcBlockHighestHz(t.fs);
     if (t.f0 > highest)
         return refuseDesign("A DC blocker's corner can be at most %.6g Hz, where its poles reach the origin; "
                       "%g Hz is above it.",
@@ -252,7 +256,7 @@ int designTakesSlope(DesignType type)
 
 DesignRequest defaultDesignRequest(DesignType type, double f0)
 {
-    DesignRequest r = {type, f0, WIDTH_Q, 1 / sqrt(2.0), 0, 1};
+    DesignRequest r = {type, f0, WIDTH_Q, 1 / sqrt(2.0), 0, 1, kSampleRate};
     return r;
 }
 
@@ -268,7 +272,8 @@ Design formulaDesign(DesignRequest r)
 
     Terms t;
     t.f0 = r.f0;
-    double w0 = 2 * kPi * r.f0 / kSampleRate;
+    t.fs = r.fs;
+    double w0 = 2 * kPi * r.f0 / r.fs;
     t.cs = cos(w0);
     t.sn = sin(w0);
     t.omc = 2 * sin(w0 / 2) * sin(w0 / 2);
@@ -280,7 +285,14 @@ Design formulaDesign(DesignRequest r)
         return refused;
     if (designTakesSlope(r.type) && !slopeAlpha(r, &t, &refused))
         return refused;
-    return kDesigns[r.type].design(t);
+    Design d = kDesigns[r.type].design(t);
+    if (d.ok) {
+        d.poleHz = hzAtRate(d.poleHz, r.fs);
+        if (!sectionHasFixedZeros(d.line))
+            d.zeroHz = hzAtRate(d.zeroHz, r.fs);
+    }
+    d.fs = r.fs;
+    return d;
 }
 
 Design makeDesign(DesignRequest r)

@@ -33,6 +33,7 @@ struct DesignRequest {
     double widthValue;  // Q, or the bandwidth in Hz
     double gainDb;      // peak and shelves
     double slope;       // shelves
+    double fs;          // the sample rate the design is for, Hz
 };
 
 struct Design {
@@ -42,8 +43,9 @@ struct Design {
     double b[3];            // the design's own coefficients, a[0] = 1
     double a[3];
     double gain;            // the design is gain times the section's H(z)
-    double poleHz;          // where the pairs sit, against f0
+    double poleHz;          // where the pairs sit, against f0, at fs
     double zeroHz;
+    double fs;              // the request's rate
 };
 
 const char *designTypeName(DesignType type);
@@ -53,14 +55,15 @@ int designTakesWidth(DesignType type);
 int designTakesGain(DesignType type);
 int designTakesSlope(DesignType type);
 
-// The request a caller starts from: Q of 1/sqrt(2), 0 dB, slope 1.
+// The request a caller starts from: Q of 1/sqrt(2), 0 dB, slope 1, at the
+// viewer's 44100 Hz.
 DesignRequest defaultDesignRequest(DesignType type, double f0);
 
 Design makeDesign(DesignRequest request);
 
 // The pair whose factor in the viewer's arithmetic is 1 + c1 z^-1 + c2 z^-2:
 // r = sqrt(c2), theta = acos(-c1 / 2r), and the frequency the viewer turns
-// into theta. 0 when the factor's roots are real and distinct (or c2 <= 0);
+// into theta (on the line, at 44100 Hz whatever the design's rate). 0 when the factor's roots are real and distinct (or c2 <= 0);
 // c1 = c2 = 0 gives the pair at the origin.
 int pairFromFactor(double c1, double c2, double *hz, double *radius);
 

@@ -1,5 +1,5 @@
 // What a request may be. First the inputs, each against the bound the
-// section sets. Then, near 0 Hz, near 22050 Hz, at a very high Q or slope or
+// section sets, at the request's rate. Then, near 0 Hz, near fs / 2, at a very high Q or slope or
 // a very narrow band, the design's poles come within a float's rounding of
 // the unit circle: the line would say radius 1, a filter that never dies
 // away, or real poles. Such a request is refused with the input at fault
@@ -8,6 +8,7 @@
 #include "design_limits.h"
 
 #include "constants.h"
+#include "rate.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -32,10 +33,13 @@ Design refuseDesign(const char *format, ...)
 // can work with.
 int checkInputs(const DesignRequest &r, Design *d)
 {
-    if (!std::isfinite(r.f0))
+    double nyquist = r.fs / 2;
+    if (!rateUsable(r.fs))
+        *d = refuseDesign("The sample rate must be a number %s; %g Hz is not.", rateRangeText(), r.fs);
+    else if (!std::isfinite(r.f0))
         *d = refuseDesign("f0 must be a finite number.");
-    else if (!(r.f0 > 0 && r.f0 < kNyquistHz))
-        *d = refuseDesign("f0 must lie between 0 and %g Hz, both excluded; %g Hz does not.", kNyquistHz, r.f0);
+    else if (!(r.f0 > 0 && r.f0 < nyquist))
+        *d = refuseDesign("f0 must lie between 0 and %g Hz, both excluded; %g Hz does not.", nyquist, r.f0);
     else if (designTakesWidth(r.type) && !std::isfinite(r.widthValue))
         *d = refuseDesign("%s must be a finite number.", r.width == WIDTH_Q ? "Q" : "The bandwidth");
     else if (designTakesWidth(r.type) && r.width == WIDTH_BANDWIDTH_HZ && !(r.widthValue > 0))
@@ -89,8 +93,8 @@ int widthAlpha(const DesignRequest &r, Terms *t, Design *d)
     }
     // The analog band-pass (and notch, peak, all-pass) has its band edges
     // where |1 - W^2| = W / Q; the bilinear transform puts those edges
-    // exactly bw apart when alpha = tan(pi bw / 44100).
-    double widest = kSampleRate / kPi * atan(t->sn / spread);
+    // exactly bw apart when alpha = tan(pi bw / fs).
+    double widest = t->fs / kPi * atan(t->sn / spread);
     if (!(r.widthValue < widest)) {
         if (peaking)
             *d = refuseDesign("A peak of %+g dB at %g Hz must be narrower than %.6g Hz: %g Hz would make its "
@@ -100,7 +104,7 @@ int widthAlpha(const DesignRequest &r, Terms *t, Design *d)
             *d = widthTooLow(r, widest, what);
         return 0;
     }
-    t->alpha = tan(kPi * r.widthValue / kSampleRate);
+    t->alpha = tan(kPi * r.widthValue / t->fs);
     return 1;
 }
 
@@ -202,8 +206,9 @@ Design refuseRounding(DesignRequest r)
             return refuseDesign("With slope %g at %g Hz the poles of this %s %s: the slope must be at most %.6g.", r.slope,
                            r.f0, name, why, boundary(r, 2, r.slope, good, 6));
     }
-    // Else f0, shown to nine digits: it may lie a hair from 22050 Hz.
-    double middle[] = {1000, 100, 10000, 5000};
+    // Else f0, shown to nine digits: it may lie a hair from fs / 2.
+    double scale = r.fs / kSampleRate;
+    double middle[] = {1000 * scale, 100 * scale, 10000 * scale, 5000 * scale};
     double good = firstThatHolds(r, 0, middle, 4);
     if (good > 0)
         return refuseDesign("At %.12g Hz the poles of this %s %s: f0 must be at %s %.9g Hz.", r.f0, name, why,

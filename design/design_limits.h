@@ -11,6 +11,7 @@
 // What every formula starts from, the request's inputs checked.
 struct Terms {
     double f0;
+    double fs;      // the rate, Hz
     double cs, sn;  // cos w0, sin w0
     double omc;     // 1 - cos w0 without cancellation
     double A;       // 10^(dB/40): the peak's zeros and poles differ by A and 1/A

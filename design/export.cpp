@@ -10,7 +10,7 @@
 static const char *const kFormatNames[EXPORT_FORMAT_COUNT] = {"c", "json", "sos", "cmsis", "faust", "csv"};
 static const char *const kNormalizationNames[NORMALIZATION_COUNT] = {"peak", "dc", "nyquist"};
 
-ExportFilter lineFilter(Section s, double gain)
+ExportFilter lineFilter(Section s, double gain, double fs)
 {
     TransferFunction t = transferFunction(sectionCoefficients(s));
     ExportFilter e;
@@ -20,6 +20,7 @@ ExportFilter lineFilter(Section s, double gain)
         e.a[i] = t.a[i];
     }
     e.gain = gain;
+    e.fs = fs;
     return e;
 }
 
@@ -30,6 +31,7 @@ ExportFilter designFilter(const Design &d)
     memcpy(e.b, d.b, sizeof e.b);
     memcpy(e.a, d.a, sizeof e.a);
     e.gain = d.gain;
+    e.fs = d.fs;
     return e;
 }
 
@@ -147,10 +149,10 @@ static void formatC(int isFloat, const ExportFilter &e, std::string *out)
     }
     const char *type = isFloat ? "float" : "double";
     append(out,
-           "/* Polezo line \"%s\" at %g Hz, gain %s:\n"
+           "/* Polezo line \"%s\" at %.9g Hz, gain %s:\n"
            " * H(z) = (b[0] + b[1] z^-1 + b[2] z^-2) / (a[0] + a[1] z^-1 + a[2] z^-2), a[0] = 1\n"
            " * y[n] = b[0] x[n] + b[1] x[n-1] + b[2] x[n-2] - a[1] y[n-1] - a[2] y[n-2] */\n",
-           line, kSampleRate, gain);
+           line, e.fs, gain);
     append(out, "static const %s b[3] = {%s, %s, %s};\n", type, v[0], v[1], v[2]);
     append(out, "static const %s a[3] = {%s, %s, %s};\n", type, v[3], v[4], v[5]);
 }
@@ -164,8 +166,8 @@ static void formatJson(const ExportFilter &e, std::string *out)
         writeDouble(v[i], sizeof v[i], e.b[i]);
         writeDouble(v[3 + i], sizeof v[3 + i], e.a[i]);
     }
-    append(out, "{\"line\": \"%s\", \"fs\": %g, \"b\": [%s, %s, %s], \"a\": [%s, %s, %s], \"gain\": %s}\n", line,
-           kSampleRate, v[0], v[1], v[2], v[3], v[4], v[5], gain);
+    append(out, "{\"line\": \"%s\", \"fs\": %.9g, \"b\": [%s, %s, %s], \"a\": [%s, %s, %s], \"gain\": %s}\n", line,
+           e.fs, v[0], v[1], v[2], v[3], v[4], v[5], gain);
 }
 
 // The six numbers in the common order, joined by sep.
@@ -187,7 +189,7 @@ static void formatCmsis(const ExportFilter &e, std::string *out)
     char v[5][40];
     for (int i = 0; i < 5; i++)
         writeLiteral(v[i], sizeof v[i], all[i], 1);
-    append(out, "{%s, %s, %s, %s, %s}\n", v[0], v[1], v[2], v[3], v[4]);
+    append(out, "{%s, %s, %s, %s, %s} /* %.9g Hz */\n", v[0], v[1], v[2], v[3], v[4], e.fs);
 }
 
 // Faust's fi.tf2 takes the denominator in the common signs, a0 = 1 implied.
@@ -197,7 +199,7 @@ static void formatFaust(const ExportFilter &e, std::string *out)
     char v[5][32];
     for (int i = 0; i < 5; i++)
         writeDouble(v[i], sizeof v[i], all[i]);
-    append(out, "fi.tf2(%s, %s, %s, %s, %s)\n", v[0], v[1], v[2], v[3], v[4]);
+    append(out, "fi.tf2(%s, %s, %s, %s, %s) // %.9g Hz\n", v[0], v[1], v[2], v[3], v[4], e.fs);
 }
 
 int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out)

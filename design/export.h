@@ -8,6 +8,7 @@
 #define POLEZO_DESIGN_EXPORT_H
 
 #include "analysis.h"
+#include "constants.h"
 #include "design.h"
 #include "section.h"
 
@@ -16,7 +17,7 @@
 
 enum ExportFormat {
     EXPORT_C,       // static const float (or double) b[3] and a[3]
-    EXPORT_JSON,    // {"line": .., "fs": 44100, "b": [..], "a": [..], "gain": ..}
+    EXPORT_JSON,    // {"line": .., "fs": 48000, "b": [..], "a": [..], "gain": ..}
     EXPORT_SOS,     // b0 b1 b2 a0 a1 a2
     EXPORT_CMSIS,   // {b0, b1, b2, -a1, -a2} as float32_t
     EXPORT_FAUST,   // fi.tf2(b0, b1, b2, a1, a2)
@@ -29,17 +30,19 @@ struct ExportFilter {
     double b[3];    // gain included
     double a[3];    // a[0] = 1
     double gain;    // b over the line's own numerator 1 + b1 z^-1 + b2 z^-2
+    double fs;      // the rate it runs at, named in JSON and the comments
 };
 
-// The line's filter in the viewer's float coefficients, times gain.
-ExportFilter lineFilter(Section s, double gain);
+// The line's filter in the viewer's float coefficients, times gain, to run
+// at fs.
+ExportFilter lineFilter(Section s, double gain, double fs = kSampleRate);
 // A design's own coefficients, the gain its line leaves out included.
 ExportFilter designFilter(const Design &d);
 
 enum Normalization {
     NORMALIZE_PEAK,     // 0 dB at the highest point of the magnitude
     NORMALIZE_DC,       // 0 dB at 0 Hz
-    NORMALIZE_NYQUIST,  // 0 dB at 22050 Hz
+    NORMALIZE_NYQUIST,  // 0 dB at fs / 2
     NORMALIZATION_COUNT,
 };
 

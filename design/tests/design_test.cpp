@@ -24,9 +24,9 @@ struct Biquad {
 };
 
 // Straight from the cookbook, in its notation: H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2).
-Biquad cookbook(DesignType type, LD f0, LD Q, LD dBgain, LD S)
+Biquad cookbook(DesignType type, LD f0, LD Q, LD dBgain, LD S, LD fs = 44100)
 {
-    LD w0 = 2 * kPiL * f0 / 44100, cw = cosl(w0), sw = sinl(w0);
+    LD w0 = 2 * kPiL * f0 / fs, cw = cosl(w0), sw = sinl(w0);
     LD A = powl(10, dBgain / 40);
     LD alpha = sw / (2 * Q);
     switch (type) {
@@ -118,38 +118,53 @@ const DesignCase kDesignCases[] = {
 
 class CookbookTest : public testing::TestWithParam<DesignCase> {};
 
+// At each rate the cookbook's w0 is 2 pi f0 / fs, and the line writes the
+// design's angles in the viewer's 44100 Hz: its factors, through the
+// viewer's own arithmetic, are the cookbook's at that rate.
 TEST_P(CookbookTest, MatchesTheCookbookUpToItsGainAndReadsBackThroughTheViewer)
 {
     const DesignCase &c = GetParam();
-    DesignRequest r = defaultDesignRequest(c.type, c.f0);
-    r.widthValue = c.q;
-    r.gainDb = c.gainDb;
-    r.slope = c.slope;
-    Design d = makeDesign(r);
-    ASSERT_TRUE(d.ok) << d.reason;
+    for (double fs : {44100.0, 8000.0, 16000.0, 48000.0, 96000.0, 192000.0}) {
+        SCOPED_TRACE(testing::Message() << "at " << fs << " Hz");
+        if (c.f0 >= 0.48 * fs)
+            continue;
+        DesignRequest r = defaultDesignRequest(c.type, c.f0);
+        r.widthValue = c.q;
+        r.gainDb = c.gainDb;
+        r.slope = c.slope;
+        r.fs = fs;
+        Design d = makeDesign(r);
+        ASSERT_TRUE(d.ok) << d.reason;
+        EXPECT_EQ(fs, d.fs);
 
-    Biquad k = cookbook(c.type, c.f0, c.q, c.gainDb, c.slope);
-    // The design's own coefficients, a[0] = 1.
-    LD want[2][3] = {{k.b0 / k.a0, k.b1 / k.a0, k.b2 / k.a0}, {1, k.a1 / k.a0, k.a2 / k.a0}};
-    if (c.type == DESIGN_RESONATOR) {
-        // The band-pass's poles over a constant: 0 dB at f0.
-        LD w0 = 2 * kPiL * c.f0 / 44100;
-        std::complex<LD> z(cosl(w0), -sinl(w0));
-        LD g = std::abs((LD)1 + want[1][1] * z + want[1][2] * z * z);
-        want[0][0] = g;
-        want[0][1] = want[0][2] = 0;
-    }
-    for (int i = 0; i < 3; i++) {
-        EXPECT_NEAR((double)want[0][i], d.b[i], 1e-12 * fabsl(want[0][0])) << "b" << i;
-        EXPECT_NEAR((double)want[1][i], d.a[i], 1e-12) << "a" << i;
-    }
-    EXPECT_NEAR((double)want[0][0], d.gain, 1e-12 * fabsl(want[0][0]));
+        Biquad k = cookbook(c.type, c.f0, c.q, c.gainDb, c.slope, fs);
+        // The design's own coefficients, a[0] = 1.
+        LD want[2][3] = {{k.b0 / k.a0, k.b1 / k.a0, k.b2 / k.a0}, {1, k.a1 / k.a0, k.a2 / k.a0}};
+        if (c.type == DESIGN_RESONATOR) {
+            // The band-pass's poles over a constant: 0 dB at f0.
+            LD w0 = 2 * kPiL * c.f0 / fs;
+            std::complex<LD> z(cosl(w0), -sinl(w0));
+            LD g = std::abs((LD)1 + want[1][1] * z + want[1][2] * z * z);
+            want[0][0] = g;
+            want[0][1] = want[0][2] = 0;
+        }
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR((double)want[0][i], d.b[i], 1e-12 * fabsl(want[0][0])) << "b" << i;
+            EXPECT_NEAR((double)want[1][i], d.a[i], 1e-12) << "a" << i;
+        }
+        EXPECT_NEAR((double)want[0][0], d.gain, 1e-12 * fabsl(want[0][0]));
 
-    // The line through the viewer's arithmetic gives the monic factors.
-    Coeffs poles, zeros;
-    viewerFactors(d.line, &poles, &zeros);
-    expectFactor(want[1][1], want[1][2], poles, "poles");
-    expectFactor(want[0][1] / want[0][0], want[0][2] / want[0][0], zeros, "zeros");
+        // The line through the viewer's arithmetic gives the monic factors.
+        Coeffs poles, zeros;
+        viewerFactors(d.line, &poles, &zeros);
+        expectFactor(want[1][1], want[1][2], poles, "poles");
+        expectFactor(want[0][1] / want[0][0], want[0][2] / want[0][0], zeros, "zeros");
+
+        // Where the poles sit, said at the design's rate: the angle of the
+        // cookbook's pole over 2 pi, times fs.
+        LD theta = acosl(-want[1][1] / (2 * sqrtl(want[1][2])));
+        EXPECT_NEAR((double)(theta / (2 * kPiL) * fs), d.poleHz, 1e-9 * fs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, CookbookTest, testing::ValuesIn(kDesignCases),
@@ -303,7 +318,7 @@ void PrintTo(const RefusalCase &c, std::ostream *os)
 
 DesignRequest req(DesignType type, double f0, DesignWidth width, double value, double gainDb = 0, double slope = 1)
 {
-    return {type, f0, width, value, gainDb, slope};
+    return {type, f0, width, value, gainDb, slope, kSampleRate};
 }
 
 const double kNaN = NAN, kInf = INFINITY;

@@ -100,14 +100,15 @@ TEST(Export, FormatsHoldTheirConventions)
 {
     ExportFilter e = handMade();
     EXPECT_EQ("2 4 2 1 -1 0.25\n", exported(EXPORT_SOS, e));
-    EXPECT_EQ("{2.0f, 4.0f, 2.0f, 1.0f, -0.25f}\n", exported(EXPORT_CMSIS, e));
-    EXPECT_EQ("fi.tf2(2, 4, 2, -1, 0.25)\n", exported(EXPORT_FAUST, e));
+    EXPECT_EQ("{2.0f, 4.0f, 2.0f, 1.0f, -0.25f} /* 44100 Hz */\n", exported(EXPORT_CMSIS, e));
+    EXPECT_EQ("fi.tf2(2, 4, 2, -1, 0.25) // 44100 Hz\n", exported(EXPORT_FAUST, e));
     EXPECT_EQ("2,4,2,1,-1,0.25\n", exported(EXPORT_CSV, e));
     EXPECT_EQ("b0,b1,b2,a0,a1,a2\n", std::string(exportHeader(EXPORT_CSV)));
     EXPECT_EQ("", std::string(exportHeader(EXPORT_SOS)));
     EXPECT_EQ("{\"line\": \"0 0.5 22050 1\", \"fs\": 44100, \"b\": [2, 4, 2], \"a\": [1, -1, 0.25], \"gain\": 2}\n",
               exported(EXPORT_JSON, e));
     std::string c = exported(EXPORT_C, e);
+    EXPECT_NE(std::string::npos, c.find("/* Polezo line \"0 0.5 22050 1\" at 44100 Hz, gain 2:")) << c;
     EXPECT_NE(std::string::npos, c.find("static const float b[3] = {2.0f, 4.0f, 2.0f};\n")) << c;
     EXPECT_NE(std::string::npos, c.find("static const float a[3] = {1.0f, -1.0f, 0.25f};\n")) << c;
     EXPECT_NE(std::string::npos, c.find("\"0 0.5 22050 1\"")) << c;
@@ -153,10 +154,10 @@ TEST(Export, EveryNumberReadsBackToItself)
 }
 
 // Python's json reads the object, and its repr of each number (the shortest
-// that reads back) is the double written.
+// that reads back) is the double written; the rate is the design's.
 TEST(Export, JsonParsesBack)
 {
-    Design peak = makeDesign({DESIGN_PEAK, 2500, WIDTH_Q, 3, -7.5, 1});
+    Design peak = makeDesign({DESIGN_PEAK, 2500, WIDTH_Q, 3, -7.5, 1, 48000});
     ASSERT_TRUE(peak.ok);
     ExportFilter e = designFilter(peak);
     Scratch s;
@@ -178,7 +179,7 @@ TEST(Export, JsonParsesBack)
     std::getline(in, got);
     EXPECT_EQ(std::string(line), got + "\n");
     std::getline(in, got);
-    EXPECT_EQ("44100", got);
+    EXPECT_EQ("48000", got);
     for (double v : want) {
         ASSERT_TRUE(std::getline(in, got));
         EXPECT_EQ(v, strtod(got.c_str(), nullptr)) << got;

@@ -182,7 +182,7 @@ const CommandCase kCommandCases[] = {
     // The line's poles at 0 Hz, radius 0.5, and zeros at z = -1 give
     // b = 1 2 1, a = 1 -1 0.25 exactly.
     {"ExportSos", {"export", "0 0.5 22050 1", "--format", "sos"}, 0, "1 2 1 1 -1 0\\.25\n", ""},
-    {"ExportFaust", {"export", "0 0.5 22050 1", "--format=faust"}, 0, "fi\\.tf2\\(1, 2, 1, -1, 0\\.25\\)\n", ""},
+    {"ExportFaust", {"export", "0 0.5 22050 1", "--format=faust"}, 0, "fi\\.tf2\\(1, 2, 1, -1, 0\\.25\\) // 44100 Hz\n", ""},
     {"ExportNormalizedAtNyquist", {"export", "0 0.5 22050 1", "--format", "csv", "--normalize", "dc"}, 0,
      "b0,b1,b2,a0,a1,a2\n0\\.0625,0\\.125,0\\.0625,1,-1,0\\.25\n", ""},
     {"ExportCDouble", {"export", "0 0.5 22050 1", "--format", "c", "--double"}, 0,
@@ -202,7 +202,7 @@ const CommandCase kCommandCases[] = {
     {"ExportNormalizeAtAZero", {"export", "700 0.9 0 1", "--format", "sos", "--normalize", "dc"}, 1, "",
      "polezo-design: \"700 0\\.899999976 0 1\" is 0 or infinite at 0 Hz: no gain puts it at 0 dB\n"},
     {"DesignExportCmsis", {"lowpass", "1000", "--export", "cmsis"}, 0,
-     "\\{0\\.00460[0-9]*f, 0\\.00920[0-9]*f, 0\\.00460[0-9]*f, 1\\.7990[0-9]*f, -0\\.8175[0-9]*f\\}\n", ""},
+     "\\{0\\.00460[0-9]*f, 0\\.00920[0-9]*f, 0\\.00460[0-9]*f, 1\\.7990[0-9]*f, -0\\.8175[0-9]*f\\} /\\* 44100 Hz \\*/\n", ""},
     {"DesignExportJson", {"notch", "60", "--q", "30", "--export", "json"}, 0,
      "\\{\"line\": \"59\\.99[0-9]* 0\\.9998[0-9]* 60 1\", \"fs\": 44100, \"b\": \\[.*\\], \"a\": \\[1, .*\\], "
      "\"gain\": 0\\.99[0-9]*\\}\n",
