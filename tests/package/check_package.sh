@@ -2,7 +2,8 @@
 # Checks the Debian package as a user's apt-get would meet it:
 #   check_package.sh DEB VERSION EXAMPLES_DIR
 # - its name, version and architecture;
-# - the three programs in /usr/bin, their manual pages, every example;
+# - the three programs in /usr/bin, their manual pages, the cascade
+#   format's page, every example;
 #   nothing outside /usr;
 # - Depends names the package of every library each program links
 #   (found here from the programs themselves, through readelf, ldd and the
@@ -32,6 +33,7 @@ want=()
 for p in "${programs[@]}"; do
   want+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
 done
+want+=("usr/share/man/man5/polezo-cascade.5.gz")
 for f in "$examples"/*; do
   [ -f "$f" ] && want+=("usr/share/doc/polezo/examples/$(basename "$f")")
 done
@@ -42,7 +44,7 @@ for p in "${programs[@]}"; do
   f=$root/usr/bin/$p
   [ ! -f "$f" ] || [ -x "$f" ] || problem "/usr/bin/$p is not executable"
 done
-for page in "$root"/usr/share/man/man1/*; do
+for page in "$root"/usr/share/man/man1/* "$root"/usr/share/man/man5/*; do
   [ -e "$page" ] || continue
   gzip -t "$page" 2>/dev/null || problem "${page#"$root"} is not gzip"
 done
