@@ -3,6 +3,7 @@
 #include "analysis.h"
 #include "constants.h"
 #include "design.h"
+#include "rate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -108,8 +109,8 @@ int cascadeValid(const Cascade &c, char *why, int size)
         snprintf(why, size, "the gain is not a finite number");
         return 0;
     }
-    if (!(c.fs > 0) || !std::isfinite(c.fs)) {
-        snprintf(why, size, "the rate is not a positive number");
+    if (!rateUsable(c.fs)) {
+        snprintf(why, size, "the rate is %.17g Hz; it must be %s", c.fs, rateRangeText());
         return 0;
     }
     for (int i = 0; i < c.count; i++) {

@@ -3,6 +3,8 @@
 // coefficients with any of them is a mistake, not a filter.
 #include "cascade_text.h"
 
+#include "rate.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -161,8 +163,8 @@ int cascadeReaderLine(CascadeReader *r, const char *text, char *why, int size)
             return refuse(why, size, "a second \"rate\"");
         if (!keywordValue(p + 4, "rate", &v, why, size))
             return 0;
-        if (!(v > 0))
-            return refuse(why, size, "the rate must be above 0 Hz, not %.17g", v);
+        if (!rateUsable(v))
+            return refuse(why, size, "the rate is %.17g Hz; it must be %s", v, rateRangeText());
         r->cascade.fs = v;
         r->sawRate = 1;
         return 1;

@@ -56,7 +56,7 @@ TEST(CascadeText, EveryNumberReadsBackBitForBit)
             }
         };
         c.gain = any();
-        c.fs = fabs(any()) + 1;
+        c.fs = 1 + fmod(fabs(any()), 383999);
         for (int i = 0; i < c.count; i++) {
             CascadeSection &s = c.sections[i];
             s.b[0] = any(), s.b[1] = any(), s.b[2] = any();
@@ -109,8 +109,9 @@ TEST(CascadeText, BadFilesNameTheLineAndTheReason)
         {"polezo-cascade 1\n1 0 0 1 0 0\n", 0, "no \"rate\""},
         {"polezo-cascade 1\nrate 44100\n", 0, "no sections"},
         {"polezo-cascade 1\nrate 44100\nrate 48000\n", 3, "a second \"rate\""},
-        {"polezo-cascade 1\nrate 0\n", 2, "above 0 Hz"},
-        {"polezo-cascade 1\nrate -48000\n", 2, "above 0 Hz"},
+        {"polezo-cascade 1\nrate 0\n", 2, "from 1 to 384000 Hz"},
+        {"polezo-cascade 1\nrate -48000\n", 2, "from 1 to 384000 Hz"},
+        {"polezo-cascade 1\nrate 768000\n", 2, "from 1 to 384000 Hz"},
         {"polezo-cascade 1\nrate fast\n", 2, "\"rate\" takes one finite number"},
         {"polezo-cascade 1\ngain 1 2\n", 2, "more after it"},
         {"polezo-cascade 1\ngain inf\n", 2, "finite"},
