@@ -226,7 +226,7 @@ static int unitRoots(long double q2, long double q1, long double q0, long double
 
 // Where d/dx of N(x)/D(x) vanishes, N and D being the zeros' and the poles'
 // power as quadratics in x = sin^2(w/2) (sign +1) or cos^2(w/2) (sign -1).
-static int turningPoints(SectionCoefficients c, int sign, long double out[2])
+static int turningPoints(SectionTerms c, int sign, long double out[2])
 {
     long double b1 = sign * (long double)c.b1, b2 = c.b2;
     long double c1 = -sign * (long double)c.a1, c2 = -(long double)c.a2;
@@ -245,7 +245,42 @@ static double hzOfU(double u)
     return kNyquistHz - kSampleRate / kPi * asin(sqrt(u));
 }
 
+// The zeros' power over the poles' at hz, in dB, in the forms above.
+static double termsDb(SectionTerms c, double hz)
+{
+    HalfAngle h = halfAngle(hz);
+    return 10 * log10(factorPower(c.b1, c.b2, h) / factorPower(-c.a1, -c.a2, h));
+}
+
 Peak sectionPeak(SectionCoefficients c)
+{
+    return termsPeak({c.a1, c.a2, c.b1, c.b2});
+}
+
+// The candidates of termsPeak evaluated where they are found, in the
+// half-angle variables themselves, with no angle or logarithm: a ramp asks
+// for this every sample.
+double termsPeakGain(SectionTerms c)
+{
+    HalfAngle at[6] = {{0, 1, 0}, {1, 0, 0}};
+    int n = 2;
+    long double x[2];
+    int m = turningPoints(c, 1, x);
+    for (int i = 0; i < m; i++)
+        at[n++] = {(double)x[i], (double)(1 - x[i]), 0};
+    m = turningPoints(c, -1, x);
+    for (int i = 0; i < m; i++)
+        at[n++] = {(double)(1 - x[i]), (double)x[i], 0};
+    double best = 0;
+    for (int i = 0; i < n; i++) {
+        double power = factorPower(c.b1, c.b2, at[i]) / factorPower(-c.a1, -c.a2, at[i]);
+        if (power > best)
+            best = power;
+    }
+    return sqrt(best);
+}
+
+Peak termsPeak(SectionTerms c)
 {
     // The ends, then every turning point found from either end; the first
     // of equal highs wins, so a flat response peaks at 0 Hz.
@@ -260,7 +295,7 @@ Peak sectionPeak(SectionCoefficients c)
         candidates[n++] = hzOfU((double)x[i]);
     Peak best = {0, NAN};
     for (int i = 0; i < n; i++) {
-        double db = sectionResponse(c, candidates[i]).db;
+        double db = termsDb(c, candidates[i]);
         if (std::isnan(best.db) || db > best.db) {
             best.hz = candidates[i];
             best.db = db;

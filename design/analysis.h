@@ -73,6 +73,14 @@ struct Peak {
 };
 Peak sectionPeak(SectionCoefficients c);
 
+// The same four in double: a point between two sections, as a ramp plays it.
+struct SectionTerms {
+    double a1, a2, b1, b2;
+};
+Peak termsPeak(SectionTerms c);
+// Its gain alone, as a ratio, in a fraction of the time.
+double termsPeakGain(SectionTerms c);
+
 // The -3 dB bandwidth in Hz of the pole pair alone around its peak; NaN when
 // the pair does not resonate (no peak with a -3 dB point on both sides).
 double poleBandwidthHz(SectionCoefficients c);

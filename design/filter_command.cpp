@@ -27,28 +27,36 @@ static const double kMaxLineRate = kSampleRate;  // a line a sample
 
 struct LineSource {
     FILE *f;
+    const char *path;
     Section now;       // as the viewer reads: fields not given keep their values
     double rate;       // lines a second
     double fileRate;   // samples a second
     long count;        // lines taken so far
+    long lineNumber;   // lines of the file read so far, for messages
     int done;          // end of file or "Exit": the last line holds
 };
 
 // The next parameter line into src->now; 0 when there is none.
 static int nextLine(LineSource *src)
 {
-    if (!src->done && readSectionLine(src->f, &src->now)) {
+    if (!src->done && readSectionLineCounted(src->f, &src->now, &src->lineNumber)) {
         src->count++;
+        // Such a line would be refused on the command line; here it is
+        // silence, and the user hears why not from the sound.
+        char why[160];
+        if (!sectionUsable(src->now, why, sizeof why))
+            warnx("%s: line %ld: %s; silent until the next line", shown(src->path).text, src->lineNumber, why);
         return 1;
     }
     src->done = 1;
     return 0;
 }
 
-// The sample at which line k (from 0) starts.
-static long lineStart(const LineSource *src, long k)
+// The sample at which line k (from 0) starts, in double: at a slow rate it
+// lies past any count of samples a file holds, and no line after it is due.
+static double lineStart(const LineSource *src, long k)
 {
-    return lround(k * src->fileRate / src->rate);
+    return nearbyint(k * src->fileRate / src->rate);
 }
 
 // ---- rendering ----------------------------------------------------------------
@@ -62,7 +70,7 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
     for (;;) {
         long want = kChunkFrames;
         if (lines && !lines->done) {
-            long due = lineStart(lines, lines->count);
+            double due = lineStart(lines, lines->count);
             while (!lines->done && at >= due) {
                 if (nextLine(lines))
                     for (int c = 0; c < channels; c++)
@@ -70,7 +78,7 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
                 due = lineStart(lines, lines->count);
             }
             if (!lines->done && due - at < want)
-                want = due - at;
+                want = (long)(due - at);
         }
         sf_count_t got = sf_readf_float(in, frames, want);
         if (got <= 0)
@@ -128,6 +136,7 @@ static int readJob(const Call &call, FilterJob *job)
         return 0;
     }
     const char *path = call.value[OPT_LINES];
+    job->lines.path = path;
     if (!optionNumber(call, OPT_RATE, &job->lines.rate))
         return 2;
     if (!(job->lines.rate > 0 && job->lines.rate <= kMaxLineRate))

@@ -42,9 +42,16 @@ static float between(float from, float to, double t, int geometric)
 
 int readSectionLine(FILE *in, Section *s)
 {
+    long lineNumber = 0;
+    return readSectionLineCounted(in, s, &lineNumber);
+}
+
+int readSectionLineCounted(FILE *in, Section *s, long *lineNumber)
+{
     char piece[kLinePieceSize], rest[kLinePieceSize];
     int length;
     while ((length = readLinePiece(in, piece, sizeof piece)) > 0) {
+        ++*lineNumber;
         // The rest of a long line is read and set aside.
         int ends = piece[length - 1] == '\n';
         while (!ends) {

@@ -33,6 +33,9 @@ int parseSectionLine(const char *text, Section *s);
 // rest of it sets nothing. 0 at the end, at "Exit" or on a read error
 // (ferror tells which).
 int readSectionLine(FILE *in, Section *s);
+// The same, counting in *lineNumber the lines of in read so far, so the
+// line taken is line *lineNumber of the file.
+int readSectionLineCounted(FILE *in, Section *s, long *lineNumber);
 
 // The line at t in [0, 1] on the way from one line to another: frequencies
 // move geometrically, radii linearly; t = 1 gives `to` exactly.

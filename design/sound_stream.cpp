@@ -30,13 +30,35 @@ static void targetValues(StreamTarget t, double v[RAMP_COUNT])
     v[RAMP_GAIN] = t.gain;
 }
 
+// The section's own peak gain, as a ratio.
+static double peakGain(const double v[RAMP_COUNT])
+{
+    return termsPeakGain({v[RAMP_A1], v[RAMP_A2], v[RAMP_B1], v[RAMP_B2]});
+}
+
+// The peak the ear hears from these values: g times the section's peak gain.
+static double playedPeak(const double v[RAMP_COUNT])
+{
+    return v[RAMP_GAIN] * peakGain(v);
+}
+
+// Held at v from now on, with no ramp.
+static void holdAt(StreamFilter *f, const double v[RAMP_COUNT])
+{
+    for (int i = 0; i < RAMP_COUNT; i++)
+        f->now[i] = f->from[i] = f->to[i] = v[i];
+    f->nowPeak = f->fromPeak = f->toPeak = playedPeak(v);
+    f->rampStep = kRampSamples;
+}
+
 void streamStart(StreamFilter *f, StreamTarget t)
 {
     f->s1 = f->s2 = 0;
-    targetValues(t, f->to);
-    for (int i = 0; i < RAMP_COUNT; i++)
-        f->now[i] = f->from[i] = f->to[i];
-    f->rampStep = kRampSamples;
+    // A target not heard leaves a wire at no gain: nothing of it is ever run.
+    double v[RAMP_COUNT] = {0, 0, 0, 0, 0};
+    if (t.audible)
+        targetValues(t, v);
+    holdAt(f, v);
     f->audible = t.audible;
     f->fade = t.audible ? 1 : 0;
     f->resets = 0;
@@ -47,10 +69,46 @@ void streamRetarget(StreamFilter *f, StreamTarget t)
     f->audible = t.audible;
     if (!t.audible)
         return;  // the fade alone; the coefficients stay where they can run
-    for (int i = 0; i < RAMP_COUNT; i++)
+    double v[RAMP_COUNT];
+    targetValues(t, v);
+    if (f->fade == 0) {
+        // After silence: what rang in the state belongs to what was
+        // silenced, and a ramp from there would play it back.
+        f->s1 = f->s2 = 0;
+        holdAt(f, v);
+        return;
+    }
+    for (int i = 0; i < RAMP_COUNT; i++) {
         f->from[i] = f->now[i];
-    targetValues(t, f->to);
+        f->to[i] = v[i];
+    }
+    f->fromPeak = f->nowPeak;
+    f->toPeak = playedPeak(v);
     f->rampStep = 0;
+}
+
+// One step further along the ramp: the coefficients on their line, and the
+// gain that puts this point's peak on the line between the two ends' peaks.
+static void rampStep(StreamFilter *f)
+{
+    f->rampStep++;
+    if (f->rampStep == kRampSamples) {
+        for (int k = 0; k < RAMP_COUNT; k++)
+            f->now[k] = f->to[k];
+        f->nowPeak = f->toPeak;
+        return;
+    }
+    double p = (double)f->rampStep / kRampSamples;
+    for (int k = 0; k < RAMP_COUNT; k++)
+        f->now[k] = f->from[k] + (f->to[k] - f->from[k]) * p;
+    double peak = f->fromPeak + (f->toPeak - f->fromPeak) * p;
+    double sectionGain = peakGain(f->now);
+    if (std::isfinite(peak) && sectionGain > 0 && std::isfinite(sectionGain)) {
+        f->now[RAMP_GAIN] = peak / sectionGain;
+        f->nowPeak = peak;
+    } else {
+        f->nowPeak = playedPeak(f->now);  // a raw unstable end: the straight line is all there is
+    }
 }
 
 // Clamping, not scaling: a sample the level rule put within ±1 stays exact.
@@ -107,12 +165,8 @@ void streamProcess(StreamFilter *f, const float *in, float *out, int n)
     }
     double fadeStep = 1.0 / kFadeSamples;
     for (int i = 0; i < n; i++) {
-        if (f->rampStep < kRampSamples) {
-            f->rampStep++;
-            double p = (double)f->rampStep / kRampSamples;
-            for (int k = 0; k < RAMP_COUNT; k++)
-                f->now[k] = f->rampStep == kRampSamples ? f->to[k] : f->from[k] + (f->to[k] - f->from[k]) * p;
-        }
+        if (f->rampStep < kRampSamples)
+            rampStep(f);
         if (f->audible)
             f->fade = f->fade + fadeStep < 1 ? f->fade + fadeStep : 1;
         else

@@ -5,12 +5,19 @@
 // transposed direct form II, in double:
 //   y = g x + s1,  s1' = b1 g x + a1 y + s2,  s2' = b2 g x + a2 y
 // where g is the level's gain. The state is kept across every change; a
-// new target is reached by moving a1, a2, b1, b2 and g in a straight line
-// over kRampSamples, one step a sample, so a drag is heard without clicks.
-// Every point of such a line between two stable sections is stable, since
-// the stable (a1, a2) form a triangle. A target that is not stable is never
-// run (unless asked to): the output fades to silence over kFadeSamples on
-// the last stable coefficients, and comes back when a stable target does.
+// new target is reached over kRampSamples, one step a sample, so a drag is
+// heard without clicks. a1, a2, b1, b2 move in a straight line, and so does
+// the loudness: the peak the ear hears, g times the section's peak gain,
+// goes straight from the old section's to the new one's, and g at each
+// step is that peak over the peak of the section the step runs. So every
+// point between two sections plays at or below the louder of the two
+// (under the level rule, exactly at the chosen level), whatever the
+// numerator and the level do on their own; and every point between two
+// stable sections is stable, since the stable (a1, a2) form a triangle.
+// A target that is not stable is never run (unless asked to): the output
+// fades to silence over kFadeSamples on the last stable coefficients. What
+// comes after that silence starts afresh: a cleared state on the new
+// section, faded in, with nothing of the unstable one in it.
 #ifndef POLEZO_DESIGN_SOUND_STREAM_H
 #define POLEZO_DESIGN_SOUND_STREAM_H
 
@@ -49,6 +56,8 @@ struct StreamFilter {
     double now[RAMP_COUNT];      // what this sample runs
     double from[RAMP_COUNT];     // where the current ramp began
     double to[RAMP_COUNT];       // where it ends
+    double nowPeak;              // the peak played now: g times the section's peak gain
+    double fromPeak, toPeak;     // the same at the ramp's two ends
     int rampStep;                // samples of the ramp done, kRampSamples when still
     double fade;                 // 0 silent .. 1 heard
     int audible;                 // the latest target's

@@ -4,6 +4,7 @@
 #include "sound_stream.h"
 
 #include "filter.h"
+#include "peak_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -77,10 +78,35 @@ TEST(SoundStream, ImpulseIsTheViewersResponseTimesTheLevelsGain)
     }
 }
 
-// The rule written out again: every value on a straight line from where it
-// was to the new target, reached after kRampSamples samples.
+LD cosinePeakOf(SectionCoefficients c)
+{
+    return cosinePeak(c.a1, c.a2, c.b1, c.b2);
+}
+
+// What plays at the filter's present step: its gain times its section's peak.
+LD playedNow(const StreamFilter &f)
+{
+    return f.now[RAMP_GAIN] * cosinePeak(f.now[RAMP_A1], f.now[RAMP_A2], f.now[RAMP_B1], f.now[RAMP_B2]);
+}
+
+TEST(SoundStream, CosinePeakAgreesWithTheScan)
+{
+    for (Section s : kLines) {
+        SectionCoefficients c = sectionCoefficients(s);
+        // The scan's grid can only fall short of a narrow peak.
+        LD ratio = cosinePeakOf(c) / scanPeak(c).gain;
+        EXPECT_GE((double)ratio, 1 - 1e-12) << s.poleHz;
+        EXPECT_LT((double)ratio, 1 + 1e-5) << s.poleHz;
+    }
+}
+
+// The rule written out again: the coefficients on a straight line from
+// where they were to the new target, reached after kRampSamples samples,
+// and the gain that puts each step's peak on the straight line between the
+// peaks played at the two ends.
 struct Ramp {
     LD from[5], to[5];
+    LD fromPeak, toPeak;
     int step;
 };
 
@@ -89,6 +115,11 @@ void targetOf(StreamTarget t, LD v[5])
     LD w[5] = {t.c.a1, t.c.a2, t.c.b1, t.c.b2, t.gain};
     for (int i = 0; i < 5; i++)
         v[i] = w[i];
+}
+
+LD playedOf(const LD v[5])
+{
+    return v[4] * cosinePeak(v[0], v[1], v[2], v[3]);
 }
 
 TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
@@ -125,7 +156,9 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
         if (next < 4 && n == at[next]) {
             for (int i = 0; i < 5; i++)
                 r.from[i] = now[i];
+            r.fromPeak = playedOf(now);
             targetOf(streamTarget(path[next], kLevel, 0), r.to);
+            r.toPeak = playedOf(r.to);
             r.step = 0;
             next++;
         }
@@ -133,6 +166,8 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
             r.step++;
             for (int i = 0; i < 5; i++)
                 now[i] = r.from[i] + (r.to[i] - r.from[i]) * r.step / kRampSamples;
+            LD peak = r.fromPeak + (r.toPeak - r.fromPeak) * r.step / kRampSamples;
+            now[4] = peak / cosinePeak(now[0], now[1], now[2], now[3]);
         }
         LD xn = x[n] * now[4];
         LD yn = xn + s1;
@@ -141,6 +176,134 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
         worst = std::max(worst, fabsl(yn - y[n]));
     }
     EXPECT_LT(worst, 1e-6L);
+}
+
+// A stable section drawn at random, with radii crowding towards 1 as the
+// loud ones do, and zeros anywhere from the fixed ones to far outside.
+Section randomStable(std::mt19937 &rng)
+{
+    std::uniform_real_distribution<float> hz(0, 22050), unit(0, 1), digits(0.3f, 4);
+    Section s;
+    s.poleHz = hz(rng);
+    s.poleRadius = unit(rng) < 0.5f ? unit(rng) : 1 - powf(10, -digits(rng));
+    s.zeroHz = hz(rng);
+    float pick = unit(rng);
+    s.zeroRadius = pick < 0.4f ? 2 * unit(rng) : pick < 0.6f ? 100 * unit(rng) : pick < 0.8f ? 1 : 0;
+    if (unit(rng) < 0.1f)
+        s.zeroHz = s.zeroRadius = -1;
+    return s;
+}
+
+// Every point a ramp plays between stable sections plays at or below the
+// louder of them, the sections' peaks worked out on another road. The two
+// jumps of the zero radius that once rose 22 dB and to full scale come
+// first; then pairs and mid-ramp turns at random, under one level, under
+// two, and raw.
+TEST(SoundStream, EveryPointOfARampPlaysAtOrBelowTheLouderEnd)
+{
+    struct Path {
+        Section a, b, c;  // c, when its pole radius is not 0, comes mid-ramp
+        LevelRule ra, rb, rc;
+    };
+    std::vector<Path> paths = {
+        {{700, 0.99f, 3000, 1}, {700, 0.99f, 3000, 10}, {}, kLevel, kLevel, {}},
+        {{700, 0.99f, 3000, 0}, {700, 0.99f, 3000, 100}, {}, kLevel, kLevel, {}},
+        {{1000, 0.5f, 0, 0}, {1000, 0.99f, 0, 0}, {}, kLevel, kLevel, {}},
+    };
+    std::mt19937 rng(24);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 600; i++) {
+        Path p = {randomStable(rng), randomStable(rng), {}, kLevel, kLevel, {}};
+        if (i % 4 == 1)
+            p.rb = {0, -30 + 30 * unit(rng)};
+        if (i % 4 == 2)
+            p.ra = p.rb = {1, 0};
+        if (i % 3 == 0) {
+            p.c = randomStable(rng);
+            p.c.poleRadius = std::max(p.c.poleRadius, 0.01f);
+            p.rc = i % 2 ? p.rb : LevelRule{0, -6};
+        }
+        paths.push_back(p);
+    }
+    const int turnAt = kRampSamples / 3;
+    std::uniform_real_distribution<float> noise(-1, 1);
+    float x[1], y[1];
+    LD worstDb = -1000;
+    for (size_t k = 0; k < paths.size(); k++) {
+        const Path &p = paths[k];
+        StreamTarget ta = streamTarget(p.a, p.ra, 0), tb = streamTarget(p.b, p.rb, 0);
+        LD louder = std::max(ta.gain * cosinePeakOf(ta.c), tb.gain * cosinePeakOf(tb.c));
+        StreamFilter f;
+        streamStart(&f, ta);
+        streamRetarget(&f, tb);
+        int steps = kRampSamples;
+        for (int n = 0; n < steps; n++) {
+            if (p.c.poleRadius != 0 && n == turnAt) {
+                StreamTarget tc = streamTarget(p.c, p.rc, 0);
+                louder = std::max(louder, tc.gain * cosinePeakOf(tc.c));
+                streamRetarget(&f, tc);
+                steps = turnAt + kRampSamples;
+            }
+            x[0] = noise(rng);
+            streamProcess(&f, x, y, 1);
+            LD over = 20 * log10l(playedNow(f) / louder);
+            worstDb = std::max(worstDb, over);
+            ASSERT_LE((double)over, 1e-6) << "path " << k << " step " << n;
+        }
+    }
+    // The bound is met, not missed by a mile: some steps play at it.
+    EXPECT_GT((double)worstDb, -1e-6);
+}
+
+// After silence the new section starts from a cleared state and fades in:
+// leaving an unstable section, through a full-scale input, no sample goes
+// past what the stable section itself can give, its gain times the sum of
+// its impulse response's magnitudes.
+TEST(SoundStream, AfterSilenceStartsAfreshBelowTheLevel)
+{
+    const Section unstable = {1000, 1.5f, 0, 0}, stable = {1000, 0.5f, 0, 0}, before = {3000, 0.99f, 0, 0};
+    StreamTarget t = streamTarget(stable, kLevel, 0);
+    LD sum = 0, y1 = 0, y2 = 0;
+    for (int n = 0; n < 20000; n++) {
+        LD yn = (n == 0) + (LD)t.c.a1 * y1 + (LD)t.c.a2 * y2;
+        sum += fabsl(yn);
+        y2 = y1;
+        y1 = yn;
+    }
+    LD bound = t.gain * sum * (1 + 1e-6L);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    std::vector<float> x(4000), y(4000);
+    for (int input = 0; input < 2; input++) {
+        for (int n = 0; n < 4000; n++)
+            x[n] = input ? noise(rng) : 1.0f;
+        for (int way = 0; way < 2; way++) {
+            StreamFilter f;
+            // Started on the unstable line (a --lines file's first), or
+            // left for it and faded out.
+            streamStart(&f, streamTarget(way ? before : unstable, kLevel, 0));
+            if (way) {
+                streamProcess(&f, x.data(), y.data(), 1000);
+                streamRetarget(&f, streamTarget(unstable, kLevel, 0));
+            }
+            streamProcess(&f, x.data(), y.data(), 1000);
+            ASSERT_TRUE(streamMuted(&f));
+            streamRetarget(&f, t);
+            streamProcess(&f, x.data(), y.data(), 4000);
+            LD peak = 0, s1 = 0, s2 = 0, off = 0;
+            for (int n = 0; n < 4000; n++) {
+                peak = std::max(peak, (LD)fabsf(y[n]));
+                // The stable section alone from rest, faded in from silence.
+                LD xn = x[n] * (LD)t.gain, yn = xn + s1;
+                s1 = (LD)t.c.a1 * yn + s2;
+                s2 = (LD)t.c.a2 * yn;
+                off = std::max(off, fabsl(yn * std::min((LD)1, (LD)(n + 1) / kFadeSamples) - y[n]));
+            }
+            EXPECT_LT((double)off, 1e-6) << "input " << input << " way " << way;
+            EXPECT_LE((double)peak, (double)bound) << "input " << input << " way " << way;
+            EXPECT_GT((double)peak, 0.5 * (double)bound);
+        }
+    }
 }
 
 TEST(SoundStream, LevelSitsAtTheChosenDbfsAtThePeak)

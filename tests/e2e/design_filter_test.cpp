@@ -2,6 +2,7 @@
 // libsndfile, through real pipes and sox, read back and checked against the
 // difference equation run again in long double.
 #include "harness.h"
+#include "peak_reference.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -250,29 +251,38 @@ TEST_F(FilterTest, MovingLinesRampAndSilenceTheUnstableStretch)
     Sound out = readSound(path("out.wav"));
     ASSERT_EQ(out.length(), in.length());
 
-    // The lines' targets: a1, a2, b1, b2 and the gain, each moved in a
-    // straight line over 220 samples from wherever it was.
-    const int ramp = 220;
+    // The lines' targets: a1, a2, b1, b2, each moved in a straight line
+    // over 220 samples from wherever it was, and the gain that keeps each
+    // step's peak at -12 dBFS. After the unstable stretch the line starts
+    // afresh: its state cleared, faded in over 128 samples.
+    const int ramp = 220, fadeIn = 128;
+    const LD level = powl(10, -12.0L / 20);
     auto target = [&](Coefficients c, LD *v) {
-        LD w[5] = {c.a1, c.a2, c.b1, c.b2, powl(10, -12.0L / 20) / peakGain(c)};
+        LD w[5] = {c.a1, c.a2, c.b1, c.b2, level / peakGain(c)};
         std::copy(w, w + 5, v);
     };
     LD now[5], from[5], to[5];
     target(coefficientsOf(700, 0.99f, 4500, 0.9f), now);
     std::copy(now, now + 5, to);
     int step = ramp;
-    LD s1 = 0, s2 = 0, worst = 0;
+    LD s1 = 0, s2 = 0, worst = 0, fade = 1;
     for (long n = 0; n < in.length(); n++) {
-        if (n == 4410 || n == 3 * 4410) {  // 2000 0.8, the first time and again
+        if (n == 4410) {
             std::copy(now, now + 5, from);
             target(coefficientsOf(2000, 0.8f, 0, 0), to);
             step = 0;
         }
+        if (n == 3 * 4410) {  // 2000 0.8 again, after the silence
+            s1 = s2 = 0;
+            fade = 0;
+        }
         if (step < ramp) {
             step++;
-            for (int i = 0; i < 5; i++)
+            for (int i = 0; i < 4; i++)
                 now[i] = from[i] + (to[i] - from[i]) * step / ramp;
+            now[4] = level / cosinePeak(now[0], now[1], now[2], now[3]);
         }
+        fade = std::min((LD)1, fade + (LD)1 / fadeIn);
         LD x = in.frames[n] * now[4];
         LD y = x + s1;
         s1 = now[2] * x + now[0] * y + s2;
@@ -281,15 +291,69 @@ TEST_F(FilterTest, MovingLinesRampAndSilenceTheUnstableStretch)
         ASSERT_TRUE(std::isfinite(got) && std::fabs(got) <= 1) << n;
         if (n >= 2 * 4410 + 128 && n < 3 * 4410)
             ASSERT_EQ(got, 0.0f) << n;
-        else if (n < 2 * 4410)
-            worst = std::max(worst, fabsl(y - got));
+        else if (n < 2 * 4410 || n >= 3 * 4410)
+            worst = std::max(worst, fabsl(y * fade - got));
     }
     EXPECT_LT(worst, 1e-5L);  // the level's gain found two ways
-    // Back after the unstable stretch.
-    float late = 0;
-    for (long n = 3 * 4410 + 300; n < in.length(); n++)
-        late = std::max(late, std::fabs(out.frames[n]));
-    EXPECT_GT(late, 0.01f);
+}
+
+// Leaving an unstable line for a stable one through a full-scale input:
+// no sample louder than the stable line at the level can make it; and a
+// line with no number in a field, or one beyond a float, is named with
+// its reason as it goes by, the render going on.
+TEST_F(FilterTest, LeavingAnUnstableLineAndUnusableLinesAreSaid)
+{
+    Sound in = noise(1, 44100, 8, 1);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string lines = "1000 1.5 0 0\n1000 0.5 0 0\n";
+    Output r = design({"filter", "--lines", "-", "--rate", "100", path("in.wav"), path("out.wav")}, &lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Sound out = readSound(path("out.wav"));
+    ASSERT_EQ(out.length(), in.length());
+    // The sum of the stable line's impulse response, its gain at 0 Hz
+    // with every term of one sign, bounds what a sample in ±1 gives.
+    Coefficients c = coefficientsOf(1000, 0.5f, 0, 0);
+    LD h1 = 0, y1 = 0, y2 = 0;
+    for (int n = 0; n < 10000; n++) {
+        LD y = (n == 0) + c.a1 * y1 + c.a2 * y2;
+        h1 += fabsl(y);
+        y2 = y1;
+        y1 = y;
+    }
+    LD bound = powl(10, -12.0L / 20) / peakGain(c) * h1;
+    float most = 0;
+    for (float v : out.frames)
+        most = std::max(most, std::fabs(v));
+    EXPECT_LE(most, (float)(bound * 1.0001L));
+    EXPECT_GT(most, 0.1f);
+
+    lines = "1000 0.5 0 0\n/ a comment\n1000 nan 0 0\n1000 0.5 0 0\n1e39 0.5\n1000 0.5 5000 inf\n"
+            "1000 0.5 5000 1e30\n1000 0.5 0 0\n";
+    r = design({"filter", "--lines", "-", "--rate", "100", path("in.wav"), path("out.wav")}, &lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("-: line 3: the pole radius is not a number; silent until the next line\n"
+                                                    ".*-: line 5: the pole frequency is infinite; silent.*\n"
+                                                    ".*-: line 6: the zero radius is infinite; silent.*\n"
+                                                    ".*-: line 7: a zero radius of 1e\\+30 puts b1 and b2 beyond a float; silent.*\n$")))
+        << r.err;
+    out = readSound(path("out.wav"));
+    ASSERT_EQ(out.length(), in.length());
+    for (long n = 441 + 128; n < 441 * 2; n++)
+        ASSERT_EQ(out.frames[n], 0.0f) << n;
+}
+
+// A rate so slow that the second line would come after more samples than
+// any count holds: the first line plays to the end, never the last.
+TEST_F(FilterTest, SlowestRateHoldsTheFirstLine)
+{
+    Sound in = noise(1, 4410, 9, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::string lines = "700 0.99 4500 0.9\n1000 1.5 0 0\n";
+    Output r = design({"filter", "--lines", "-", "--rate", "1e-300", path("in.wav"), path("out.wav")}, &lines);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
+    EXPECT_LT(worstRelative(in, readSound(path("out.wav")), c, powl(10, -12.0L / 20) / peakGain(c)), 1e-5);
 }
 
 TEST_F(FilterTest, SweepWithoutWaitingFeedsAMovingRender)
