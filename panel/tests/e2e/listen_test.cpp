@@ -4,6 +4,7 @@
 // long double; and the panel with no sound device at all.
 #include "panel_layout.h"
 #include "panel_run.h"
+#include "peak_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,8 @@ std::vector<float> impulses(size_t n)
 }
 
 // The transposed direct form II with a change from a to b at sample `at`,
-// every coefficient and the gain moved in a straight line over kRamp samples.
+// every coefficient moved in a straight line over kRamp samples, and the
+// gain that keeps each step's peak at -12 dBFS.
 std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients b, long at)
 {
     std::vector<LD> y(x.size());
@@ -70,6 +72,8 @@ std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients 
         LD v[5];
         for (int i = 0; i < 5; i++)
             v[i] = va[i] + (vb[i] - va[i]) * p;
+        if (p > 0 && p < 1)
+            v[4] = powl(10, -12.0L / 20) / cosinePeak(v[0], v[1], v[2], v[3]);
         LD xn = x[n] * v[4];
         y[n] = xn + s1;
         s1 = v[2] * xn + v[0] * y[n] + s2;
