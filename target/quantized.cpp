@@ -1,0 +1,420 @@
+// Roots, responses, headroom and noise of stages given as numbers. The
+// impulse responses are computed in double over a length the slowest pole
+// decays in; the peaks on a grid of frequencies with the poles' own among
+// them, the best refined.
+#include "quantized.h"
+
+#include "emulate.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <algorithm>
+
+typedef long double LD;
+static const LD kPiL = 3.141592653589793238462643383279502884L;
+
+static StageRoot makeRoot(LD re, LD im, double rate)
+{
+    StageRoot r;
+    r.re = (double)re;
+    r.im = (double)im;
+    r.radius = (double)sqrtl(re * re + im * im);
+    r.hz = (double)(atan2l(im, re) / (2 * kPiL) * rate);
+    return r;
+}
+
+// Roots of c0 z^2 + c1 z + c2, c0 != 0, neither losing digits to
+// cancellation: the larger by the usual formula, the other from the product.
+static void quadraticRoots(LD c0, LD c1, LD c2, double rate, StageRoot out[2])
+{
+    LD disc = c1 * c1 - 4 * c0 * c2;
+    if (disc < 0) {
+        LD re = -c1 / (2 * c0), im = sqrtl(-disc) / (2 * fabsl(c0));
+        out[0] = makeRoot(re, im, rate);
+        out[1] = makeRoot(re, -im, rate);
+        out[0].radius = out[1].radius = (double)sqrtl(c2 / c0);
+        return;
+    }
+    LD q = -(c1 + copysignl(sqrtl(disc), c1)) / 2;
+    LD x1 = q / c0, x2 = q != 0 ? c2 / q : 0;
+    if (x2 > x1) {
+        LD t = x1;
+        x1 = x2;
+        x2 = t;
+    }
+    out[0] = makeRoot(x1, 0, rate);
+    out[1] = makeRoot(x2, 0, rate);
+}
+
+StageRoots stageRoots(Stage s, double rate)
+{
+    StageRoots r;
+    memset(&r, 0, sizeof r);
+    quadraticRoots(1, s.a1, s.a2, rate, r.poles);
+    if (s.b0 != 0) {
+        quadraticRoots(s.b0, s.b1, s.b2, rate, r.zeros);
+        r.zeroCount = 2;
+    } else if (s.b1 != 0) {
+        r.zeros[0] = makeRoot(-(LD)s.b2 / s.b1, 0, rate);
+        r.zeroCount = 1;
+    } else {
+        r.zeroCount = 0;
+        r.silent = s.b2 == 0;
+    }
+    return r;
+}
+
+int stageStable(Stage s)
+{
+    return fabs(s.a2) < 1 && fabs(s.a1) < 1 + s.a2;
+}
+
+// ---- responses ------------------------------------------------------------
+
+struct Half {
+    LD s, u, sinw;   // sin^2(w/2), cos^2(w/2), sin w
+};
+
+static Half half(double hz, double rate)
+{
+    LD sh = sinl(kPiL * hz / rate), ch = sinl(kPiL * (rate / 2 - hz) / rate);
+    Half h = {sh * sh, ch * ch, 2 * sh * ch};
+    return h;
+}
+
+// |c0 + c1 e^-jw + c2 e^-2jw|^2 = (c0 + c1 + c2)^2 - 4 s (c0 c1 + c1 c2 + 4 c0 c2) + 16 c0 c2 s^2,
+// or the same in u with c1 negated.
+static LD quadPower(LD c0, LD c1, LD c2, Half h)
+{
+    LD p;
+    if (h.s <= h.u) {
+        LD k = c0 + c1 + c2;
+        p = k * k - 4 * h.s * (c0 * c1 + c1 * c2 + 4 * c0 * c2) + 16 * c0 * c2 * h.s * h.s;
+    } else {
+        LD k = c0 - c1 + c2;
+        p = k * k - 4 * h.u * (-c0 * c1 - c1 * c2 + 4 * c0 * c2) + 16 * c0 * c2 * h.u * h.u;
+    }
+    return p > 0 ? p : 0;
+}
+
+static LD quadAngle(LD c0, LD c1, LD c2, Half h)
+{
+    LD re, im;
+    if (h.s <= h.u) {
+        re = (c0 + c1 + c2) - 2 * h.s * (c1 + 4 * c2 * (1 - h.s));
+        im = -h.sinw * ((c1 + 2 * c2) - 4 * c2 * h.s);
+    } else {
+        re = (c0 - c1 + c2) + 2 * h.u * (c1 - 4 * c2 * (1 - h.u));
+        im = -h.sinw * ((c1 - 2 * c2) + 4 * c2 * h.u);
+    }
+    return atan2l(im, re);
+}
+
+CascadePoint cascadeResponse(const Stage *s, int n, double hz, double rate)
+{
+    Half h = half(hz, rate);
+    LD num = 1, den = 1, phase = 0;
+    for (int k = 0; k < n; k++) {
+        num *= quadPower(s[k].b0, s[k].b1, s[k].b2, h);
+        den *= quadPower(1, s[k].a1, s[k].a2, h);
+        phase += quadAngle(s[k].b0, s[k].b1, s[k].b2, h) - quadAngle(1, s[k].a1, s[k].a2, h);
+    }
+    phase = fmodl(phase, 2 * kPiL);
+    if (phase > kPiL)
+        phase -= 2 * kPiL;
+    else if (phase <= -kPiL)
+        phase += 2 * kPiL;
+    // A silent numerator stays silent over poles on the circle.
+    double db = num == 0 ? -INFINITY : (double)(10 * log10l(num / den));
+    CascadePoint p = {db, (double)(phase * 180 / kPiL)};
+    return p;
+}
+
+// ---- impulse responses --------------------------------------------------
+
+static const int kMaxImpulse = 1 << 19;
+
+// Long enough for the slowest pole to fall by 1e-9, a repeated one too.
+static int impulseLength(const Stage *s, int n, int *truncated)
+{
+    double worst = 0;
+    for (int k = 0; k < n; k++) {
+        StageRoots r = stageRoots(s[k], 1);
+        for (int i = 0; i < 2; i++)
+            if (r.poles[i].radius > worst)
+                worst = r.poles[i].radius;
+    }
+    *truncated = 0;
+    if (!(worst < 1)) {
+        *truncated = 1;
+        return kMaxImpulse;
+    }
+    double len = worst > 0 ? 1.2 * log(1e-9) / log(worst) + 64 : 64;
+    if (len > kMaxImpulse) {
+        *truncated = 1;
+        return kMaxImpulse;
+    }
+    return len < 1024 ? 1024 : (int)len;
+}
+
+// ---- headroom -----------------------------------------------------------
+
+enum { NODE_OUT, NODE_W, NODE_D1, NODE_D2, NODE_COUNT };
+
+// |node / input|^2 at one frequency for every stage and node.
+static void nodePowers(const Stage *s, int n, Half h, LD out[][NODE_COUNT])
+{
+    LD before = 1;
+    for (int k = 0; k < n; k++) {
+        const Stage &t = s[k];
+        LD pa = quadPower(1, t.a1, t.a2, h);
+        LD pb = quadPower(t.b0, t.b1, t.b2, h);
+        LD pd1 = quadPower(t.b1 - t.a1 * t.b0, t.b2 - t.a2 * t.b0, 0, h);
+        LD pd2 = quadPower(t.b2 - t.a2 * t.b0, t.a1 * t.b2 - t.a2 * t.b1, 0, h);
+        out[k][NODE_OUT] = before * pb / pa;
+        out[k][NODE_W] = before / pa;
+        out[k][NODE_D1] = before * pd1 / pa;
+        out[k][NODE_D2] = before * pd2 / pa;
+        before *= pb / pa;
+    }
+}
+
+static LD nodePower(const Stage *s, int k, int node, double hz, double rate)
+{
+    static LD p[kMaxStages][NODE_COUNT];
+    nodePowers(s, k + 1, half(hz, rate), p);
+    return p[k][node];
+}
+
+// The frequencies looked at: evenly spaced, log-spaced from 1 Hz, and every
+// pole's, the rate taken as 1.
+static std::vector<double> peakGrid(const Stage *s, int n)
+{
+    std::vector<double> g;
+    const int kEven = 256, kLog = 256;
+    for (int i = 0; i <= kEven; i++)
+        g.push_back(0.5 * i / kEven);
+    for (int i = 0; i < kLog; i++)
+        g.push_back(pow(0.5 * 44100, (double)i / kLog) / 44100);
+    for (int k = 0; k < n; k++) {
+        StageRoots r = stageRoots(s[k], 1);
+        for (int i = 0; i < 2; i++)
+            if (r.poles[i].hz >= 0)
+                g.push_back(r.poles[i].hz);
+    }
+    return g;
+}
+
+void cascadeHeadroom(const Stage *s, int n, Headroom *out)
+{
+    memset(out, 0, sizeof *out);
+    out->stages = n;
+    std::vector<double> grid = peakGrid(s, n);
+    static LD p[kMaxStages][NODE_COUNT];
+    LD best[kMaxStages][NODE_COUNT];
+    double at[kMaxStages][NODE_COUNT];
+    size_t bestIndex[kMaxStages][NODE_COUNT];
+    for (int k = 0; k < n; k++)
+        for (int j = 0; j < NODE_COUNT; j++)
+            best[k][j] = -1;
+    for (size_t i = 0; i < grid.size(); i++) {
+        nodePowers(s, n, half(grid[i], 1), p);
+        for (int k = 0; k < n; k++)
+            for (int j = 0; j < NODE_COUNT; j++)
+                if (!(p[k][j] <= best[k][j])) {
+                    best[k][j] = p[k][j];
+                    at[k][j] = grid[i];
+                    bestIndex[k][j] = i;
+                }
+    }
+    // A peak sharper than the grid: golden-section search between the best
+    // point's neighbours in frequency.
+    std::vector<double> sorted = grid;
+    std::sort(sorted.begin(), sorted.end());
+    for (int k = 0; k < n; k++)
+        for (int j = 0; j < NODE_COUNT; j++) {
+            (void)bestIndex;
+            size_t i = std::lower_bound(sorted.begin(), sorted.end(), at[k][j]) - sorted.begin();
+            double lo = i > 0 ? sorted[i - 1] : 0, hi = i + 1 < sorted.size() ? sorted[i + 1] : 0.5;
+            const double g = 0.6180339887498949;
+            for (int it = 0; it < 60 && hi - lo > 1e-15; it++) {
+                double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+                if (nodePower(s, k, j, m1, 1) > nodePower(s, k, j, m2, 1))
+                    hi = m2;
+                else
+                    lo = m1;
+            }
+            LD v = nodePower(s, k, j, (lo + hi) / 2, 1);
+            if (v > best[k][j])
+                best[k][j] = v;
+        }
+
+    int len = impulseLength(s, n, &out->truncated);
+    std::vector<double> f(len, 0.0);
+    f[0] = 1;
+    for (int k = 0; k < n; k++) {
+        const Stage &t = s[k];
+        double l1[NODE_COUNT] = {0, 0, 0, 0};
+        double w1 = 0, w2 = 0, d1 = 0, d2 = 0;
+        for (int i = 0; i < len; i++) {
+            double x = f[i];
+            double w = x - t.a1 * w1 - t.a2 * w2;
+            w2 = w1;
+            w1 = w;
+            double y = t.b0 * x + d1;
+            d1 = t.b1 * x - t.a1 * y + d2;
+            d2 = t.b2 * x - t.a2 * y;
+            l1[NODE_OUT] += fabs(y);
+            l1[NODE_W] += fabs(w);
+            l1[NODE_D1] += fabs(d1);
+            l1[NODE_D2] += fabs(d2);
+            f[i] = y;
+        }
+        NodeGain *g[NODE_COUNT] = {&out->stage[k].out, &out->stage[k].w, &out->stage[k].d1, &out->stage[k].d2};
+        for (int j = 0; j < NODE_COUNT; j++) {
+            g[j]->peak = (double)sqrtl(best[k][j]);
+            g[j]->l1 = l1[j];
+        }
+    }
+}
+
+// ---- noise --------------------------------------------------------------
+
+struct Gains {
+    double energy, sum;
+};
+
+// For each stage k: the noise gain (energy and DC sum of the impulse
+// response) from its own feedback node to the output, 1/A_k then every
+// later stage, and from its output to the output (every later stage).
+static void noiseGains(const Stage *s, int n, Gains fed[], Gains passed[])
+{
+    int truncated;
+    int len = impulseLength(s, n, &truncated);
+    std::vector<double> t(len, 0.0), g(len);
+    t[0] = 1;
+    for (int k = n - 1; k >= 0; k--) {
+        const Stage &st = s[k];
+        Gains p = {0, 0};
+        for (int i = 0; i < len; i++) {
+            p.energy += t[i] * t[i];
+            p.sum += t[i];
+        }
+        passed[k] = p;
+        Gains e = {0, 0};
+        double y1 = 0, y2 = 0;
+        for (int i = 0; i < len; i++) {
+            double y = t[i] - st.a1 * y1 - st.a2 * y2;
+            y2 = y1;
+            y1 = y;
+            e.energy += y * y;
+            e.sum += y;
+        }
+        fed[k] = e;
+        double x1 = 0, x2 = 0;
+        y1 = y2 = 0;
+        for (int i = 0; i < len; i++) {
+            double x = t[i];
+            double y = st.b0 * x + st.b1 * x1 + st.b2 * x2 - st.a1 * y1 - st.a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            t[i] = y;
+        }
+    }
+}
+
+double noiseFloorDbfs(const Quantized *q, Rounding r)
+{
+    const ArithInfo &info = kAriths[q->arith];
+    if (!info.fixedPoint)
+        return NAN;
+    int n = q->stages;
+    Gains fed[kMaxStages], passed[kMaxStages];
+    noiseGains(q->value, n, fed, passed);
+    // Each quantizer drops s bits of a value whose unit after the drop is
+    // u: its error takes 2^s evenly spaced values, in (-u, 0] for floor and
+    // (-u/2, u/2] for nearest, whose variance is u^2 (1 - 2^-2s) / 12 and
+    // whose mean is -u (1 - 2^-s) / 2 or u 2^-(s+1).
+    struct Quantizer {
+        double var, mean;
+    };
+    auto quantizer = [r](double u, int s) {
+        double f = ldexp(1.0, -s);
+        Quantizer qz = {u * u * (1 - f * f) / 12, r == ROUND_FLOOR ? -u * (1 - f) / 2 : u * f / 2};
+        return qz;
+    };
+    double unit = ldexp(1.0, 1 - info.wordBits);   // a sample's
+    double power = 0, dc = 0;
+    for (int k = 0; k < n; k++) {
+        if (q->arith == ARITH_Q31X64) {
+            // Two products' shifts by 32 in the accumulator's unit go round
+            // the loop; the output's shift goes on to the next stage only.
+            Quantizer loop = quantizer(ldexp(1.0, -(62 - q->postShift)), 32);
+            Quantizer outq = quantizer(unit, 31 - q->postShift);
+            power += 2 * loop.var * fed[k].energy + outq.var * passed[k].energy;
+            dc += 2 * loop.mean * fed[k].sum + outq.mean * passed[k].sum;
+        } else {
+            Quantizer outq = quantizer(unit, info.wordBits - 1 - q->postShift);
+            power += outq.var * fed[k].energy;
+            dc += outq.mean * fed[k].sum;
+        }
+    }
+    return 10 * log10(power + dc * dc);
+}
+
+double measuredNoiseDbfs(const Quantized *q, Rounding r, int samples)
+{
+    const ArithInfo &info = kAriths[q->arith];
+    int n = q->stages;
+    static Headroom h;
+    cascadeHeadroom(q->value, n, &h);
+    double worst = 1;
+    for (int k = 0; k < n; k++)
+        if (h.stage[k].out.l1 > worst)
+            worst = h.stage[k].out.l1;
+    double level = 0.5 / worst;
+    int truncated;
+    int skip = impulseLength(q->value, n, &truncated);
+    if (skip > samples / 2)
+        skip = samples / 2;
+
+    TargetFilter *f = (TargetFilter *)calloc(1, sizeof *f);
+    targetStart(f, q, r);
+    std::vector<double> in(samples), out(samples);
+    uint64_t seed = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < samples; i++) {
+        seed = seed * 6364136223846793005u + 1442695040888963407u;
+        double u = (double)(seed >> 11) / 9007199254740992.0 * 2 - 1;
+        int clipped;
+        double v = u * level;
+        in[i] = info.fixedPoint ? ldexp((double)toFixed(q->arith, v, &clipped), 1 - info.wordBits)
+                                : (double)(float)v;
+    }
+    targetProcess(f, in.data(), out.data(), samples);
+    free(f);
+
+    std::vector<LD> ref(in.begin(), in.end());
+    for (int k = 0; k < n; k++) {
+        const Stage &s = q->value[k];
+        LD x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (int i = 0; i < samples; i++) {
+            LD x = ref[i];
+            LD y = s.b0 * x + s.b1 * x1 + s.b2 * x2 - s.a1 * y1 - s.a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            ref[i] = y;
+        }
+    }
+    LD power = 0;
+    for (int i = skip; i < samples; i++) {
+        LD e = (LD)out[i] - ref[i];
+        power += e * e;
+    }
+    return (double)(10 * log10l(power / (samples - skip)));
+}

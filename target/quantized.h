@@ -1,0 +1,73 @@
+// What a cascade's coefficients do, from the numbers themselves: for the
+// quantized cascade, Quantized.value, which holds the target's integers
+// and floats exactly.
+#ifndef POLEZO_TARGET_QUANTIZED_H
+#define POLEZO_TARGET_QUANTIZED_H
+
+#include "arith.h"
+
+struct StageRoot {
+    double re, im;
+    double radius;
+    double hz;        // the angle as a frequency at the rate given
+};
+
+// Poles: the roots of z^2 + a1 z + a2. Zeros: of b0 z^2 + b1 z + b2, as
+// many as the numerator's degree leaves (zeroCount 0 .. 2); silent when
+// every b is 0. The upper (or larger real) root first.
+struct StageRoots {
+    StageRoot poles[2];
+    StageRoot zeros[2];
+    int zeroCount;
+    int silent;
+};
+StageRoots stageRoots(Stage s, double rate);
+
+// The stage's poles inside the unit circle: the stability triangle.
+int stageStable(Stage s);
+
+// |H| of the cascade in dB (-inf at a zero on the unit circle) and its
+// phase in degrees at hz, from each factor written in sin^2(w/2) or
+// cos^2(w/2), whichever end is nearer, in long double: near 0 Hz and near
+// the Nyquist frequency the small differences of the coefficients keep
+// their digits.
+struct CascadePoint {
+    double db;
+    double phaseDeg;
+};
+CascadePoint cascadeResponse(const Stage *s, int n, double hz, double rate);
+
+// The worst-case gain from the cascade's input to one internal node:
+// the peak of |H| to it over frequency and its l1 norm (the sum of |h[n]|,
+// the largest value a full-scale input can drive it to).
+struct NodeGain {
+    double peak;
+    double l1;
+};
+
+// For each stage, the nodes the structures store: DF1 its output (its input
+// is the stage before's), DF2 the state w = x / A, DF2T the states d1, d2.
+struct StageHeadroom {
+    NodeGain out;
+    NodeGain w;
+    NodeGain d1, d2;
+};
+struct Headroom {
+    int stages;
+    StageHeadroom stage[kMaxStages];
+    int truncated;   // an impulse response still ringing at the length computed
+};
+void cascadeHeadroom(const Stage *s, int n, Headroom *out);
+
+// The output's round-off noise of the target, from the noise gain of each
+// quantizer (fixed point only): power relative to a full-scale 1, in dB
+// (dBFS as sox's "RMS lev dB" reads it), the mean of floor's error
+// included. NaN for floating point.
+double noiseFloorDbfs(const Quantized *q, Rounding r);
+
+// The same measured: white noise in the format's own values, at a level
+// no stage's output can overflow at, through the target and through the
+// same coefficients in long double; the power of the difference.
+double measuredNoiseDbfs(const Quantized *q, Rounding r, int samples);
+
+#endif
