@@ -12,8 +12,6 @@
 
 static const int kMaxPoints = 1000000;  // response rows
 
-static int reportsGiven;                // info: reports printed so far, to space them
-
 static void reportRoot(const char *what, const Root &r)
 {
     printf("%-13s%.9g %+.9gj  radius %.9g  angle %.9g rad  %.6g Hz\n", what, r.re + 0.0, r.im + 0.0, r.radius,
@@ -75,24 +73,18 @@ static void reportLine(Section s)
         printf("%-13s%.6g Hz at -3 dB, the pole pair alone\n", "bandwidth", bw);
 }
 
-static void reportNext(Section s)
+// Each report after the first a blank line below the one before.
+static void reportNext(void *reportsGiven, Section s)
 {
-    if (reportsGiven++)
+    if ((*(int *)reportsGiven)++)
         putchar('\n');
     reportLine(s);
 }
 
 int runInfo(const Call &call)
 {
-    if (call.operandCount == 1) {
-        Section s;
-        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
-            return 2;
-        reportLine(s);
-    } else if (!readSections(reportNext, nullptr)) {
-        return 1;
-    }
-    return 0;
+    int reportsGiven = 0;
+    return forEachLine(call, reportNext, &reportsGiven);
 }
 
 // ---- response: the columns ---------------------------------------------------

@@ -13,28 +13,38 @@
 #include <cstring>
 #include <err.h>
 
-const OptionInfo kOptions[OPTION_COUNT] = {
-    {"--q", "Q", SHOWN},
-    {"--bw", "HZ", SHOWN_AS_OR},
-    {"--gain", "DB", SHOWN},
-    {"--slope", "S", SHOWN},
-    {"-v", nullptr, SHOWN},
-    {"--verbose", nullptr, NOT_SHOWN},
-    {"--export", "FMT", SHOWN},
-    {"--format", "FMT", SHOWN},
-    {"--double", nullptr, SHOWN},
-    {"--normalize", "peak|dc|nyquist", SHOWN},
-    {"--points", "N", SHOWN},
-    {"--linear", nullptr, SHOWN},
-    {"--columns", "LIST", SHOWN},
-    {"--samples", "N", SHOWN},
-    {"--seconds", "S", SHOWN},
-    {"--rate", "HZ", SHOWN},
-    {"--no-wait", nullptr, SHOWN},
-    {"--lines", "FILE", SHOWN},
-    {"--level", "DB", SHOWN},
-    {"--raw", nullptr, SHOWN_AS_OR},
-};
+const char kProgram[] = "polezo-design";
+
+// ---- usage ------------------------------------------------------------------
+
+void printUsage(FILE *out, const char *lead, const Command &c, const char *name)
+{
+    fprintf(out, "%s %s %s", lead, kProgram, name);
+    if (c.operands[0])
+        fprintf(out, " %s", c.operands);
+    int open = 0;  // an option's brackets are still to be closed
+    for (int i = 0; i < c.optionCount; i++) {
+        const Option &o = c.options[i];
+        if (o.shown == NOT_SHOWN || (c.shows && !c.shows(name, o.id)))
+            continue;
+        if (o.shown == SHOWN_AS_OR && open) {
+            fputs(" | ", out);
+        } else {
+            if (open)
+                fputc(']', out);
+            open = !o.needed;
+            fputs(open ? " [" : " ", out);
+        }
+        fputs(o.name, out);
+        if (o.value)
+            fprintf(out, " %s", o.value);
+    }
+    if (open)
+        fputc(']', out);
+    fputc('\n', out);
+}
+
+// ---- arguments --------------------------------------------------------------
 
 int misuse(const Call &call, const char *format, ...)
 {
@@ -81,12 +91,20 @@ static int looksNumeric(const char *s)
 }
 
 // The option of c spelt as the first len characters of arg, if any.
-static int findOption(const Command &c, const char *arg, size_t len)
+static const Option *findOption(const Command &c, const char *arg, size_t len)
 {
-    for (int id = 0; id < OPTION_COUNT; id++)
-        if ((c.options & OPTION(id)) && strlen(kOptions[id].name) == len && strncmp(kOptions[id].name, arg, len) == 0)
-            return id;
-    return -1;
+    for (int i = 0; i < c.optionCount; i++)
+        if (strlen(c.options[i].name) == len && strncmp(c.options[i].name, arg, len) == 0)
+            return &c.options[i];
+    return nullptr;
+}
+
+const char *optionName(const Call &call, OptionId id)
+{
+    for (int i = 0; i < call.command->optionCount; i++)
+        if (call.command->options[i].id == id)
+            return call.command->options[i].name;
+    return "?";
 }
 
 int sortArguments(const Command &c, const char *name, int argc, char **argv, Call *call)
@@ -109,27 +127,26 @@ int sortArguments(const Command &c, const char *name, int argc, char **argv, Cal
         }
         const char *eq = strchr(arg, '=');
         size_t len = eq ? (size_t)(eq - arg) : strlen(arg);
-        int id = findOption(c, arg, len);
-        if (id < 0) {
+        const Option *o = findOption(c, arg, len);
+        if (!o) {
             char typed[sizeof(Shown().text)];
             snprintf(typed, sizeof typed, "%.*s", (int)len, arg);
             return misuse(*call, "%s: no such option for %s", shown(typed).text, name);
         }
-        const OptionInfo &o = kOptions[id];
-        if (call->given[id])
-            return misuse(*call, "%s: given twice", o.name);
-        call->given[id] = 1;
-        if (!o.value) {
+        if (call->given[o->id])
+            return misuse(*call, "%s: given twice", o->name);
+        call->given[o->id] = 1;
+        if (!o->value) {
             if (eq)
-                return misuse(*call, "%s: takes no value", o.name);
+                return misuse(*call, "%s: takes no value", o->name);
             continue;
         }
         if (eq)
-            call->value[id] = eq + 1;
+            call->value[o->id] = eq + 1;
         else if (i + 1 < argc)
-            call->value[id] = argv[++i];
+            call->value[o->id] = argv[++i];
         else
-            return misuse(*call, "%s: needs a value", o.name);
+            return misuse(*call, "%s: needs a value", o->name);
     }
     return 0;
 }
@@ -156,7 +173,7 @@ int parseNumber(const Call &call, const char *name, const char *text, double *ou
 
 int optionNumber(const Call &call, OptionId id, double *out)
 {
-    return !call.given[id] || parseNumber(call, kOptions[id].name, call.value[id], out);
+    return !call.given[id] || parseNumber(call, optionName(call, id), call.value[id], out);
 }
 
 int parseLineArgument(const Call &call, const char *name, const char *text, int needAll, Section *s)
@@ -195,29 +212,34 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
     return 1;
 }
 
-int readSections(void (*each)(Section), Section *last)
+int forEachLine(const Call &call, void (*each)(void *context, Section s), void *context)
 {
     Section s = {0, 0, 0, 0};
-    while (readSectionLine(stdin, &s))
-        if (each)
-            each(s);
-    if (ferror(stdin)) {
-        warnx("cannot read standard input: %s", strerror(errno));
+    if (call.operandCount == 1) {
+        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
+            return 2;
+        each(context, s);
         return 0;
     }
-    if (last)
-        *last = s;
-    return 1;
+    while (readSectionLine(stdin, &s))
+        each(context, s);
+    if (ferror(stdin)) {
+        warnx("cannot read standard input: %s", strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+static void keepLast(void *last, Section s)
+{
+    *(Section *)last = s;
 }
 
 int lineToExamine(const Call &call, const char *refusal, Section *s)
 {
-    if (call.operandCount == 1) {
-        if (!parseLineArgument(call, "LINE", call.operands[0], 0, s))
-            return 2;
-    } else if (!readSections(nullptr, s)) {
-        return 1;
-    }
+    *s = {0, 0, 0, 0};
+    if (int status = forEachLine(call, keepLast, s))
+        return status;
     char why[128];
     if (!sectionUsable(*s, why, sizeof why)) {
         warnx("%s: %s", refusal, why);

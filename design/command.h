@@ -1,12 +1,12 @@
 // What polezo-design's subcommands share. Each command is a row of the
-// table in polezo_design.cpp saying what it takes (operands, options,
+// table in polezo_design.cpp saying what it takes (operands, its options,
 // standard input) and a function in a file of its own. main sorts the
 // arguments against the row, checks what the row says, runs the function
 // and checks standard output once; the function holds only its own job and
 // returns the exit status: 0, 1 for a request refused, 2 for misuse.
 //
-// A new command: an OptionId for each new option (with its kOptions row in
-// command.cpp), a row in kCommands and its function below.
+// A new command: an OptionId for each option no command has yet, a row in
+// kCommands with its options, and its function below.
 #ifndef POLEZO_DESIGN_COMMAND_H
 #define POLEZO_DESIGN_COMMAND_H
 
@@ -19,7 +19,8 @@
 
 extern const char kProgram[];
 
-// Every option of every command, in the order the usage shows them.
+// What a command's function asks of its call: whether an option was given
+// and its value. Each command's row spells its own options.
 enum OptionId {
     OPT_Q,
     OPT_BW,
@@ -44,21 +45,33 @@ enum OptionId {
     OPTION_COUNT,
 };
 
-#define OPTION(id) (1u << (id))
-
 enum OptionShown {
     SHOWN,          // "[--points N]", or without brackets when needed
     SHOWN_AS_OR,    // inside the previous option's brackets: "[--q Q | --bw HZ]"
     NOT_SHOWN,      // a second spelling
 };
 
-struct OptionInfo {
+// One option of a command, in the order its usage shows them.
+struct Option {
+    OptionId id;
     const char *name;
     const char *value;  // its value's name in the usage; null: it takes none
     OptionShown shown;
+    int needed;         // the command cannot run without it
 };
 
-extern const OptionInfo kOptions[OPTION_COUNT];
+// How many operands a command takes, and what misuse says outside that.
+struct OperandCount {
+    int fewest, most;
+    const char *tooFew, *tooMany;
+};
+
+// For a command whose operands depend on an option: with option given they
+// follow given, else otherwise, both inside the command's own count.
+struct OperandSplit {
+    OptionId option;
+    OperandCount given, otherwise;
+};
 
 const int kMaxOperands = 4;  // more is misuse whatever the command
 
@@ -78,28 +91,27 @@ struct Command {
     const char *name;          // null: every design type, each by its own name
     int (*run)(const Call &call);
     const char *operands;      // as the usage shows them
-    int fewest, most;          // operands it takes
-    const char *tooFew;        // what misuse says outside those
-    const char *tooMany;
-    unsigned options;          // the OPTION bits it takes
-    unsigned needed;           // of those, the ones it cannot run without
+    OperandCount count;
+    const OperandSplit *split; // null when no option changes the count
+    const Option *options;     // optionCount of them
+    int optionCount;
     int readsInput;            // reads standard input when given no operand
     // Whether the usage line for name shows an option; null: all it takes.
     int (*shows)(const char *name, OptionId id);
 };
 
-// The commands, in polezo_design.cpp; null for a name that is none.
-const Command *findCommand(const char *name);
+// ---- what the commands share, in command.cpp --------------------------------
 
 // "usage: polezo-design NAME ..." for the command called by name, with lead
 // in front ("usage:" or the indent under it).
 void printUsage(FILE *out, const char *lead, const Command &c, const char *name);
 
-// ---- what the commands share, in command.cpp --------------------------------
-
 // Sorts argv into call's operands and options ("--q 30" or "--q=30").
 // 0 when done, else the status of the misuse it has reported.
 int sortArguments(const Command &c, const char *name, int argc, char **argv, Call *call);
+
+// The option of id as the command spells it.
+const char *optionName(const Call &call, OptionId id);
 
 // The complaint on standard error, then the command's usage; returns 2.
 int misuse(const Call &call, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -116,10 +128,11 @@ int optionNumber(const Call &call, OptionId id, double *out);
 // staying at Polezo's start values (0). 0 when it does not read, reported.
 int parseLineArgument(const Call &call, const char *name, const char *text, int needAll, Section *s);
 
-// Reads standard input as Polezo does (readSectionLine). each (if any) is
-// called after every parameter line, and *last (if any) holds the section
-// at the end. 0 when reading failed, said on standard error.
-int readSections(void (*each)(Section), Section *last);
+// The LINE operand when the command was given one, else each parameter line
+// of standard input read as Polezo reads it (readSectionLine): each called
+// with context for every one. 0 when done, else the exit status: 2 for a
+// LINE that does not read, 1 for a failed read (said on standard error).
+int forEachLine(const Call &call, void (*each)(void *context, Section s), void *context);
 
 // The filter one command looks at: its LINE operand if given, else the last
 // line of standard input, refused with "<refusal>: why" when it is not a

@@ -19,6 +19,7 @@
 #include "constants.h"
 #include "design_limits.h"
 #include "rate.h"
+#include "table.h"
 
 #include <cmath>
 #include <cstring>
@@ -196,23 +197,25 @@ enum {
 };
 
 struct DesignInfo {
+    DesignType id;
     const char *name;
     int takes;
     Design (*design)(const Terms &t);
 };
 
-static const DesignInfo kDesigns[DESIGN_TYPE_COUNT] = {
-    {"resonator", TAKES_WIDTH, resonator},
-    {"bandpass", TAKES_WIDTH, bandpass},
-    {"notch", TAKES_WIDTH, notch},
-    {"lowpass", TAKES_WIDTH, lowpass},
-    {"highpass", TAKES_WIDTH, highpass},
-    {"allpass", TAKES_WIDTH, allpass},
-    {"peak", TAKES_WIDTH | TAKES_GAIN, peak},
-    {"lowshelf", TAKES_GAIN | TAKES_SLOPE, lowshelf},
-    {"highshelf", TAKES_GAIN | TAKES_SLOPE, highshelf},
-    {"dcblock", 0, dcblock},
+static constexpr DesignInfo kDesigns[] = {
+    {DESIGN_RESONATOR, "resonator", TAKES_WIDTH, resonator},
+    {DESIGN_BANDPASS, "bandpass", TAKES_WIDTH, bandpass},
+    {DESIGN_NOTCH, "notch", TAKES_WIDTH, notch},
+    {DESIGN_LOWPASS, "lowpass", TAKES_WIDTH, lowpass},
+    {DESIGN_HIGHPASS, "highpass", TAKES_WIDTH, highpass},
+    {DESIGN_ALLPASS, "allpass", TAKES_WIDTH, allpass},
+    {DESIGN_PEAK, "peak", TAKES_WIDTH | TAKES_GAIN, peak},
+    {DESIGN_LOWSHELF, "lowshelf", TAKES_GAIN | TAKES_SLOPE, lowshelf},
+    {DESIGN_HIGHSHELF, "highshelf", TAKES_GAIN | TAKES_SLOPE, highshelf},
+    {DESIGN_DCBLOCK, "dcblock", 0, dcblock},
 };
+static_assert(isTableOf<DESIGN_TYPE_COUNT>(kDesigns), "kDesigns: one row a DesignType, in its order");
 
 static int validType(DesignType type)
 {
@@ -226,17 +229,12 @@ static int takes(DesignType type, int input)
 
 const char *designTypeName(DesignType type)
 {
-    return validType(type) ? kDesigns[type].name : "unknown";
+    return nameOf(kDesigns, type, "unknown");
 }
 
 int designTypeFromName(const char *name, DesignType *type)
 {
-    for (int i = 0; i < DESIGN_TYPE_COUNT; i++)
-        if (strcmp(name, kDesigns[i].name) == 0) {
-            *type = (DesignType)i;
-            return 1;
-        }
-    return 0;
+    return idNamed(kDesigns, name, type);
 }
 
 int designTakesWidth(DesignType type)
@@ -262,12 +260,22 @@ DesignRequest defaultDesignRequest(DesignType type, double f0)
 
 // ---- makeDesign -------------------------------------------------------------
 
-Design formulaDesign(DesignRequest r)
+static Design formulaDesign(DesignRequest r);
+
+// What the limits need of a valid type.
+static DesignKind kindOf(DesignType type)
+{
+    return {designTypeName(type), designTakesWidth(type), designTakesGain(type), designTakesSlope(type),
+            formulaDesign};
+}
+
+static Design formulaDesign(DesignRequest r)
 {
     if (!validType(r.type))
         return refuseDesign("There is no design of that type.");
+    DesignKind k = kindOf(r.type);
     Design refused;
-    if (!checkInputs(r, &refused))
+    if (!checkInputs(r, k, &refused))
         return refused;
 
     Terms t;
@@ -277,13 +285,13 @@ Design formulaDesign(DesignRequest r)
     t.cs = cos(w0);
     t.sn = sin(w0);
     t.omc = 2 * sin(w0 / 2) * sin(w0 / 2);
-    t.A = designTakesGain(r.type) ? pow(10, r.gainDb / 40) : 1;
+    t.A = k.takesGain ? pow(10, r.gainDb / 40) : 1;
     if (!(t.A > 0 && std::isfinite(t.A) && std::isfinite(1 / t.A)))
         return refuseDesign("A gain of %g dB is too large to work with.", r.gainDb);
     t.alpha = 0;
-    if (designTakesWidth(r.type) && !widthAlpha(r, &t, &refused))
+    if (k.takesWidth && !widthAlpha(r, k, &t, &refused))
         return refused;
-    if (designTakesSlope(r.type) && !slopeAlpha(r, &t, &refused))
+    if (k.takesSlope && !slopeAlpha(r, k, &t, &refused))
         return refused;
     Design d = kDesigns[r.type].design(t);
     if (d.ok) {
@@ -301,5 +309,5 @@ Design makeDesign(DesignRequest r)
     // A pole radius of 1 as a float is a filter that never dies away.
     if (d.ok ? d.line.poleRadius < 1 : d.reason[0] != 0)
         return d;
-    return refuseRounding(r);
+    return refuseRounding(r, kindOf(r.type));
 }

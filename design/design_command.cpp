@@ -63,7 +63,7 @@ int runDesign(const Call &call)
     if (call.given[OPT_SLOPE] && !designTakesSlope(type))
         return misuse(call, "--slope: %s takes no slope", name);
     if (call.given[OPT_DOUBLE] && !call.given[OPT_EXPORT])
-        return misuse(call, "--double: only with --export c");
+        return misuse(call, "--double: only with --export %s", exportFormatList(", ", " or --export ", 1).c_str());
     ExportFormat format = EXPORT_C;
     if (call.given[OPT_EXPORT] && !readExportFormat(call, OPT_EXPORT, &format))
         return 2;

@@ -31,7 +31,7 @@ Design refuseDesign(const char *format, ...)
 
 // 0 with the refusal in *d when an input the type takes is not a number it
 // can work with.
-int checkInputs(const DesignRequest &r, Design *d)
+int checkInputs(const DesignRequest &r, const DesignKind &k, Design *d)
 {
     double nyquist = r.fs / 2;
     if (!rateUsable(r.fs))
@@ -40,15 +40,15 @@ int checkInputs(const DesignRequest &r, Design *d)
         *d = refuseDesign("f0 must be a finite number.");
     else if (!(r.f0 > 0 && r.f0 < nyquist))
         *d = refuseDesign("f0 must lie between 0 and %g Hz, both excluded; %g Hz does not.", nyquist, r.f0);
-    else if (designTakesWidth(r.type) && !std::isfinite(r.widthValue))
+    else if (k.takesWidth && !std::isfinite(r.widthValue))
         *d = refuseDesign("%s must be a finite number.", r.width == WIDTH_Q ? "Q" : "The bandwidth");
-    else if (designTakesWidth(r.type) && r.width == WIDTH_BANDWIDTH_HZ && !(r.widthValue > 0))
+    else if (k.takesWidth && r.width == WIDTH_BANDWIDTH_HZ && !(r.widthValue > 0))
         *d = refuseDesign("The bandwidth must be above 0; %g is not.", r.widthValue);
-    else if (designTakesGain(r.type) && !std::isfinite(r.gainDb))
+    else if (k.takesGain && !std::isfinite(r.gainDb))
         *d = refuseDesign("The gain must be a finite number of dB.");
-    else if (designTakesSlope(r.type) && !std::isfinite(r.slope))
+    else if (k.takesSlope && !std::isfinite(r.slope))
         *d = refuseDesign("The slope must be a finite number.");
-    else if (designTakesSlope(r.type) && !(r.slope > 0))
+    else if (k.takesSlope && !(r.slope > 0))
         *d = refuseDesign("The slope must be above 0; %g is not.", r.slope);
     else
         return 1;
@@ -67,12 +67,12 @@ static Design widthTooLow(const DesignRequest &r, double lowest, const char *wha
 
 // alpha from Q or the bandwidth; 0 with the refusal in *d when the width
 // would make the poles (or a boosting peak's zeros) real.
-int widthAlpha(const DesignRequest &r, Terms *t, Design *d)
+int widthAlpha(const DesignRequest &r, const DesignKind &k, Terms *t, Design *d)
 {
     // Poles and zeros are real once alpha * spread reaches sin w0.
     double spread = fmax(t->A, 1 / t->A);
     const char *what = t->A > 1 ? "zeros" : "poles";
-    int peaking = designTakesGain(r.type) && t->A != 1;
+    int peaking = k.takesGain && t->A != 1;
     if (r.width == WIDTH_Q) {
         double lowest = spread / 2;
         if (!(r.widthValue > 0)) {
@@ -110,9 +110,9 @@ int widthAlpha(const DesignRequest &r, Terms *t, Design *d)
 
 // The shelf's alpha from its slope; 0 with the refusal in *d when no shelf
 // of conjugate pairs has that slope at that gain.
-int slopeAlpha(const DesignRequest &r, Terms *t, Design *d)
+int slopeAlpha(const DesignRequest &r, const DesignKind &kind, Terms *t, Design *d)
 {
-    const char *name = designTypeName(r.type);
+    const char *name = kind.name;
     double k = t->A + 1 / t->A;
     // k - 2 as a square, exactly 0 at 0 dB, where every slope is a shelf.
     double km2 = (sqrt(t->A) - 1 / sqrt(t->A)) * (sqrt(t->A) - 1 / sqrt(t->A));
@@ -134,9 +134,9 @@ int slopeAlpha(const DesignRequest &r, Terms *t, Design *d)
 
 // ---- poles on the unit circle -----------------------------------------------
 
-static int holds(DesignRequest r)
+static int holds(DesignRequest r, const DesignKind &k)
 {
-    Design d = formulaDesign(r);
+    Design d = k.formula(r);
     return d.ok && d.line.poleRadius < 1;
 }
 
@@ -149,12 +149,12 @@ static double *input(DesignRequest *r, int which)
 // value nearest bad that holds, as printed to digits. Rounding makes the
 // edge ragged, so the printed value is tried too, and moved further in
 // until it holds.
-static double boundary(DesignRequest r, int which, double bad, double good, int digits)
+static double boundary(DesignRequest r, const DesignKind &k, int which, double bad, double good, int digits)
 {
     double *v = input(&r, which);
     for (int i = 0; i < 100 && fabs(log(good / bad)) > 1e-13; i++) {
         *v = sqrt(bad * good);
-        if (holds(r))
+        if (holds(r, k))
             good = *v;
         else
             bad = *v;
@@ -164,7 +164,7 @@ static double boundary(DesignRequest r, int which, double bad, double good, int 
         char text[32];
         snprintf(text, sizeof text, "%.*g", digits, good * (1 + towards * nudge));
         *v = strtod(text, nullptr);
-        if (holds(r))
+        if (holds(r, k))
             return *v;
     }
     return good;
@@ -172,46 +172,46 @@ static double boundary(DesignRequest r, int which, double bad, double good, int 
 
 // The first of the candidates for the input that holds with the rest of r
 // as it is; 0 when none does.
-static double firstThatHolds(DesignRequest r, int which, const double *candidates, int n)
+static double firstThatHolds(DesignRequest r, const DesignKind &k, int which, const double *candidates, int n)
 {
     for (int i = 0; i < n; i++) {
         *input(&r, which) = candidates[i];
-        if (holds(r))
+        if (holds(r, k))
             return candidates[i];
     }
     return 0;
 }
 
-Design refuseRounding(DesignRequest r)
+Design refuseRounding(DesignRequest r, const DesignKind &k)
 {
-    const char *name = designTypeName(r.type);
+    const char *name = k.name;
     const char *why = "round onto the unit circle in the viewer's float arithmetic, and the section would never "
                       "die away";
     // The width or the slope is at fault when the usual one works at this f0.
-    if (designTakesWidth(r.type)) {
+    if (k.takesWidth) {
         double usual[] = {1 / sqrt(2.0), 1, 3, 10};
         double bands[] = {r.f0 / 2, r.f0 / 10, r.f0 / 100};
-        double good = r.width == WIDTH_Q ? firstThatHolds(r, 1, usual, 4) : firstThatHolds(r, 1, bands, 3);
+        double good = r.width == WIDTH_Q ? firstThatHolds(r, k, 1, usual, 4) : firstThatHolds(r, k, 1, bands, 3);
         if (good > 0 && r.width == WIDTH_Q)
             return refuseDesign("With Q %g at %g Hz the poles of this %s %s: Q must be at most %.6g.", r.widthValue, r.f0,
-                           name, why, boundary(r, 1, r.widthValue, good, 6));
+                           name, why, boundary(r, k, 1, r.widthValue, good, 6));
         if (good > 0)
             return refuseDesign("With a bandwidth of %g Hz at %g Hz the poles of this %s %s: it must be at least %.6g Hz.",
-                           r.widthValue, r.f0, name, why, boundary(r, 1, r.widthValue, good, 6));
+                           r.widthValue, r.f0, name, why, boundary(r, k, 1, r.widthValue, good, 6));
     }
-    if (designTakesSlope(r.type)) {
+    if (k.takesSlope) {
         double usual[] = {1, 0.5};
-        double good = firstThatHolds(r, 2, usual, 2);
+        double good = firstThatHolds(r, k, 2, usual, 2);
         if (good > 0)
             return refuseDesign("With slope %g at %g Hz the poles of this %s %s: the slope must be at most %.6g.", r.slope,
-                           r.f0, name, why, boundary(r, 2, r.slope, good, 6));
+                           r.f0, name, why, boundary(r, k, 2, r.slope, good, 6));
     }
     // Else f0, shown to nine digits: it may lie a hair from fs / 2.
     double scale = r.fs / kSampleRate;
     double middle[] = {1000 * scale, 100 * scale, 10000 * scale, 5000 * scale};
-    double good = firstThatHolds(r, 0, middle, 4);
+    double good = firstThatHolds(r, k, 0, middle, 4);
     if (good > 0)
         return refuseDesign("At %.12g Hz the poles of this %s %s: f0 must be at %s %.9g Hz.", r.f0, name, why,
-                       r.f0 < good ? "least" : "most", boundary(r, 0, r.f0, good, 9));
+                       r.f0 < good ? "least" : "most", boundary(r, k, 0, r.f0, good, 9));
     return refuseDesign("At %.12g Hz the poles of this %s %s.", r.f0, name, why);
 }

@@ -1,14 +1,25 @@
 #include "export.h"
 
 #include "constants.h"
+#include "table.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-static const char *const kFormatNames[EXPORT_FORMAT_COUNT] = {"c", "json", "sos", "cmsis", "faust", "csv"};
-static const char *const kNormalizationNames[NORMALIZATION_COUNT] = {"peak", "dc", "nyquist"};
+struct NormalizationInfo {
+    Normalization id;
+    const char *name;
+    const char *place;  // where it puts 0 dB
+};
+
+static constexpr NormalizationInfo kNormalizations[] = {
+    {NORMALIZE_PEAK, "peak", "its peak"},
+    {NORMALIZE_DC, "dc", "0 Hz"},
+    {NORMALIZE_NYQUIST, "nyquist", "22050 Hz"},
+};
+static_assert(isTableOf<NORMALIZATION_COUNT>(kNormalizations), "kNormalizations: one row a Normalization, in order");
 
 ExportFilter lineFilter(Section s, double gain, double fs)
 {
@@ -37,17 +48,22 @@ ExportFilter designFilter(const Design &d)
 
 const char *normalizationName(Normalization n)
 {
-    return n >= 0 && n < NORMALIZATION_COUNT ? kNormalizationNames[n] : "";
+    return nameOf(kNormalizations, n, "");
 }
 
 int normalizationFromName(const char *name, Normalization *n)
 {
-    for (int i = 0; i < NORMALIZATION_COUNT; i++)
-        if (strcmp(name, kNormalizationNames[i]) == 0) {
-            *n = (Normalization)i;
-            return 1;
-        }
-    return 0;
+    return idNamed(kNormalizations, name, n);
+}
+
+std::string normalizationList(const char *sep, const char *last)
+{
+    return joinNames(kNormalizations, sep, last);
+}
+
+const char *normalizationPlace(Normalization n)
+{
+    return n >= 0 && n < NORMALIZATION_COUNT ? kNormalizations[n].place : "";
 }
 
 int normalizationGain(SectionCoefficients c, Normalization n, double *gain)
@@ -62,31 +78,6 @@ int normalizationGain(SectionCoefficients c, Normalization n, double *gain)
         return 0;
     *gain = g;
     return 1;
-}
-
-const char *exportFormatName(ExportFormat f)
-{
-    return f >= 0 && f < EXPORT_FORMAT_COUNT ? kFormatNames[f] : "";
-}
-
-int exportFormatFromName(const char *name, ExportFormat *f)
-{
-    for (int i = 0; i < EXPORT_FORMAT_COUNT; i++)
-        if (strcmp(name, kFormatNames[i]) == 0) {
-            *f = (ExportFormat)i;
-            return 1;
-        }
-    return 0;
-}
-
-int exportFormatHasDouble(ExportFormat f)
-{
-    return f == EXPORT_C;
-}
-
-const char *exportHeader(ExportFormat f)
-{
-    return f == EXPORT_CSV ? "b0,b1,b2,a0,a1,a2\n" : "";
 }
 
 // ---- numbers ----------------------------------------------------------------
@@ -138,7 +129,7 @@ static void lineText(Section s, char *buf, size_t size)
     buf[strcspn(buf, "\n")] = 0;
 }
 
-static void formatC(int isFloat, const ExportFilter &e, std::string *out)
+static void formatC(const ExportFilter &e, int isFloat, std::string *out)
 {
     char line[128], gain[32], v[6][40];
     lineText(e.line, line, sizeof line);
@@ -157,7 +148,7 @@ static void formatC(int isFloat, const ExportFilter &e, std::string *out)
     append(out, "static const %s a[3] = {%s, %s, %s};\n", type, v[3], v[4], v[5]);
 }
 
-static void formatJson(const ExportFilter &e, std::string *out)
+static void formatJson(const ExportFilter &e, int, std::string *out)
 {
     char line[128], gain[32], v[6][32];
     lineText(e.line, line, sizeof line);
@@ -183,7 +174,7 @@ static void formatRow(const ExportFilter &e, char sep, std::string *out)
 
 // arm_biquad_cascade_df1_f32 adds its feedback terms:
 // y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2].
-static void formatCmsis(const ExportFilter &e, std::string *out)
+static void formatCmsis(const ExportFilter &e, int, std::string *out)
 {
     double all[5] = {e.b[0], e.b[1], e.b[2], -e.a[1], -e.a[2]};
     char v[5][40];
@@ -193,7 +184,7 @@ static void formatCmsis(const ExportFilter &e, std::string *out)
 }
 
 // Faust's fi.tf2 takes the denominator in the common signs, a0 = 1 implied.
-static void formatFaust(const ExportFilter &e, std::string *out)
+static void formatFaust(const ExportFilter &e, int, std::string *out)
 {
     double all[5] = {e.b[0], e.b[1], e.b[2], e.a[1], e.a[2]};
     char v[5][32];
@@ -202,32 +193,77 @@ static void formatFaust(const ExportFilter &e, std::string *out)
     append(out, "fi.tf2(%s, %s, %s, %s, %s) // %.9g Hz\n", v[0], v[1], v[2], v[3], v[4], e.fs);
 }
 
+static void formatSos(const ExportFilter &e, int, std::string *out)
+{
+    formatRow(e, ' ', out);
+}
+
+static void formatCsv(const ExportFilter &e, int, std::string *out)
+{
+    formatRow(e, ',', out);
+}
+
+// ---- the table --------------------------------------------------------------
+
+static constexpr ExportFormatInfo kExportFormats[] = {
+    // static const float (or double) b[3] and a[3], in a comment on the line
+    {EXPORT_C, "c", "C", NUMBERS_FLOAT_OR_DOUBLE, "", "\n", formatC},
+    // {"line": .., "fs": 48000, "b": [..], "a": [..], "gain": ..}
+    {EXPORT_JSON, "json", "JSON", NUMBERS_DOUBLE, "", "", formatJson},
+    // b0 b1 b2 a0 a1 a2
+    {EXPORT_SOS, "sos", "sos", NUMBERS_DOUBLE, "", "", formatSos},
+    // {b0, b1, b2, -a1, -a2} as float32_t, the rate in a comment
+    {EXPORT_CMSIS, "cmsis", "CMSIS-DSP", NUMBERS_FLOAT, "", "", formatCmsis},
+    // fi.tf2(b0, b1, b2, a1, a2), the rate in a comment
+    {EXPORT_FAUST, "faust", "Faust", NUMBERS_DOUBLE, "", "", formatFaust},
+    // b0,b1,b2,a0,a1,a2 under a header
+    {EXPORT_CSV, "csv", "CSV", NUMBERS_DOUBLE, "b0,b1,b2,a0,a1,a2\n", "", formatCsv},
+};
+static_assert(isTableOf<EXPORT_FORMAT_COUNT>(kExportFormats), "kExportFormats: one row an ExportFormat, in order");
+
+static int hasDouble(const ExportFormatInfo &f)
+{
+    return f.numbers == NUMBERS_FLOAT_OR_DOUBLE;
+}
+
+const ExportFormatInfo &exportFormatInfo(ExportFormat f)
+{
+    return kExportFormats[f >= 0 && f < EXPORT_FORMAT_COUNT ? f : 0];
+}
+
+const char *exportFormatName(ExportFormat f)
+{
+    return nameOf(kExportFormats, f, "");
+}
+
+int exportFormatFromName(const char *name, ExportFormat *f)
+{
+    return idNamed(kExportFormats, name, f);
+}
+
+int exportFormatHasDouble(ExportFormat f)
+{
+    return f >= 0 && f < EXPORT_FORMAT_COUNT && hasDouble(kExportFormats[f]);
+}
+
+std::string exportFormatList(const char *sep, const char *last, int doubleOnly)
+{
+    return joinNames(kExportFormats, sep, last, doubleOnly ? hasDouble : nullptr);
+}
+
+const char *exportHeader(ExportFormat f)
+{
+    return f >= 0 && f < EXPORT_FORMAT_COUNT ? kExportFormats[f].header : "";
+}
+
 int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out)
 {
-    int isFloat = f == EXPORT_CMSIS || (f == EXPORT_C && !useDouble);
+    if (!(f >= 0 && f < EXPORT_FORMAT_COUNT))
+        return 0;
+    const ExportFormatInfo &info = kExportFormats[f];
+    int isFloat = info.numbers == NUMBERS_FLOAT || (info.numbers == NUMBERS_FLOAT_OR_DOUBLE && !useDouble);
     if (!allFinite(e, isFloat))
         return 0;
-    switch (f) {
-    case EXPORT_C:
-        formatC(isFloat, e, out);
-        return 1;
-    case EXPORT_JSON:
-        formatJson(e, out);
-        return 1;
-    case EXPORT_SOS:
-        formatRow(e, ' ', out);
-        return 1;
-    case EXPORT_CMSIS:
-        formatCmsis(e, out);
-        return 1;
-    case EXPORT_FAUST:
-        formatFaust(e, out);
-        return 1;
-    case EXPORT_CSV:
-        formatRow(e, ',', out);
-        return 1;
-    case EXPORT_FORMAT_COUNT:
-        break;
-    }
-    return 0;
+    info.write(e, isFloat, out);
+    return 1;
 }

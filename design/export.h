@@ -15,13 +15,15 @@
 #include <cstddef>
 #include <string>
 
+// Each format is a row of kExportFormats (export.cpp), which says what it
+// writes.
 enum ExportFormat {
-    EXPORT_C,       // static const float (or double) b[3] and a[3]
-    EXPORT_JSON,    // {"line": .., "fs": 48000, "b": [..], "a": [..], "gain": ..}
-    EXPORT_SOS,     // b0 b1 b2 a0 a1 a2
-    EXPORT_CMSIS,   // {b0, b1, b2, -a1, -a2} as float32_t
-    EXPORT_FAUST,   // fi.tf2(b0, b1, b2, a1, a2)
-    EXPORT_CSV,     // b0,b1,b2,a0,a1,a2 under a header
+    EXPORT_C,
+    EXPORT_JSON,
+    EXPORT_SOS,
+    EXPORT_CMSIS,
+    EXPORT_FAUST,
+    EXPORT_CSV,
     EXPORT_FORMAT_COUNT,
 };
 
@@ -48,15 +50,42 @@ enum Normalization {
 
 const char *normalizationName(Normalization n);
 int normalizationFromName(const char *name, Normalization *n);
+// The names joined: "peak, dc or nyquist" with sep ", " and last " or ".
+std::string normalizationList(const char *sep, const char *last);
+// Where n puts 0 dB, as a message says it: "its peak", "0 Hz", "22050 Hz".
+const char *normalizationPlace(Normalization n);
 // The gain that puts the line's magnitude at 0 dB where n says; 0 when the
 // magnitude there is 0 or infinite, and nothing can.
 int normalizationGain(SectionCoefficients c, Normalization n, double *gain);
 
+// The numbers a format holds.
+enum ExportNumbers {
+    NUMBERS_DOUBLE,            // doubles, always
+    NUMBERS_FLOAT,             // floats, always
+    NUMBERS_FLOAT_OR_DOUBLE,   // floats, or doubles when asked (--double)
+};
+
+// Everything the command, the panel and the tests know of a format.
+struct ExportFormatInfo {
+    ExportFormat id;
+    const char *name;       // as --format and --export take it
+    const char *label;      // as the panel's Copy as menu shows it
+    ExportNumbers numbers;
+    const char *header;     // once before the first filter
+    const char *between;    // between one filter and the next
+    // Appends one filter, in floats or in doubles as numbers allows.
+    void (*write)(const ExportFilter &e, int isFloat, std::string *out);
+};
+
+const ExportFormatInfo &exportFormatInfo(ExportFormat f);
 const char *exportFormatName(ExportFormat f);
 int exportFormatFromName(const char *name, ExportFormat *f);
-// 1 for the format that holds doubles when asked (c); the others hold
-// floats (cmsis) or doubles (the rest) always.
+// 1 for a format that holds doubles when asked; the others hold floats or
+// doubles always.
 int exportFormatHasDouble(ExportFormat f);
+// The names joined, as normalizationList; with doubleOnly, only those of
+// the formats that have a double form.
+std::string exportFormatList(const char *sep, const char *last, int doubleOnly = 0);
 
 // What goes once before the filters of a format: csv's header, else "".
 const char *exportHeader(ExportFormat f);

@@ -6,109 +6,90 @@
 #include <err.h>
 #include <string>
 
-// ---- state ------------------------------------------------------------------
-
-// What each line of standard input is written with; set before it is read.
-static ExportFormat lineFormat;
-static int lineDouble;
-static int lineNormalize;              // 0: gain 1
-static Normalization lineNormalization;
-static int filtersWritten;
-static int linesRefused;
-
 // ---- formats ----------------------------------------------------------------
-
-// "c, json, sos, cmsis, faust, csv"
-static std::string formatList(void)
-{
-    std::string list;
-    for (int i = 0; i < EXPORT_FORMAT_COUNT; i++) {
-        if (i)
-            list += ", ";
-        list += exportFormatName((ExportFormat)i);
-    }
-    return list;
-}
 
 int readExportFormat(const Call &call, OptionId id, ExportFormat *f)
 {
     const char *name = call.value[id];
     if (!exportFormatFromName(name, f)) {
-        misuse(call, "%s: \"%s\" is not a format; the formats are %s", kOptions[id].name, shown(name).text,
-               formatList().c_str());
+        misuse(call, "%s: \"%s\" is not a format; the formats are %s", optionName(call, id), shown(name).text,
+               exportFormatList(", ", ", ").c_str());
         return 0;
     }
     if (call.given[OPT_DOUBLE] && !exportFormatHasDouble(*f)) {
-        misuse(call, "--double: only the c format has a double form");
+        misuse(call, "--double: only the %s format has a double form", exportFormatList(", ", " or ", 1).c_str());
         return 0;
     }
     return 1;
 }
 
-// Writes one filter; the header (csv's) before the first, a blank line
-// between C blocks. 0 when a number does not fit the format.
-static int writeFilter(ExportFormat f, int useDouble, const ExportFilter &e)
+// Writes one filter, the format's header before the first of them and what
+// goes between two before the others; *written counts them. 0 when a number
+// does not fit the format.
+static int writeFilter(ExportFormat f, int useDouble, const ExportFilter &e, int *written)
 {
-    std::string text;
-    if (filtersWritten == 0)
-        text = exportHeader(f);
-    else if (f == EXPORT_C)
-        text = "\n";
+    const ExportFormatInfo &info = exportFormatInfo(f);
+    std::string text = *written == 0 ? info.header : info.between;
     if (!formatExport(f, useDouble, e, &text)) {
-        warnx("a coefficient is too large for the %s format", exportFormatName(f));
+        warnx("a coefficient is too large for the %s format", info.name);
         return 0;
     }
     fputs(text.c_str(), stdout);
-    filtersWritten++;
+    ++*written;
     return 1;
 }
 
 int printDesignExport(ExportFormat f, int useDouble, const Design &d)
 {
-    return writeFilter(f, useDouble, designFilter(d)) ? 0 : 1;
+    int written = 0;
+    return writeFilter(f, useDouble, designFilter(d), &written) ? 0 : 1;
 }
 
 // ---- export -----------------------------------------------------------------
 
-static void exportLine(Section s)
+// What each line is written with, and what came of the lines so far.
+struct ExportRun {
+    ExportFormat format;
+    int useDouble;
+    int normalize;                  // 0: gain 1
+    Normalization normalization;
+    int written;
+    int refused;
+};
+
+static void exportLine(void *context, Section s)
 {
+    ExportRun *run = (ExportRun *)context;
     char why[128];
     if (!sectionUsable(s, why, sizeof why)) {
         warnx("not a filter: %s", why);
-        linesRefused++;
+        run->refused++;
         return;
     }
     double gain = 1;
-    if (lineNormalize && !normalizationGain(sectionCoefficients(s), lineNormalization, &gain)) {
+    if (run->normalize && !normalizationGain(sectionCoefficients(s), run->normalization, &gain)) {
         char line[128];
         formatSectionLine(s, line, sizeof line);
         line[strcspn(line, "\n")] = 0;
-        warnx("\"%s\" is 0 or infinite at %s: no gain puts it at 0 dB", line,
-              lineNormalization == NORMALIZE_PEAK ? "its peak"
-              : lineNormalization == NORMALIZE_DC ? "0 Hz"
-                                                  : "22050 Hz");
-        linesRefused++;
+        warnx("\"%s\" is 0 or infinite at %s: no gain puts it at 0 dB", line, normalizationPlace(run->normalization));
+        run->refused++;
         return;
     }
-    if (!writeFilter(lineFormat, lineDouble, lineFilter(s, gain)))
-        linesRefused++;
+    if (!writeFilter(run->format, run->useDouble, lineFilter(s, gain), &run->written))
+        run->refused++;
 }
 
 int runExport(const Call &call)
 {
-    if (!readExportFormat(call, OPT_FORMAT, &lineFormat))
+    ExportRun run = {};
+    if (!readExportFormat(call, OPT_FORMAT, &run.format))
         return 2;
-    lineDouble = call.given[OPT_DOUBLE];
-    lineNormalize = call.given[OPT_NORMALIZE];
-    if (lineNormalize && !normalizationFromName(call.value[OPT_NORMALIZE], &lineNormalization))
-        return misuse(call, "--normalize: \"%s\" must be peak, dc or nyquist", shown(call.value[OPT_NORMALIZE]).text);
-    if (call.operandCount == 1) {
-        Section s;
-        if (!parseLineArgument(call, "LINE", call.operands[0], 0, &s))
-            return 2;
-        exportLine(s);
-    } else if (!readSections(exportLine, nullptr)) {
-        return 1;
-    }
-    return linesRefused ? 1 : 0;
+    run.useDouble = call.given[OPT_DOUBLE];
+    run.normalize = call.given[OPT_NORMALIZE];
+    if (run.normalize && !normalizationFromName(call.value[OPT_NORMALIZE], &run.normalization))
+        return misuse(call, "--normalize: \"%s\" must be %s", shown(call.value[OPT_NORMALIZE]).text,
+                      normalizationList(", ", " or ").c_str());
+    if (int status = forEachLine(call, exportLine, &run))
+        return status;
+    return run.refused ? 1 : 0;
 }

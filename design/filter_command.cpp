@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <err.h>
+#include <vector>
 
 static const int kChunkFrames = 4096;
 static const double kMaxLineRate = kSampleRate;  // a line a sample
@@ -64,8 +65,8 @@ static double lineStart(const LineSource *src, long k)
 static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, StreamFilter *filters,
                   LevelRule level)
 {
-    static float frames[kChunkFrames * kMaxChannels];
-    static float channel[kChunkFrames];
+    std::vector<float> buffer((size_t)kChunkFrames * channels), one(kChunkFrames);
+    float *frames = buffer.data(), *channel = one.data();
     long at = 0;
     for (;;) {
         long want = kChunkFrames;
@@ -111,9 +112,8 @@ struct FilterJob {
 
 static int readJob(const Call &call, FilterJob *job)
 {
+    // The command's row has made them IN OUT with --lines, else LINE IN OUT.
     int moving = call.given[OPT_LINES];
-    if (call.operandCount != (moving ? 2 : 3))
-        return misuse(call, moving ? "IN and OUT only after --lines FILE" : "LINE, IN and OUT are needed");
     job->in = call.operands[moving ? 0 : 1];
     job->out = call.operands[moving ? 1 : 2];
     if (moving != call.given[OPT_RATE])
@@ -159,7 +159,7 @@ static int readJob(const Call &call, FilterJob *job)
 
 int runFilter(const Call &call)
 {
-    static FilterJob job;
+    FilterJob job;
     int status = readJob(call, &job);
     if (status)
         return status;
@@ -177,7 +177,7 @@ int runFilter(const Call &call)
         warnx("%s: %d Hz; the section's frequencies scale by %d/%g", shown(job.in).text, info.samplerate,
               info.samplerate, kSampleRate);
 
-    static StreamFilter filters[kMaxChannels];
+    std::vector<StreamFilter> filters(info.channels);
     StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);
     for (int c = 0; c < info.channels; c++)
         streamStart(&filters[c], start);
@@ -188,7 +188,7 @@ int runFilter(const Call &call)
         sf_close(in);
         return 1;
     }
-    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters, job.level)) {
+    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters.data(), job.level)) {
         if (sf_error(in))
             warnx("%s: %s", shown(job.in).text, sf_strerror(in));
         else

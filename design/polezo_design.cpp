@@ -15,36 +15,75 @@
 
 #include <cstring>
 #include <err.h>
+#include <string>
 #include <unistd.h>
-
-const char kProgram[] = "polezo-design";
 
 // ---- the table --------------------------------------------------------------
 
+#define OPTIONS(list) list, (int)(sizeof list / sizeof list[0])
+
 static const char kOneLine[] = "one LINE only; quote it: \"F R FZ RZ\"";
 
-static const unsigned kDesignOptions = OPTION(OPT_Q) | OPTION(OPT_BW) | OPTION(OPT_GAIN) | OPTION(OPT_SLOPE) |
-                                       OPTION(OPT_V) | OPTION(OPT_VERBOSE) | OPTION(OPT_EXPORT) | OPTION(OPT_DOUBLE);
+static const Option kDesignOptions[] = {
+    {OPT_Q, "--q", "Q", SHOWN, 0},
+    {OPT_BW, "--bw", "HZ", SHOWN_AS_OR, 0},
+    {OPT_GAIN, "--gain", "DB", SHOWN, 0},
+    {OPT_SLOPE, "--slope", "S", SHOWN, 0},
+    {OPT_V, "-v", nullptr, SHOWN, 0},
+    {OPT_VERBOSE, "--verbose", nullptr, NOT_SHOWN, 0},
+    {OPT_EXPORT, "--export", "FMT", SHOWN, 0},
+    {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
+};
+static const Option kResponseOptions[] = {
+    {OPT_POINTS, "--points", "N", SHOWN, 0},
+    {OPT_LINEAR, "--linear", nullptr, SHOWN, 0},
+    {OPT_COLUMNS, "--columns", "LIST", SHOWN, 0},
+};
+static const Option kSweepOptions[] = {
+    {OPT_SECONDS, "--seconds", "S", SHOWN, 1},
+    {OPT_RATE, "--rate", "HZ", SHOWN, 0},
+    {OPT_NO_WAIT, "--no-wait", nullptr, SHOWN, 0},
+};
+static const Option kFilterOptions[] = {
+    {OPT_RATE, "--rate", "HZ", SHOWN, 0},
+    {OPT_LINES, "--lines", "FILE", SHOWN, 0},
+    {OPT_LEVEL, "--level", "DB", SHOWN, 0},
+    {OPT_RAW, "--raw", nullptr, SHOWN_AS_OR, 0},
+};
+// The normalizations' names, from their table: "peak|dc|nyquist".
+static const std::string kNormalizations = normalizationList("|", "|");
+static const Option kExportOptions[] = {
+    {OPT_FORMAT, "--format", "FMT", SHOWN, 1},
+    {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
+    {OPT_NORMALIZE, "--normalize", kNormalizations.c_str(), SHOWN, 0},
+};
+static const Option kTimeOptions[] = {
+    {OPT_SAMPLES, "--samples", "N", SHOWN, 0},
+};
+
+// filter takes LINE IN OUT, or IN OUT with --lines.
+static const OperandSplit kFilterOperands = {
+    OPT_LINES, {2, 2, nullptr, "IN and OUT only after --lines FILE"}, {3, 3, "LINE, IN and OUT are needed", nullptr}};
 
 static const Command kCommands[] = {
-    // name, run, operands, fewest, most, tooFew, tooMany, options, needed, readsInput, shows
-    {nullptr, runDesign, "F0", 1, 1, "F0 is missing", "one F0 only", kDesignOptions, 0, 0, designShows},
-    {"info", runInfo, "[LINE]", 0, 1, nullptr, kOneLine, 0, 0, 1, nullptr},
-    {"response", runResponse, "[LINE]", 0, 1, nullptr, kOneLine,
-     OPTION(OPT_POINTS) | OPTION(OPT_LINEAR) | OPTION(OPT_COLUMNS), 0, 1, nullptr},
-    {"sweep", runSweep, "FROM TO", 2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line",
-     OPTION(OPT_SECONDS) | OPTION(OPT_RATE) | OPTION(OPT_NO_WAIT), OPTION(OPT_SECONDS), 0, nullptr},
-    {"filter", runFilter, "[LINE] IN OUT", 2, 3, "IN and OUT are needed, after LINE or --lines FILE",
-     "LINE, IN and OUT at most; quote the line", OPTION(OPT_RATE) | OPTION(OPT_LINES) | OPTION(OPT_LEVEL) |
-     OPTION(OPT_RAW), 0, 0, nullptr},
-    {"export", runExport, "[LINE]", 0, 1, nullptr, kOneLine,
-     OPTION(OPT_FORMAT) | OPTION(OPT_DOUBLE) | OPTION(OPT_NORMALIZE), OPTION(OPT_FORMAT), 1, nullptr},
-    {"step", runStep, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_SAMPLES), 0, 1, nullptr},
-    {"impulse", runImpulse, "[LINE]", 0, 1, nullptr, kOneLine, OPTION(OPT_SAMPLES), 0, 1, nullptr},
+    // name, run, operands, {fewest, most, tooFew, tooMany}, split, options, readsInput, shows
+    {nullptr, runDesign, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, OPTIONS(kDesignOptions), 0,
+     designShows},
+    {"info", runInfo, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, nullptr, 0, 1, nullptr},
+    {"response", runResponse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kResponseOptions), 1, nullptr},
+    {"sweep", runSweep, "FROM TO", {2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line"},
+     nullptr, OPTIONS(kSweepOptions), 0, nullptr},
+    {"filter", runFilter, "[LINE] IN OUT",
+     {2, 3, "IN and OUT are needed, after LINE or --lines FILE", "LINE, IN and OUT at most; quote the line"},
+     &kFilterOperands, OPTIONS(kFilterOptions), 0, nullptr},
+    {"export", runExport, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kExportOptions), 1, nullptr},
+    {"step", runStep, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
+    {"impulse", runImpulse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
 };
 static const int kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-const Command *findCommand(const char *name)
+// The command called name; null for a name that is none.
+static const Command *findCommand(const char *name)
 {
     DesignType type;
     for (int i = 0; i < kCommandCount; i++) {
@@ -56,33 +95,6 @@ const Command *findCommand(const char *name)
 }
 
 // ---- usage ------------------------------------------------------------------
-
-void printUsage(FILE *out, const char *lead, const Command &c, const char *name)
-{
-    fprintf(out, "%s %s %s", lead, kProgram, name);
-    if (c.operands[0])
-        fprintf(out, " %s", c.operands);
-    int open = 0;  // an option's brackets are still to be closed
-    for (int id = 0; id < OPTION_COUNT; id++) {
-        const OptionInfo &o = kOptions[id];
-        if (!(c.options & OPTION(id)) || o.shown == NOT_SHOWN || (c.shows && !c.shows(name, (OptionId)id)))
-            continue;
-        if (o.shown == SHOWN_AS_OR && open) {
-            fputs(" | ", out);
-        } else {
-            if (open)
-                fputc(']', out);
-            open = !(c.needed & OPTION(id));
-            fputs(open ? " [" : " ", out);
-        }
-        fputs(o.name, out);
-        if (o.value)
-            fprintf(out, " %s", o.value);
-    }
-    if (open)
-        fputc(']', out);
-    fputc('\n', out);
-}
 
 // Every command's line, each design's by its own name.
 static void usage(FILE *out)
@@ -100,19 +112,30 @@ static void usage(FILE *out)
 
 // ---- running a command ------------------------------------------------------
 
+// 1 when the call has as many operands as count says, else 0, reported.
+static int operandsFit(const Call &call, const OperandCount &count)
+{
+    const char *wrong = call.operandCount < count.fewest ? count.tooFew
+                        : call.operandCount > count.most ? count.tooMany
+                                                          : nullptr;
+    if (wrong)
+        misuse(call, "%s", wrong);
+    return !wrong;
+}
+
 static int runCommand(const Command &c, const char *name, int argc, char **argv)
 {
     Call call;
     int status = sortArguments(c, name, argc, argv, &call);
     if (status)
         return status;
-    if (call.operandCount < c.fewest)
-        return misuse(call, "%s", c.tooFew);
-    if (call.operandCount > c.most)
-        return misuse(call, "%s", c.tooMany);
-    for (int id = 0; id < OPTION_COUNT; id++)
-        if ((c.needed & OPTION(id)) && !call.given[id])
-            return misuse(call, "%s is needed", kOptions[id].name);
+    if (!operandsFit(call, c.count))
+        return 2;
+    if (c.split && !operandsFit(call, call.given[c.split->option] ? c.split->given : c.split->otherwise))
+        return 2;
+    for (int i = 0; i < c.optionCount; i++)
+        if (c.options[i].needed && !call.given[c.options[i].id])
+            return misuse(call, "%s is needed", c.options[i].name);
     // As Polezo does: a person at a terminal is told what to type.
     if (c.readsInput && call.operandCount == 0 && isatty(STDIN_FILENO))
         warnx("type four numbers a line (pole Hz, pole radius, zero Hz, zero radius), then Exit or Ctrl+D");

@@ -1,22 +1,31 @@
 #include "sound_source.h"
 
-#include "viewer_state.h"
+#include "constants.h"
+#include "table.h"
 
 #include <cstring>
 
-static const char *const kSourceNames[SOURCE_KIND_COUNT] = {"noise", "pink", "saw", "impulse", "file"};
+struct SourceInfo {
+    SourceKind id;
+    const char *name;
+};
+
+static constexpr SourceInfo kSources[] = {
+    {SOURCE_NOISE, "noise"}, {SOURCE_PINK, "pink"}, {SOURCE_SAW, "saw"}, {SOURCE_IMPULSE, "impulse"},
+    {SOURCE_FILE, "file"},
+};
+static_assert(isTableOf<SOURCE_KIND_COUNT>(kSources), "kSources: one row a SourceKind, in order");
 
 int sourceKindNamed(const char *word)
 {
-    for (int k = 0; k < SOURCE_FILE; k++)
-        if (strcmp(word, kSourceNames[k]) == 0)
-            return k;
-    return -1;
+    // "file" is no word for a source: a file is named by its path.
+    SourceKind k;
+    return idNamed(kSources, word, &k, SOURCE_FILE) ? k : -1;
 }
 
 const char *sourceKindName(int kind)
 {
-    return kind >= 0 && kind < SOURCE_KIND_COUNT ? kSourceNames[kind] : "?";
+    return nameOf(kSources, kind, "?");
 }
 
 void sourceStart(SoundSource *s, int kind, double pitchHz)

@@ -183,3 +183,19 @@ int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::str
     *out = exportHeader(f);
     return formatExport(f, useDouble, lineFilter(s, pow(10, gainDb / 20)), out);
 }
+
+std::vector<CopyAsItem> copyAsItems(void)
+{
+    std::vector<CopyAsItem> items;
+    for (int i = 0; i < EXPORT_FORMAT_COUNT; i++) {
+        ExportFormat f = (ExportFormat)i;
+        std::string label = exportFormatInfo(f).label;
+        if (exportFormatHasDouble(f)) {
+            items.push_back({label + " (float)", f, 0});
+            items.push_back({label + " (double)", f, 1});
+        } else {
+            items.push_back({label, f, 0});
+        }
+    }
+    return items;
+}

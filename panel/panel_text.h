@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 enum TypedValue {
     TYPED_OK,
@@ -57,5 +58,15 @@ int copyText(Section s, double gainDb, char *buf, size_t size);
 // what the section leaves out) in an export format. 0 when a coefficient
 // does not fit the format.
 int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out);
+
+// The items of the Copy as menu, from the export formats' table in its
+// order: one a format, labelled as its row says, and two for a format with a
+// double form ("C (float)", "C (double)").
+struct CopyAsItem {
+    std::string label;
+    ExportFormat format;
+    int useDouble;
+};
+std::vector<CopyAsItem> copyAsItems(void);
 
 #endif

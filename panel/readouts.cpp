@@ -28,18 +28,6 @@ static Fl_Input *gainField;          // the gain in dB
 static Fl_Check_Button *sectionAlone;  // readouts and plot without the gain
 static Fl_Check_Button *phaseButton, *delayButton;  // at most one of the two on
 
-// Copy as: each item's format, in the menu's order.
-struct CopyFormat {
-    const char *label;
-    ExportFormat format;
-    int useDouble;
-};
-static const CopyFormat kCopyFormats[] = {
-    {"C (float)", EXPORT_C, 0}, {"C (double)", EXPORT_C, 1}, {"JSON", EXPORT_JSON, 0}, {"sos", EXPORT_SOS, 0},
-    {"CMSIS-DSP", EXPORT_CMSIS, 0}, {"Faust", EXPORT_FAUST, 0}, {"CSV", EXPORT_CSV, 0},
-};
-static const int kCopyFormatCount = sizeof kCopyFormats / sizeof kCopyFormats[0];
-
 // ---- showing the state ------------------------------------------------------
 
 // The gain the readouts and the plot add to the section.
@@ -149,9 +137,10 @@ void copyCb(Fl_Widget *, void *)
 static void copyAsCb(Fl_Widget *w, void *)
 {
     int item = ((Fl_Menu_Button *)w)->value();
-    if (item < 0 || item >= kCopyFormatCount)
+    std::vector<CopyAsItem> items = copyAsItems();
+    if (item < 0 || item >= (int)items.size())
         return;
-    const CopyFormat &f = kCopyFormats[item];
+    const CopyAsItem &f = items[item];
     const PanelState &s = panelState();
     std::string text;
     if (!copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text)) {
@@ -160,7 +149,7 @@ static void copyAsCb(Fl_Widget *w, void *)
     }
     Fl::copy(text.c_str(), (int)text.size(), 1);
     char words[96];
-    snprintf(words, sizeof words, "Copied the filter as %s to the clipboard.", f.label);
+    snprintf(words, sizeof words, "Copied the filter as %s to the clipboard.", f.label.c_str());
     say(words, 0);
 }
 
@@ -218,7 +207,7 @@ Fl_Widget *buildPlotRow(void)
     delayButton->callback(overlayCb);
     Fl_Menu_Button *copyAs = new Fl_Menu_Button(kCopyAsX, kSecondRowY, kCopyAsW, kRowH, "Copy as");
     copyAs->tooltip("Copies the filter, with the panel's gain, in a format for another tool");
-    for (const CopyFormat &f : kCopyFormats)
-        copyAs->add(f.label, 0, copyAsCb);
+    for (const CopyAsItem &f : copyAsItems())
+        copyAs->add(f.label.c_str(), 0, copyAsCb);
     return plot;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 #include <string>
 
 namespace {
@@ -264,6 +265,26 @@ TEST(CopyAsText, TheFilterWithThePanelsGain)
     ASSERT_TRUE(copyAsText({0, 0.5f, 22050, 1}, 0, EXPORT_SOS, 0, &text));
     EXPECT_EQ("1 2 1 1 -1 0.25\n", text);
     EXPECT_FALSE(copyAsText({0, 0.5f, 22050, 1}, 1e4, EXPORT_CMSIS, 0, &text));
+}
+
+// The menu offers every format once, in floats and in doubles where it has
+// both, each item under a label of its own.
+TEST(CopyAsItems, EveryFormatEachWayItWritesUnderItsOwnLabel)
+{
+    std::vector<CopyAsItem> items = copyAsItems();
+    for (int f = 0; f < EXPORT_FORMAT_COUNT; f++) {
+        std::vector<int> ways;
+        for (const CopyAsItem &i : items)
+            if (i.format == f)
+                ways.push_back(i.useDouble);
+        std::vector<int> want = exportFormatHasDouble((ExportFormat)f) ? std::vector<int>{0, 1} : std::vector<int>{0};
+        EXPECT_EQ(want, ways) << exportFormatName((ExportFormat)f);
+    }
+    for (size_t i = 0; i < items.size(); i++)
+        for (size_t j = i + 1; j < items.size(); j++)
+            EXPECT_NE(items[i].label, items[j].label);
+    EXPECT_EQ("C (float)", items[0].label);
+    EXPECT_EQ("C (double)", items[1].label);
 }
 
 }  // namespace
