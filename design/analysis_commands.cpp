@@ -18,16 +18,6 @@ static void reportRoot(const char *what, const Root &r)
            r.angle + 0.0, r.hz + 0.0);
 }
 
-// Why an unstable filter has no response to report; null for a stable one.
-static const char *noResponse(Stability stability)
-{
-    if (stability == ON_UNIT_CIRCLE)
-        return "the poles lie on the unit circle, so the output never dies away and is infinite at their frequency";
-    if (stability == UNSTABLE)
-        return "the poles lie outside the unit circle, so the output grows without bound";
-    return nullptr;
-}
-
 static void reportLine(Section s)
 {
     char line[128], why[128];
@@ -52,8 +42,8 @@ static void reportLine(Section s)
     Stability stability = sectionStability(c);
     printf("%-13s%s\n", "stability", stabilityName(stability));
     // Peak, gains and bandwidth describe a filter whose output settles.
-    if (noResponse(stability)) {
-        printf("%-13snone: %s\n", "response", noResponse(stability));
+    if (noResponseReason(stability)) {
+        printf("%-13snone: %s\n", "response", noResponseReason(stability));
         return;
     }
     char db[32];
@@ -192,8 +182,8 @@ int runResponse(const Call &call)
     if (int status = lineToExamine(call, "no response", &s))
         return status;
     SectionCoefficients c = sectionCoefficients(s);
-    if (noResponse(sectionStability(c))) {
-        warnx("no response: %s", noResponse(sectionStability(c)));
+    if (noResponseReason(sectionStability(c))) {
+        warnx("no response: %s", noResponseReason(sectionStability(c)));
         return 1;
     }
     int count = (int)points;

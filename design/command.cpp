@@ -248,6 +248,15 @@ int lineToExamine(const Call &call, const char *refusal, Section *s)
     return 0;
 }
 
+const char *noResponseReason(Stability stability)
+{
+    if (stability == ON_UNIT_CIRCLE)
+        return "the poles lie on the unit circle, so the output never dies away and is infinite at their frequency";
+    if (stability == UNSTABLE)
+        return "the poles lie outside the unit circle, so the output grows without bound";
+    return nullptr;
+}
+
 int printLine(Section s)
 {
     char line[128];

@@ -10,6 +10,7 @@
 #ifndef POLEZO_DESIGN_COMMAND_H
 #define POLEZO_DESIGN_COMMAND_H
 
+#include "analysis.h"
 #include "design.h"
 #include "export.h"
 #include "section.h"
@@ -139,6 +140,10 @@ int forEachLine(const Call &call, void (*each)(void *context, Section s), void *
 // filter. 0 when it is one, else the exit status (2 a LINE that does not
 // read, 1 a failed read or no filter).
 int lineToExamine(const Call &call, const char *refusal, Section *s);
+
+// Why a filter that is not stable has no response (no peak, no gain at a
+// frequency to normalise to); null for a stable one.
+const char *noResponseReason(Stability stability);
 
 // The line on standard output, flushed; 0 when the write failed.
 int printLine(Section s);

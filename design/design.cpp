@@ -306,8 +306,9 @@ static Design formulaDesign(DesignRequest r)
 Design makeDesign(DesignRequest r)
 {
     Design d = formulaDesign(r);
-    // A pole radius of 1 as a float is a filter that never dies away.
-    if (d.ok ? d.line.poleRadius < 1 : d.reason[0] != 0)
+    // Poles that the viewer's float a1 and a2 put on the unit circle are a
+    // filter that never dies away.
+    if (d.ok ? lineHolds(d) : d.reason[0] != 0)
         return d;
     return refuseRounding(r, kindOf(r.type));
 }

@@ -7,6 +7,7 @@
 // formulas themselves.
 #include "design_limits.h"
 
+#include "analysis.h"
 #include "constants.h"
 #include "rate.h"
 
@@ -134,10 +135,17 @@ int slopeAlpha(const DesignRequest &r, const DesignKind &kind, Terms *t, Design 
 
 // ---- poles on the unit circle -----------------------------------------------
 
+// The viewer rounds a1 and a2 to float from the line's floats: a radius a
+// hair below 1 can still give a2 = -1, or a1 on the triangle's edge, and
+// that line is the filter every command then refuses.
+int lineHolds(const Design &d)
+{
+    return d.ok && sectionStability(sectionCoefficients(d.line)) == STABLE;
+}
+
 static int holds(DesignRequest r, const DesignKind &k)
 {
-    Design d = k.formula(r);
-    return d.ok && d.line.poleRadius < 1;
+    return lineHolds(k.formula(r));
 }
 
 static double *input(DesignRequest *r, int which)
@@ -147,8 +155,8 @@ static double *input(DesignRequest *r, int which)
 
 // Between bad, which fails, and good, which holds, in equal ratios: the
 // value nearest bad that holds, as printed to digits. Rounding makes the
-// edge ragged, so the printed value is tried too, and moved further in
-// until it holds.
+// edge ragged, so the printed value is tried, and moved further in until it
+// holds, a little more each time.
 static double boundary(DesignRequest r, const DesignKind &k, int which, double bad, double good, int digits)
 {
     double *v = input(&r, which);
@@ -160,7 +168,7 @@ static double boundary(DesignRequest r, const DesignKind &k, int which, double b
             bad = *v;
     }
     double towards = good > bad ? 1 : -1;
-    for (double nudge = pow(10, 1 - digits); nudge < 1; nudge *= 2) {
+    for (double nudge = 0; nudge < 1; nudge = nudge ? nudge * 2 : pow(10, -digits)) {
         char text[32];
         snprintf(text, sizeof text, "%.*g", digits, good * (1 + towards * nudge));
         *v = strtod(text, nullptr);

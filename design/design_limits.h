@@ -42,4 +42,8 @@ int slopeAlpha(const DesignRequest &r, const DesignKind &k, Terms *t, Design *d)
 // the input at fault and its range.
 Design refuseRounding(DesignRequest r, const DesignKind &k);
 
+// Whether the line of a design the formulas gave is a stable filter in the
+// viewer's float arithmetic.
+int lineHolds(const Design &d);
+
 #endif

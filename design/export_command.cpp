@@ -67,6 +67,13 @@ static void exportLine(void *context, Section s)
         return;
     }
     double gain = 1;
+    // A line that never settles has no gain at its peak, 0 Hz or 22050 Hz.
+    const char *none = noResponseReason(sectionStability(sectionCoefficients(s)));
+    if (run->normalize && none) {
+        warnx("no gain to normalise to: %s", none);
+        run->refused++;
+        return;
+    }
     if (run->normalize && !normalizationGain(sectionCoefficients(s), run->normalization, &gain)) {
         char line[128];
         formatSectionLine(s, line, sizeof line);

@@ -355,7 +355,7 @@ const RefusalCase kRefusals[] = {
     // Poles a float puts on the unit circle, or on the real axis.
     {"LowF0RoundsOntoTheCircle", req(DESIGN_LOWPASS, 1e-6, WIDTH_Q, 0.7071), "f0 must be at least"},
     {"LowF0RoundsReal", req(DESIGN_LOWPASS, 1e-5, WIDTH_Q, 0.7071), "round onto the unit circle"},
-    {"F0AHairBelowNyquist", req(DESIGN_NOTCH, 22049.9999, WIDTH_Q, 0.7071), "f0 must be at most 22049.99"},
+    {"F0AHairBelowNyquist", req(DESIGN_NOTCH, 22049.9999, WIDTH_Q, 0.7071), "f0 must be at most 22048.2861 Hz"},
     {"F0AlmostNothing", req(DESIGN_NOTCH, 1e-30, WIDTH_Q, 0.7071), "f0 must be at least"},
     {"HugeQ", req(DESIGN_NOTCH, 60, WIDTH_Q, 1e9), "Q must be at most"},
     {"HugestQ", req(DESIGN_RESONATOR, 1000, WIDTH_Q, 1e308), "Q must be at most"},
@@ -426,8 +426,8 @@ TEST(DesignLimits, JustInsideEachLimitIsAccepted)
         req(DESIGN_LOWSHELF, 100, WIDTH_Q, 0, 6, 0.52),  // slope under 1 with complex roots
         req(DESIGN_LOWSHELF, 100, WIDTH_Q, 0, 12, 5),
         req(DESIGN_DCBLOCK, 6091.4, WIDTH_Q, 1),
-        req(DESIGN_HIGHPASS, 0.01, WIDTH_Q, 1),
-        req(DESIGN_LOWPASS, 22049.9, WIDTH_Q, 1),
+        req(DESIGN_HIGHPASS, 1.98, WIDTH_Q, 1),
+        req(DESIGN_LOWPASS, 22048.02, WIDTH_Q, 1),
         // What a design does not take is not looked at.
         req(DESIGN_NOTCH, 1000, WIDTH_Q, 1, kNaN, kNaN),
         req(DESIGN_DCBLOCK, 1000, WIDTH_Q, kNaN, kInf, -1),
@@ -438,13 +438,26 @@ TEST(DesignLimits, JustInsideEachLimitIsAccepted)
     }
 }
 
+// The poles of a line strictly inside the unit circle as the viewer computes
+// them: its float a1 and a2 inside the stability triangle.
+bool viewerStable(Section s)
+{
+    Coeffs a = poleCoefficients(s.poleHz, s.poleRadius);
+    double c1 = -(double)a.c1, c2 = -(double)a.c2;
+    return fabs(c2) < 1 && fabs(c1) < 1 + c2;
+}
+
 // Every type over f0 from 1e-30 Hz to a hair below 22050 Hz and widths from
 // the lowest to the highest: a line whose poles lie inside the unit circle
 // as the viewer rounds them, or a refusal that names a bound, never inf or
-// NaN. And the bound a refusal names is a request that works.
+// NaN. The bound a refusal names is a request that works, and a little
+// beyond it is refused: the true edge, not one further in.
 TEST(DesignLimits, EveryExtremeIsALineOrARefusalWithAWorkingRange)
 {
-    const double f0s[] = {1e-30, 1e-6, 3e-4, 0.01, 1, 1000, 22000, 22049.9, 22049.9999, 22049.99999999};
+    // 1 to 2.4 Hz and their mirrors: a float radius below 1 whose float a2
+    // is -1 all the same.
+    const double f0s[] = {1e-30, 1e-6, 3e-4, 0.01, 1, 1.5, 1.7, 2, 2.4, 1000, 22000, 22047.6, 22048.3,
+                          22049, 22049.9, 22049.9999, 22049.99999999};
     const double qs[] = {0.5000001, 1 / sqrt(2.0), 1000, 1e9, 1e308};
     for (int type = 0; type < DESIGN_TYPE_COUNT; type++)
         for (double f0 : f0s)
@@ -458,7 +471,7 @@ TEST(DesignLimits, EveryExtremeIsALineOrARefusalWithAWorkingRange)
                 std::string what = std::string(designTypeName(r.type)) + " " + std::to_string(f0) + " " +
                                    std::to_string(q) + ": " + d.reason;
                 if (d.ok) {
-                    EXPECT_LT(d.line.poleRadius, 1) << what;
+                    EXPECT_TRUE(viewerStable(d.line)) << what;
                     EXPECT_TRUE(std::isfinite(d.line.poleHz) && std::isfinite(d.line.zeroHz) &&
                                 std::isfinite(d.line.zeroRadius))
                         << what;
@@ -481,7 +494,16 @@ TEST(DesignLimits, EveryExtremeIsALineOrARefusalWithAWorkingRange)
                     fixed.widthValue = bound;
                 Design works = makeDesign(fixed);
                 EXPECT_TRUE(works.ok) << what << " -> " << bound << ": " << works.reason;
-                EXPECT_LT(works.line.poleRadius, 1) << what;
+                EXPECT_TRUE(viewerStable(works.line)) << what;
+                double *v = reason.compare(0, 3, "At ") == 0 ? &fixed.f0
+                            : reason.compare(0, 6, "With s") == 0 ? &fixed.slope : &fixed.widthValue;
+                double given = reason.compare(0, 3, "At ") == 0 ? r.f0
+                               : reason.compare(0, 6, "With s") == 0 ? r.slope : r.widthValue;
+                double beyond = *v + (given - *v) * 0.05;
+                if (beyond != given) {
+                    *v = beyond;
+                    EXPECT_FALSE(makeDesign(fixed).ok) << what << " -> " << beyond << " is a line too";
+                }
             }
 }
 

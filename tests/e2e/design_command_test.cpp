@@ -85,10 +85,16 @@ const CommandCase kCommandCases[] = {
     // input at fault and the range that works.
     {"LowpassAtAMicrohertz", {"lowpass", "1e-6"}, 1, "",
      "polezo-design: At 1e-06 Hz the poles of this lowpass round onto the unit circle.*: f0 must be at least "
-     "0\\.000295[0-9]* Hz\\.\n"},
+     "1\\.71381859 Hz\\.\n"},
+    // A float radius below 1 whose float a2 is -1 all the same: the bound is
+    // found on that line, the mirror near 22050 Hz alike.
+    {"LowpassAtOneHertz", {"lowpass", "1"}, 1, "",
+     "polezo-design: At 1 Hz the poles of this lowpass round onto the unit circle.*: f0 must be at least "
+     "1\\.71381859 Hz\\.\n"},
+    {"LowShelfAtTwoHertz", {"lowshelf", "2", "--gain", "12"}, 1, "", "polezo-design: At 2 Hz .*: f0 must be at least 2\\.42083309 Hz\\.\n"},
     {"LowpassRoundedReal", {"lowpass", "1e-5"}, 1, "", "polezo-design: At 1e-05 Hz .* round onto the unit circle.*\n"},
     {"NotchAHairBelowNyquist", {"notch", "22049.9999"}, 1, "",
-     "polezo-design: At 22049\\.9999 Hz .*: f0 must be at most 22049\\.99[0-9]* Hz\\.\n"},
+     "polezo-design: At 22049\\.9999 Hz .*: f0 must be at most 22048\\.2861 Hz\\.\n"},
     {"NotchAtAlmostNothing", {"notch", "1e-30"}, 1, "", "polezo-design: At 1e-30 Hz .*f0 must be at least .*\n"},
     {"NotchOfHugeQ", {"notch", "60", "--q", "1e9"}, 1, "",
      "polezo-design: With Q 1e\\+09 at 60 Hz .*round onto the unit circle.*: Q must be at most [0-9.]+\\.\n"},
@@ -201,6 +207,11 @@ const CommandCase kCommandCases[] = {
      "polezo-design: --normalize: \"rms\" must be peak, dc or nyquist\n.*\n"},
     {"ExportNormalizeAtAZero", {"export", "700 0.9 0 1", "--format", "sos", "--normalize", "dc"}, 1, "",
      "polezo-design: \"700 0\\.899999976 0 1\" is 0 or infinite at 0 Hz: no gain puts it at 0 dB\n"},
+    // Poles outside the circle: no peak, no gain at 0 Hz or 22050 Hz.
+    {"ExportNormalizeUnstable", {"export", "1000 1.01 0 0", "--format", "json", "--normalize", "peak"}, 1, "",
+     "polezo-design: no gain to normalise to: the poles lie outside the unit circle.*\n"},
+    {"ExportNormalizeOnTheCircle", {"export", "1000 1 0 0", "--format", "sos", "--normalize", "dc"}, 1, "",
+     "polezo-design: no gain to normalise to: the poles lie on the unit circle.*\n"},
     {"DesignExportCmsis", {"lowpass", "1000", "--export", "cmsis"}, 0,
      "\\{0\\.00460[0-9]*f, 0\\.00920[0-9]*f, 0\\.00460[0-9]*f, 1\\.7990[0-9]*f, -0\\.8175[0-9]*f\\} /\\* 44100 Hz \\*/\n", ""},
     {"DesignExportJson", {"notch", "60", "--q", "30", "--export", "json"}, 0,
