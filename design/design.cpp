@@ -129,7 +129,7 @@ static Design lowpass(const Terms &t)
 
 static Design highpass(const Terms &t)
 {
-    return split({(1 + t.cs) / 2, -(1 + t.cs), (1 + t.cs) / 2, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosAtDc);
+    return split({t.opc / 2, -t.opc, t.opc / 2, 1 + t.alpha, -2 * t.cs, 1 - t.alpha}, kZerosAtDc);
 }
 
 static Design allpass(const Terms &t)
@@ -281,10 +281,15 @@ static Design formulaDesign(DesignRequest r)
     Terms t;
     t.f0 = r.f0;
     t.fs = r.fs;
+    // Each from the angle of the nearer end, where it is exact: w0 itself
+    // near 0 Hz, pi - w0 near fs/2, where cos w0 is all but -1 and
+    // 1 + cos w0 would be a difference of nearly equal numbers.
     double w0 = 2 * kPi * r.f0 / r.fs;
-    t.cs = cos(w0);
-    t.sn = sin(w0);
+    double wn = 2 * kPi * (r.fs / 2 - r.f0) / r.fs;
+    t.cs = r.f0 <= r.fs / 4 ? cos(w0) : -cos(wn);
+    t.sn = r.f0 <= r.fs / 4 ? sin(w0) : sin(wn);
     t.omc = 2 * sin(w0 / 2) * sin(w0 / 2);
+    t.opc = 2 * sin(wn / 2) * sin(wn / 2);
     t.A = k.takesGain ? pow(10, r.gainDb / 40) : 1;
     if (!(t.A > 0 && std::isfinite(t.A) && std::isfinite(1 / t.A)))
         return refuseDesign("A gain of %g dB is too large to work with.", r.gainDb);

@@ -24,6 +24,7 @@ struct Terms {
     double fs;      // the rate, Hz
     double cs, sn;  // cos w0, sin w0
     double omc;     // 1 - cos w0 without cancellation
+    double opc;     // 1 + cos w0 likewise, near 22050 Hz
     double A;       // 10^(dB/40): the peak's zeros and poles differ by A and 1/A
     double alpha;   // from Q, the bandwidth or the slope; 0 for a type with none
 };

@@ -3,6 +3,7 @@
 // own arithmetic (src/filter.cpp); and every refusal with its reason.
 #include "crossing.h"
 #include "design.h"
+#include "near_ends_reference.h"
 #include "filter.h"
 #include "viewer_state.h"
 
@@ -414,6 +415,21 @@ TEST(ShelfRefusals, NameTheSlopeAtTheTrueLimit)
         Design made = makeDesign(req(c.type, c.f0, WIDTH_Q, 0, c.gainDb, inside));
         EXPECT_TRUE(made.ok) << "slope " << inside << ": " << made.reason;
         EXPECT_FALSE(makeDesign(req(c.type, c.f0, WIDTH_Q, 0, c.gainDb, outside)).ok) << "slope " << outside;
+    }
+}
+
+// Near either end a double difference of numbers near 1 or 2 would keep few
+// digits; against mpmath's, every coefficient is within a few ulps.
+TEST(DesignLines, CoefficientsNearTheEndsHoldTheirDigits)
+{
+    for (const NearEndsReference &ref : kNearEndsReference) {
+        Design d = makeDesign(req(ref.type, ref.f0, WIDTH_Q, ref.q));
+        std::string what = std::string(designTypeName(ref.type)) + " " + std::to_string(ref.f0);
+        ASSERT_TRUE(d.ok) << what << ": " << d.reason;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(ref.b[i], d.b[i], 1e-14 * fabs(ref.b[i])) << what << " b" << i;
+            EXPECT_NEAR(ref.a[i], d.a[i], 1e-14 * fabs(ref.a[i])) << what << " a" << i;
+        }
     }
 }
 
