@@ -179,6 +179,12 @@ ResponsePoint sectionResponse(SectionCoefficients c, double hz)
     return p;
 }
 
+double biquadResponseDb(const double b[3], const double a[3], double hz)
+{
+    HalfAngle h = halfAngle(hz);
+    return 20 * log10(fabs(b[0])) + 10 * log10(factorPower(b[1] / b[0], b[2] / b[0], h) / factorPower(a[1], a[2], h));
+}
+
 // One root's share, in h = sin^2((w - t) / 2) so that a root on the unit
 // circle gives 2h / 4h, 1/2 exactly, however close w comes to t.
 static double rootDelay(Root root, double hz)

@@ -16,6 +16,8 @@
 // the range that works (design_limits.cpp too).
 #include "design.h"
 
+#include "analysis.h"
+
 #include "constants.h"
 #include "design_limits.h"
 #include "rate.h"
@@ -250,6 +252,52 @@ int designTakesGain(DesignType type)
 int designTakesSlope(DesignType type)
 {
     return takes(type, TAKES_SLOPE);
+}
+
+// ---- the line against the design ---------------------------------------------
+
+// Both ends and equal ratios from either end, dense where a design's
+// features near 0 Hz and 22050 Hz lie.
+static const int kDeviationPoints = 2000;
+
+static double deviationHz(int i)
+{
+    if (i == 0)
+        return 0;
+    if (i == 2 * kDeviationPoints + 1)
+        return kNyquistHz;
+    double x = (double)((i - 1) % kDeviationPoints) / (kDeviationPoints - 1);
+    double fromEnd = 0.01 * pow(kNyquistHz / 2 / 0.01, x);
+    return i <= kDeviationPoints ? fromEnd : kNyquistHz - fromEnd;
+}
+
+LineDeviation lineDeviation(const Design &d)
+{
+    SectionCoefficients c = sectionCoefficients(d.line);
+    double gainDb = 20 * log10(fabs(d.gain));
+    int n = 2 * kDeviationPoints + 2;
+    double peak = -INFINITY;
+    for (int i = 0; i < n; i++)
+        peak = fmax(peak, biquadResponseDb(d.b, d.a, deviationHz(i)));
+    LineDeviation out = {0, 0, 0, 0};
+    for (int i = 0; i < n; i++) {
+        double hz = deviationHz(i);
+        double want = biquadResponseDb(d.b, d.a, hz);
+        double got = sectionResponse(c, hz).db + gainDb;
+        // Both -inf at a zero on the circle: no difference to speak of.
+        double dev = std::isfinite(want) || std::isfinite(got) ? fabs(got - want) : 0;
+        if (!std::isfinite(dev))
+            continue;
+        if (dev > out.db) {
+            out.db = dev;
+            out.hz = hz;
+        }
+        if (want >= peak - 3 && dev > out.passbandDb) {
+            out.passbandDb = dev;
+            out.passbandHz = hz;
+        }
+    }
+    return out;
 }
 
 DesignRequest defaultDesignRequest(DesignType type, double f0)

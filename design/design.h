@@ -61,6 +61,16 @@ DesignRequest defaultDesignRequest(DesignType type, double f0);
 
 Design makeDesign(DesignRequest request);
 
+// How far the line's filter, times the design's gain, is from the design
+// itself: a float radius near 1 cannot carry every design. The largest
+// difference in dB anywhere and where, and the largest in the passband
+// (where the design is within 3 dB of its own peak) and where.
+struct LineDeviation {
+    double db, hz;
+    double passbandDb, passbandHz;
+};
+LineDeviation lineDeviation(const Design &d);
+
 // The pair whose factor in the viewer's arithmetic is 1 + c1 z^-1 + c2 z^-2:
 // r = sqrt(c2), theta = acos(-c1 / 2r), and the frequency the viewer turns
 // into theta (on the line, at 44100 Hz whatever the design's rate). 0 when the factor's roots are real and distinct (or c2 <= 0);

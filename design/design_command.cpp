@@ -25,6 +25,8 @@ int designShows(const char *name, OptionId id)
     }
 }
 
+static const double kPassbandDeviationDb = 0.1;  // a difference a trained ear can hear in a band
+
 // What the line leaves out and where its pairs sit, for a person.
 static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
 {
@@ -41,6 +43,9 @@ static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
     char db[32];
     describeDb(20 * log10(fabs(d.gain)), db, sizeof db);
     fprintf(out, "  gain   %.9g (%s): the design is this times the line's filter\n", d.gain, db);
+    LineDeviation dev = lineDeviation(d);
+    fprintf(out, "  line   within %.2f dB of the design, the most at %.6g Hz; %.2f dB in the passband\n", dev.db,
+            dev.hz, dev.passbandDb);
     fprintf(out, "  poles  %.6g Hz, radius %.9g (f0 %g Hz)\n", d.poleHz, d.line.poleRadius, r.f0);
     if (sectionHasFixedZeros(d.line))
         fprintf(out, "  zeros  0 Hz and %g Hz, the fixed zeros\n", kNyquistHz);
@@ -85,6 +90,12 @@ int runDesign(const Call &call)
     }
     if (call.given[OPT_V] || call.given[OPT_VERBOSE])
         reportDesign(stderr, r, d);
+    // The line is what every program runs: say when it is not the design.
+    LineDeviation dev = lineDeviation(d);
+    if (dev.passbandDb > kPassbandDeviationDb)
+        warnx("the line differs from the design by %.2f dB at %.6g Hz in the passband: its float radius, so near 1, "
+              "cannot carry it",
+              dev.passbandDb, dev.passbandHz);
     if (call.given[OPT_EXPORT])
         return printDesignExport(format, call.given[OPT_DOUBLE], d);
     return printLine(d.line) ? 0 : 1;

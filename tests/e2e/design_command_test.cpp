@@ -73,7 +73,19 @@ const CommandCase kCommandCases[] = {
     {"PeakCut", {"peak", "1000", "--q", "2", "--gain", "-6"}, 0, kLine, ""},
     {"OptionsBeforeF0", {"lowshelf", "--slope", "0.8", "--gain", "-9", "300"}, 0, kLine, ""},
     {"ReportOnStderr", {"lowpass", "1000", "-v"}, 0, "709\\.50[0-9]* 0\\.90416[0-9]* 22050 1\n",
-     "lowpass at 1000 Hz, Q 0\\.707107\n(.*\n)*  gain .*\n  poles  709\\.504 Hz.*\\(f0 1000 Hz\\)\n(.*\n)*"},
+     "lowpass at 1000 Hz, Q 0\\.707107\n(.*\n)*  gain .*\n  line   within 0\\.00 dB .*\n  poles  709\\.504 Hz.*\\(f0 1000 Hz\\)\n(.*\n)*"},
+    // A float radius near 1 that cannot carry the design: the line still
+    // printed, the difference said, in the -v report too.
+    {"LowpassAtTwoHertzDiffers", {"lowpass", "2"}, 0, kLine,
+     "polezo-design: the line differs from the design by 2\\.68 dB at 0 Hz in the passband: .*\n"},
+    {"LowpassAtTenHertzDiffers", {"lowpass", "10", "-v"}, 0, kLine,
+     "(.*\n)*  line   within 0\\.25 dB of the design, the most at 0 Hz; 0\\.25 dB in the passband\n(.*\n)*"
+     "polezo-design: the line differs from the design by 0\\.25 dB at 0 Hz in the passband: .*\n"},
+    {"ShelfBoostAtFiveHertzDiffers", {"lowshelf", "5", "--gain", "30"}, 0, kLine,
+     "polezo-design: the line differs from the design by 3\\.63 dB at 0 Hz in the passband: .*\n"},
+    {"NotchCarriedWithinATenth", {"notch", "60", "--q", "30", "-v"}, 0, kLine,
+     "(.*\n)*  line   within 0\\.2[0-9] dB of the design, the most at 60\\.0[0-9]* Hz; 0\\.0[0-9] dB in the "
+     "passband\n(.*\n)*"},
     // Refused: the reason, status 1.
     {"RealPoles", {"notch", "60", "--q", "0.3"}, 1, "",
      "polezo-design: A Q of 0\\.3 gives real poles, .*: Q must be above 0\\.5\\.\n"},
