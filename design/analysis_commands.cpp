@@ -9,6 +9,7 @@
 #include <cstring>
 #include <err.h>
 #include <string>
+#include <vector>
 
 static const int kMaxPoints = 1000000;  // response rows
 
@@ -166,8 +167,34 @@ static void printValue(double v)
         printf("%.9g", v);
 }
 
+// "100,1000.5,22050" into frequencies, each from 0 to 22050 Hz. The count,
+// or 0 when one does not read, reported.
+static int readFrequencies(const Call &call, const char *text, std::vector<double> *out)
+{
+    for (const char *p = text;;) {
+        size_t len = strcspn(p, ",");
+        std::string field(p, len);
+        double hz;
+        if (!parseNumber(call, "--at", field.c_str(), &hz))
+            return 0;
+        if (!(hz >= 0 && hz <= kNyquistHz)) {
+            misuse(call, "--at: %s Hz must be from 0 to %g Hz", shown(field.c_str()).text, kNyquistHz);
+            return 0;
+        }
+        out->push_back(hz);
+        if (p[len] == 0)
+            return (int)out->size();
+        p += len + 1;
+    }
+}
+
 int runResponse(const Call &call)
 {
+    if (call.given[OPT_AT] && (call.given[OPT_POINTS] || call.given[OPT_LINEAR]))
+        return misuse(call, "--at: not with %s, which place rows of their own", call.given[OPT_POINTS] ? "--points" : "--linear");
+    std::vector<double> at;
+    if (call.given[OPT_AT] && !readFrequencies(call, call.value[OPT_AT], &at))
+        return 2;
     double points = 512;
     if (!optionNumber(call, OPT_POINTS, &points))
         return 2;
@@ -186,7 +213,7 @@ int runResponse(const Call &call)
         warnx("no response: %s", noResponseReason(sectionStability(c)));
         return 1;
     }
-    int count = (int)points;
+    int count = at.empty() ? (int)points : (int)at.size();
     int linear = call.given[OPT_LINEAR];
     for (int k = 0; k < columnCount; k++)
         printf("%s%c", kColumns[columns[k]].name, k + 1 < columnCount ? ',' : '\n');
@@ -195,6 +222,8 @@ int runResponse(const Call &call)
         double hz = linear ? kNyquistHz * x : 20 * pow(kNyquistHz / 20, x);
         if (i == count - 1)
             hz = kNyquistHz;
+        if (!at.empty())
+            hz = at[i];
         Row row = {hz, sectionResponse(c, hz), sectionGroupDelay(c, hz)};
         for (int k = 0; k < columnCount; k++) {
             printValue(kColumns[columns[k]].value(row));

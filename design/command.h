@@ -34,6 +34,7 @@ enum OptionId {
     OPT_DOUBLE,
     OPT_NORMALIZE,
     OPT_POINTS,
+    OPT_AT,
     OPT_LINEAR,
     OPT_COLUMNS,
     OPT_SAMPLES,

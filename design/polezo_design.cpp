@@ -36,6 +36,7 @@ static const Option kDesignOptions[] = {
 };
 static const Option kResponseOptions[] = {
     {OPT_POINTS, "--points", "N", SHOWN, 0},
+    {OPT_AT, "--at", "HZ[,HZ...]", SHOWN_AS_OR, 0},
     {OPT_LINEAR, "--linear", nullptr, SHOWN, 0},
     {OPT_COLUMNS, "--columns", "LIST", SHOWN, 0},
 };

@@ -215,6 +215,11 @@ const CommandCase kCommandCases[] = {
      "polezo-design: --format is needed\nusage: polezo-design export \\[LINE\\] --format FMT .*\n"},
     {"ExportDoubleCmsis", {"export", "1 1", "--format", "cmsis", "--double"}, 2, "",
      "polezo-design: --double: only the c format has a double form\n.*\n"},
+    {"ResponseAtAboveNyquist", {"response", "1 1", "--at", "100,30000"}, 2, "",
+     "polezo-design: --at: 30000 Hz must be from 0 to 22050 Hz\nusage: .*\n"},
+    {"ResponseAtNotANumber", {"response", "1 1", "--at", "100,"}, 2, "", "polezo-design: --at: \"\" is not a number\n.*\n"},
+    {"ResponseAtWithPoints", {"response", "1 1", "--at", "100", "--points", "3"}, 2, "",
+     "polezo-design: --at: not with --points, .*\n.*\n"},
     {"ExportNormalizeUnknown", {"export", "1 1", "--format", "sos", "--normalize", "rms"}, 2, "",
      "polezo-design: --normalize: \"rms\" must be peak, dc or nyquist\n.*\n"},
     {"ExportNormalizeAtAZero", {"export", "700 0.9 0 1", "--format", "sos", "--normalize", "dc"}, 1, "",
@@ -292,7 +297,7 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
         "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]",
         "       polezo-design dcblock F0 [-v] [--export FMT] [--double]",
         "       polezo-design info [LINE]",
-        "       polezo-design response [LINE] [--points N] [--linear] [--columns LIST]",
+        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
         "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw]",
         "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist]",
@@ -403,6 +408,38 @@ TEST(DesignCommandResponse, DefaultRowsAreLogSpaced)
     double ratio = pow(22050 / 20.0, 1 / 511.0);
     for (size_t i = 1; i < hz.size(); i++)
         EXPECT_NEAR(ratio, hz[i] / hz[i - 1], 1e-7) << i;
+}
+
+// --at: a row for each frequency given, in the order given, in the columns
+// asked for; the same figures as the grid's rows at the same frequencies,
+// and at 0 Hz and 22050 Hz the gain of the coefficients summed by hand.
+TEST(DesignCommandResponse, AtGivenFrequencies)
+{
+    Output r = runDesign({"response", "1000 0.99 5000 0.5", "--at", "22050,20,0,1000"});
+    EXPECT_EQ(0, r.status) << r.err;
+    std::vector<std::string> rows = lines(r.out);
+    ASSERT_EQ(5u, rows.size()) << r.out;
+    EXPECT_EQ("hz,db,phase_deg,group_delay_samples", rows[0]);
+    Output grid = runDesign({"response", "1000 0.99 5000 0.5", "--points", "2"});
+    std::vector<std::string> gridRows = lines(grid.out);
+    ASSERT_EQ(3u, gridRows.size()) << grid.out;
+    EXPECT_EQ(gridRows[2], rows[1]);
+    EXPECT_EQ(gridRows[1], rows[2]);
+    // The viewer's coefficients: a1 = 2 r cos w, a2 = -r^2, b1 = -2 rz cos wz,
+    // b2 = rz^2, each rounded to float, its angle from its own two-pi.
+    const long double twoPi = 6.283185309564L;
+    long double a1 = (float)(2 * 0.99f * cos(1000.0f / 44100.0 * twoPi)), a2 = (float)(-0.99f * (double)0.99f);
+    long double b1 = (float)(-2 * 0.5f * cos(5000.0f / 44100.0 * twoPi)), b2 = (float)(0.5f * (double)0.5f);
+    long double dc = 20 * log10l(fabsl((1 + b1 + b2) / (1 - a1 - a2)));
+    long double top = 20 * log10l(fabsl((1 - b1 + b2) / (1 + a1 - a2)));
+    std::vector<double> atTop = numbers(rows[1], ','), atDc = numbers(rows[3], ',');
+    EXPECT_EQ(22050, atTop[0]);
+    EXPECT_NEAR((double)top, atTop[1], 1e-7);
+    EXPECT_EQ(0, atDc[0]);
+    EXPECT_NEAR((double)dc, atDc[1], 1e-7);
+    EXPECT_EQ(1000, numbers(rows[4], ',')[0]);
+    Output cols = runDesign({"response", "1000 0.99 5000 0.5", "--at=0", "--columns", "db,hz"});
+    EXPECT_EQ("db,hz\n" + rows[3].substr(2, rows[3].find(',', 2) - 2) + ",0\n", cols.out);
 }
 
 // Lines from FROM to TO, frequencies in equal ratios, radii in equal steps,
