@@ -68,7 +68,8 @@ ResponsePoint sectionResponse(SectionCoefficients c, double hz);
 double sectionGroupDelay(SectionCoefficients c, double hz);
 
 // The magnitude in dB of (b0 + b1 z^-1 + b2 z^-2) / (1 + a1 z^-1 + a2 z^-2)
-// in double coefficients (a design's own, a[0] = 1), in the same forms.
+// in double coefficients (a design's own, a[0] = 1), in the same forms, at
+// a frequency on the line (44100 Hz).
 double biquadResponseDb(const double b[3], const double a[3], double hz);
 
 struct Peak {

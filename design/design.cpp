@@ -260,17 +260,18 @@ int designTakesSlope(DesignType type)
 // features near 0 Hz and 22050 Hz lie.
 static const int kDeviationPoints = 2000;
 
-static double deviationHz(int i)
+static double deviationHz(int i, double nyquist)
 {
     if (i == 0)
         return 0;
     if (i == 2 * kDeviationPoints + 1)
-        return kNyquistHz;
+        return nyquist;
     double x = (double)((i - 1) % kDeviationPoints) / (kDeviationPoints - 1);
-    double fromEnd = 0.01 * pow(kNyquistHz / 2 / 0.01, x);
-    return i <= kDeviationPoints ? fromEnd : kNyquistHz - fromEnd;
+    double fromEnd = 0.01 * pow(nyquist / 2 / 0.01, x);
+    return i <= kDeviationPoints ? fromEnd : nyquist - fromEnd;
 }
 
+// Both responses at the frequency of the design's rate, as the line holds it.
 LineDeviation lineDeviation(const Design &d)
 {
     SectionCoefficients c = sectionCoefficients(d.line);
@@ -278,12 +279,12 @@ LineDeviation lineDeviation(const Design &d)
     int n = 2 * kDeviationPoints + 2;
     double peak = -INFINITY;
     for (int i = 0; i < n; i++)
-        peak = fmax(peak, biquadResponseDb(d.b, d.a, deviationHz(i)));
+        peak = fmax(peak, biquadResponseDb(d.b, d.a, lineHz(deviationHz(i, d.fs / 2), d.fs)));
     LineDeviation out = {0, 0, 0, 0};
     for (int i = 0; i < n; i++) {
-        double hz = deviationHz(i);
-        double want = biquadResponseDb(d.b, d.a, hz);
-        double got = sectionResponse(c, hz).db + gainDb;
+        double hz = deviationHz(i, d.fs / 2);
+        double want = biquadResponseDb(d.b, d.a, lineHz(hz, d.fs));
+        double got = sectionResponse(c, lineHz(hz, d.fs)).db + gainDb;
         // Both -inf at a zero on the circle: no difference to speak of.
         double dev = std::isfinite(want) || std::isfinite(got) ? fabs(got - want) : 0;
         if (!std::isfinite(dev))
