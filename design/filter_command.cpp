@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <err.h>
+#include <sys/stat.h>
 #include <vector>
 
 static const int kChunkFrames = 4096;
@@ -62,6 +63,8 @@ static double lineStart(const LineSource *src, long k)
 
 // ---- rendering ----------------------------------------------------------------
 
+static long framesRendered;  // for the share of the samples clipped
+
 static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, StreamFilter *filters,
                   LevelRule level)
 {
@@ -96,6 +99,7 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
         if (!writeSoundOut(out, frames, got))
             return 0;
         at += got;
+        framesRendered = at;
     }
 }
 
@@ -110,12 +114,33 @@ struct FilterJob {
     LevelRule level;
 };
 
+// Whether two names are one file, by device and inode: another name, a
+// link or a path through a symbolic link is the same file all the same.
+static int sameFile(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    if (strcmp(a, "-") == 0 || strcmp(b, "-") == 0 || stat(a, &sa) != 0 || stat(b, &sb) != 0)
+        return 0;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 static int readJob(const Call &call, FilterJob *job)
 {
     // The command's row has made them IN OUT with --lines, else LINE IN OUT.
     int moving = call.given[OPT_LINES];
     job->in = call.operands[moving ? 0 : 1];
     job->out = call.operands[moving ? 1 : 2];
+    // The output replaces its file only when whole; that would be the input
+    // lost, or the lines still to be read.
+    if (sameFile(job->in, job->out)) {
+        warnx("%s: the output is the input file %s; write it to another name", shown(job->out).text,
+              shown(job->in).text);
+        return 1;
+    }
+    if (moving && sameFile(call.value[OPT_LINES], job->out)) {
+        warnx("%s: the output is the --lines file; write it to another name", shown(job->out).text);
+        return 1;
+    }
     if (moving != call.given[OPT_RATE])
         return misuse(call, moving ? "--lines needs --rate" : "--rate goes with --lines");
     if (call.given[OPT_LEVEL] && call.given[OPT_RAW])
@@ -177,10 +202,16 @@ int runFilter(const Call &call)
         warnx("%s: %d Hz; the section's frequencies scale by %d/%g", shown(job.in).text, info.samplerate,
               info.samplerate, kSampleRate);
 
+    // A float file holds a sample beyond ±1 as it is; an integer one (FLAC,
+    // Vorbis) cannot, and what is held at ±1 is counted and said, as sox does.
+    int subtype = soundFormatFor(job.out) & SF_FORMAT_SUBMASK;
+    int floatOut = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     std::vector<StreamFilter> filters(info.channels);
     StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);
-    for (int c = 0; c < info.channels; c++)
+    for (int c = 0; c < info.channels; c++) {
         streamStart(&filters[c], start);
+        filters[c].unbounded = floatOut;
+    }
 
     SoundOut out;
     if (!openSoundOut(&out, job.out, info.channels, info.samplerate, why, sizeof why)) {
@@ -202,5 +233,11 @@ int runFilter(const Call &call)
         warnx("%s: cannot write: %s", shown(job.out).text, why);
         return 1;
     }
+    long clipped = 0, total = framesRendered * info.channels;
+    for (int c = 0; c < info.channels; c++)
+        clipped += filters[c].clipped;
+    if (clipped)
+        warnx("%s: %ld of %ld samples clipped at ±1 (%.1f%%); a lower --level, or a float output, keeps them",
+              shown(job.out).text, clipped, total, 100.0 * clipped / total);
     return 0;
 }

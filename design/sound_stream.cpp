@@ -1,5 +1,6 @@
 #include "sound_stream.h"
 
+#include <cfloat>
 #include <cmath>
 
 double levelGain(SectionCoefficients c, LevelRule level)
@@ -62,6 +63,8 @@ void streamStart(StreamFilter *f, StreamTarget t)
     f->audible = t.audible;
     f->fade = t.audible ? 1 : 0;
     f->resets = 0;
+    f->unbounded = 0;
+    f->clipped = 0;
 }
 
 void streamRetarget(StreamFilter *f, StreamTarget t)
@@ -112,12 +115,19 @@ static void rampStep(StreamFilter *f)
 }
 
 // Clamping, not scaling: a sample the level rule put within ±1 stays exact.
-static float guard(double y)
+// A float file holds what lies beyond, and gets it.
+static inline float guard(double y, int unbounded, long *clipped)
 {
-    if (y > 1)
+    if (unbounded)
+        return (float)fmax(-FLT_MAX, fmin(FLT_MAX, y));  // finite as a float too
+    if (y > 1) {
+        ++*clipped;
         return 1;
-    if (y < -1)
+    }
+    if (y < -1) {
+        ++*clipped;
         return -1;
+    }
     return (float)y;
 }
 
@@ -149,12 +159,14 @@ static void steadyRun(StreamFilter *f, const float *in, float *out, int n)
     for (int k = 0; k < RAMP_COUNT; k++)
         v[k] = f->now[k];
     double fade = f->fade, s1 = f->s1, s2 = f->s2;
-    long resets = f->resets;
+    long resets = f->resets, clipped = f->clipped;
+    int unbounded = f->unbounded;
     for (int i = 0; i < n; i++)
-        out[i] = guard(tick(in[i], v, &s1, &s2, &resets) * fade);
+        out[i] = guard(tick(in[i], v, &s1, &s2, &resets) * fade, unbounded, &clipped);
     f->s1 = s1;
     f->s2 = s2;
     f->resets = resets;
+    f->clipped = clipped;
 }
 
 void streamProcess(StreamFilter *f, const float *in, float *out, int n)
@@ -171,7 +183,7 @@ void streamProcess(StreamFilter *f, const float *in, float *out, int n)
             f->fade = f->fade + fadeStep < 1 ? f->fade + fadeStep : 1;
         else
             f->fade = f->fade - fadeStep > 0 ? f->fade - fadeStep : 0;
-        out[i] = guard(tick(in[i], f->now, &f->s1, &f->s2, &f->resets) * f->fade);
+        out[i] = guard(tick(in[i], f->now, &f->s1, &f->s2, &f->resets) * f->fade, f->unbounded, &f->clipped);
     }
 }
 

@@ -46,7 +46,8 @@ double levelGain(SectionCoefficients c, LevelRule level);
 
 // The target for a line: audible when its poles are inside the unit
 // circle, or always with runUnstable (a raw render of a line the user
-// insists on; the guard then keeps the output finite and within ±1).
+// insists on; the guard then keeps the output finite, and within ±1 unless
+// the output is a float file).
 StreamTarget streamTarget(Section s, LevelRule level, int runUnstable);
 
 enum { RAMP_A1, RAMP_A2, RAMP_B1, RAMP_B2, RAMP_GAIN, RAMP_COUNT };
@@ -62,6 +63,8 @@ struct StreamFilter {
     double fade;                 // 0 silent .. 1 heard
     int audible;                 // the latest target's
     long resets;                 // times a non-finite state was cleared
+    int unbounded;               // 1: outputs beyond ±1 kept, for a float file
+    long clipped;                // outputs the guard held at ±1
 };
 
 // Starts at t with no ramp, heard at once if t is audible.
@@ -70,7 +73,9 @@ void streamStart(StreamFilter *f, StreamTarget t);
 // From the next sample on, moves to t.
 void streamRetarget(StreamFilter *f, StreamTarget t);
 
-// Filters n samples; out may be in. Every output is finite and within ±1.
+// Filters n samples; out may be in. Every output is finite, and within ±1
+// unless f->unbounded (0 from streamStart) asks otherwise; each one held at
+// ±1 counts in f->clipped.
 void streamProcess(StreamFilter *f, const float *in, float *out, int n);
 
 // Silent because the latest target is not audible and the fade is done.

@@ -5,8 +5,11 @@
 #include "peak_reference.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -46,6 +49,12 @@ Output design(std::vector<std::string> args, const std::string *input = nullptr)
 Output shell(const std::string &script)
 {
     return run({"/bin/sh", "-c", script});
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A directory of its own for each test, gone afterwards.
@@ -221,6 +230,35 @@ TEST_F(FilterTest, FlacInFlacOutAtAChosenLevelAndRaw)
     EXPECT_LT(worstRelative(in, readSound(path("raw.wav")), c, 1), 1e-5);
 }
 
+// A raw render of +45 dB: a float file keeps every sample as the long
+// double reference has it, beyond ±1 too, with nothing said; FLAC holds
+// ±1 at most, and the count of samples clipped is said, as sox says it.
+TEST_F(FilterTest, RawRenderKeepsAFloatFileAndCountsWhatAnIntegerOneClips)
+{
+    Sound in = noise(1, 20000, 7, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
+    Output r = design({"filter", kLoud, "--raw", path("in.wav"), path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Sound out = readSound(path("out.wav"));
+    EXPECT_LT(worstRelative(in, out, c, 1), 1e-5);
+    std::vector<LD> y = reference(in, 0, c, 1);
+    long beyond = std::count_if(y.begin(), y.end(), [](LD v) { return fabsl(v) > 1; });
+    ASSERT_GT(beyond, in.length() / 2);
+
+    r = design({"filter", kLoud, "--raw", path("in.wav"), path("out.flac")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, std::string("polezo-design: ") + path("out.flac") + ": " + std::to_string(beyond) + " of " +
+                         std::to_string(in.length()) + " samples clipped at ±1 (" +
+                         [&] { char b[16]; snprintf(b, sizeof b, "%.1f", 100.0 * beyond / in.length()); return std::string(b); }() +
+                         "%); a lower --level, or a float output, keeps them\n");
+    Sound flac = readSound(path("out.flac"));
+    ASSERT_EQ(flac.length(), in.length());
+    for (long n = 0; n < in.length(); n++)
+        ASSERT_LE(std::fabs(flac.frames[n]), 1.0f) << n;
+}
+
 TEST_F(FilterTest, SoxPipesInAndReadsWhatComesOut)
 {
     Sound in = noise(1, 20000, 3, 0.5f);
@@ -388,6 +426,7 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
 {
     writeSound(path("in.wav"), noise(1, 1000, 6, 0.5f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     fs::create_directory(path("sub"));
+    fs::create_symlink("in.wav", path("alias.wav"));
     {
         FILE *f = fopen(path("text.wav").c_str(), "w");
         fputs("not a sound\n", f);
@@ -407,7 +446,14 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
         {"level above 0", {"1000 0.9", "--level", "3", "$/in.wav", "$/out.wav"}, 2, "at most 0 dBFS"},
         {"line not numbers", {"loud", "$/in.wav", "$/out.wav"}, 2, "is not a number"},
         {"no lines", {"--lines", "/dev/null", "--rate", "10", "$/in.wav", "$/out.wav"}, 1, "no lines"},
+        // The output is the input, by another name too: refused before a
+        // sample is read, the input as it was.
+        {"output is the input", {"1000 0.9", "$/in.wav", "$/in.wav"}, 1, "in.wav: the output is the input file"},
+        {"output is the input's link", {"1000 0.9", "$/in.wav", "$/alias.wav"}, 1, "alias.wav: the output is the input"},
+        {"output is the input by a path", {"1000 0.9", "$/sub/../in.wav", "$/in.wav"}, 1, "the output is the input"},
+        {"output is the lines", {"--lines", "$/in.wav", "--rate", "10", "-", "$/alias.wav"}, 1, "the output is the --lines file"},
     };
+    std::string before = slurp(path("in.wav"));
     for (const Refusal &c : cases) {
         std::vector<std::string> args = {"filter"};
         for (std::string a : c.args) {
@@ -419,7 +465,8 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_EQ(entries(), (std::vector<std::string>{"in.wav", "sub", "text.wav"})) << c.name;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"alias.wav", "in.wav", "sub", "text.wav"})) << c.name;
+        EXPECT_EQ(before, slurp(path("in.wav"))) << c.name;
     }
 }
 
