@@ -63,10 +63,8 @@ static double lineStart(const LineSource *src, long k)
 
 // ---- rendering ----------------------------------------------------------------
 
-static long framesRendered;  // for the share of the samples clipped
-
 static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, StreamFilter *filters,
-                  LevelRule level)
+                  LevelRule level, long long *rendered)
 {
     std::vector<float> buffer((size_t)kChunkFrames * channels), one(kChunkFrames);
     float *frames = buffer.data(), *channel = one.data();
@@ -87,6 +85,7 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
         sf_count_t got = sf_readf_float(in, frames, want);
         if (got <= 0)
             return sf_error(in) == SF_ERR_NO_ERROR;
+        *rendered += got;
         if (channels == 1)
             streamProcess(&filters[0], frames, frames, (int)got);
         for (int c = 0; c < channels && channels > 1; c++) {
@@ -99,7 +98,6 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
         if (!writeSoundOut(out, frames, got))
             return 0;
         at += got;
-        framesRendered = at;
     }
 }
 
@@ -213,31 +211,52 @@ int runFilter(const Call &call)
         filters[c].unbounded = floatOut;
     }
 
+    // A pipe's length is not known until it ends.
+    long long declared = info.seekable ? soundDeclaredFrames(in, info) : -1;
+    if (declared == 0) {
+        warnx("%s: no frames", shown(job.in).text);
+        sf_close(in);
+        return 1;
+    }
     SoundOut out;
-    if (!openSoundOut(&out, job.out, info.channels, info.samplerate, why, sizeof why)) {
+    if (!openSoundOut(&out, job.out, info.channels, info.samplerate, info.seekable ? info.frames : -1, why,
+                      sizeof why)) {
         warnx("%s: cannot write: %s", shown(job.out).text, why);
         sf_close(in);
         return 1;
     }
-    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters.data(), job.level)) {
+    long long rendered = 0;
+    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters.data(), job.level, &rendered)) {
         if (sf_error(in))
             warnx("%s: %s", shown(job.in).text, sf_strerror(in));
         else
-            warnx("%s: cannot write: %s", shown(job.out).text, out.sf ? sf_strerror(out.sf) : strerror(errno));
+            warnx("%s: cannot write: %s", shown(job.out).text,
+                  out.failure ? out.failure : out.sf ? sf_strerror(out.sf) : strerror(errno));
         abandonSoundOut(&out);
         sf_close(in);
         return 1;
     }
     sf_close(in);
+    if (rendered == 0) {
+        warnx("%s: no frames", shown(job.in).text);
+        abandonSoundOut(&out);
+        return 1;
+    }
     if (!finishSoundOut(&out, why, sizeof why)) {
         warnx("%s: cannot write: %s", shown(job.out).text, why);
         return 1;
     }
-    long clipped = 0, total = framesRendered * info.channels;
+    long clipped = 0, total = (long)rendered * info.channels;
     for (int c = 0; c < info.channels; c++)
         clipped += filters[c].clipped;
     if (clipped)
         warnx("%s: %ld of %ld samples clipped at ±1 (%.1f%%); a lower --level, or a float output, keeps them",
               shown(job.out).text, clipped, total, 100.0 * clipped / total);
+    if (declared > rendered)
+        warnx("%s: cut short: %lld of the %lld frames its header declares; rendered those", shown(job.in).text,
+              rendered, declared);
+    if (out.wasRf64)
+        warnx("%s: %lld frames of %d channels pass WAV's 4 GiB; written as RF64", shown(job.out).text,
+              (long long)info.frames, info.channels);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -69,6 +70,22 @@ SNDFILE *openSoundIn(const char *path, SF_INFO *info, char *why, size_t whySize)
         return nullptr;
     }
     return sf;
+}
+
+long long soundDeclaredFrames(SNDFILE *sf, const SF_INFO &info)
+{
+    // libsndfile cuts a WAV's or AIFF's data chunk to what the file holds and
+    // says so only in its log, as "data : 88200 (should be 9956)"; FLAC and
+    // the rest keep the length their header gives, and fall short on reading.
+    char log[8192];
+    sf_command(sf, SFC_GET_LOG_INFO, log, sizeof log);
+    const char *data = strstr(log, "data : ");
+    const char *align = strstr(log, "Block Align");
+    long long said, held, frameBytes;
+    if (data && align && sscanf(data, "data : %lld (should be %lld)", &said, &held) == 2 &&
+        sscanf(align, "Block Align : %lld", &frameBytes) == 1 && frameBytes > 0 && said > held)
+        return said / frameBytes;
+    return info.frames;
 }
 
 // Averaged over the channels, a chunk at a time.
@@ -145,6 +162,14 @@ float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize)
 
 // ---- output -----------------------------------------------------------------
 
+// Every signal whose default ends the program, so that none leaves the
+// temporary behind; the ones that stop, continue or pass by unseen are not
+// caught, and SIGKILL cannot be (a later run clears what it leaves).
+static const int kEndingSignals[] = {
+    SIGHUP, SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+};
+
 static void removeTempAndDie(int sig)
 {
     if (tempPending)
@@ -153,11 +178,45 @@ static void removeTempAndDie(int sig)
     raise(sig);
 }
 
+static void endingSignals(sigset_t *set)
+{
+    sigemptyset(set);
+    for (int sig : kEndingSignals)
+        sigaddset(set, sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++)
+        sigaddset(set, sig);
+#endif
+}
+
+// A signal the caller chose to ignore (nohup, a shell's trap) stays ignored.
 static void watchSignals(void)
 {
-    static const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-    for (int sig : kSignals)
-        signal(sig, removeTempAndDie);
+    sigset_t set;
+    endingSignals(&set);
+    for (int sig = 1; sig < NSIG; sig++) {
+        struct sigaction old;
+        if (!sigismember(&set, sig) || sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa = {};
+        sa.sa_handler = removeTempAndDie;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+// Around the steps that create, rename or remove the temporary and set the
+// handler's flag, so that no signal falls between the two.
+static void holdSignals(sigset_t *old)
+{
+    sigset_t set;
+    endingSignals(&set);
+    sigprocmask(SIG_BLOCK, &set, old);
+}
+
+static void releaseSignals(const sigset_t *old)
+{
+    sigprocmask(SIG_SETMASK, old, nullptr);
 }
 
 static void put32(unsigned char *p, unsigned v)
@@ -183,14 +242,19 @@ static int writeAll(int fd, const void *data, size_t size)
 
 // RIFF, fmt (IEEE float, 18 bytes), fact and data, the lengths as sox gives
 // them when it cannot go back to fill them in.
-static int writePipeHeader(int fd, int channels, int rate)
+static int writeStreamHeader(int fd, int channels, int rate, char *why, size_t whySize)
 {
     static const unsigned kUnknownData = 0x7ffff000;
+    unsigned long long byteRate = (unsigned long long)rate * (unsigned)channels * 4;
+    if (byteRate > 0xffffffffull) {
+        snprintf(why, whySize, "%d channels at %d Hz are more bytes a second than WAV's 32 bits hold", channels, rate);
+        return 0;
+    }
     unsigned char h[58] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 18, 0, 0, 0, 3, 0};
     put32(h + 4, kUnknownData + 50);
     h[22] = (unsigned char)channels;
     put32(h + 24, (unsigned)rate);
-    put32(h + 28, (unsigned)(rate * channels * 4));
+    put32(h + 28, (unsigned)byteRate);
     h[32] = (unsigned char)(channels * 4);
     h[34] = 32;
     memcpy(h + 38, "fact", 4);
@@ -198,10 +262,159 @@ static int writePipeHeader(int fd, int channels, int rate)
     put32(h + 46, kUnknownData / (4 * channels));
     memcpy(h + 50, "data", 4);
     put32(h + 54, kUnknownData);
-    return writeAll(fd, h, sizeof h);
+    if (!writeAll(fd, h, sizeof h)) {
+        snprintf(why, whySize, "%s", strerror(errno));
+        return 0;
+    }
+    return 1;
 }
 
-int openSoundOut(SoundOut *out, const char *path, int channels, int rate, char *why, size_t whySize)
+// The header, fmt and fact chunks of a float WAV, with room to spare.
+static const long long kWavHeaderBytes = 80;
+
+long long wavFramesWithin(int channels, long long limit)
+{
+    return (limit - kWavHeaderBytes) / (4LL * channels);
+}
+
+int wavOutputFormat(int format, long long frames, int channels, long long limit)
+{
+    if ((format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || frames <= wavFramesWithin(channels, limit))
+        return format;
+    return SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+}
+
+// The name path finally stands for: symbolic links followed, each one
+// relative to the directory it lies in. Whatever the chain ends on, present
+// or not, is what is written.
+static int followLinks(const char *path, char *target, size_t size, char *why, size_t whySize)
+{
+    if (snprintf(target, size, "%s", path) >= (int)size) {
+        snprintf(why, whySize, "%s", strerror(ENAMETOOLONG));
+        return 0;
+    }
+    for (int hops = 0;; hops++) {
+        struct stat st;
+        if (lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
+            return 1;
+        if (hops == 40) {
+            snprintf(why, whySize, "%s", strerror(ELOOP));
+            return 0;
+        }
+        char link[4096];
+        ssize_t n = readlink(target, link, sizeof link - 1);
+        if (n < 0) {
+            snprintf(why, whySize, "%s", strerror(errno));
+            return 0;
+        }
+        link[n] = 0;
+        const char *slash = strrchr(target, '/');
+        int dirLength = link[0] == '/' || !slash ? 0 : (int)(slash - target + 1);
+        char next[4096];
+        if (snprintf(next, sizeof next, "%.*s%s", dirLength, target, link) >= (int)sizeof next ||
+            snprintf(target, size, "%s", next) >= (int)size) {
+            snprintf(why, whySize, "%s", strerror(ENAMETOOLONG));
+            return 0;
+        }
+    }
+}
+
+static const char kTempPrefix[] = ".polezo-filter-";
+
+// Temporaries a killed run left in dir: ours by name and owner, and their
+// process gone.
+static void clearLeftTemps(const char *dir)
+{
+    DIR *d = opendir(dir[0] ? dir : ".");
+    if (!d)
+        return;
+    size_t prefix = sizeof kTempPrefix - 1;
+    while (struct dirent *e = readdir(d)) {
+        if (strncmp(e->d_name, kTempPrefix, prefix) != 0)
+            continue;
+        char *end;
+        long pid = strtol(e->d_name + prefix, &end, 10);
+        if (end == e->d_name + prefix || *end != '-' || strlen(end) != 7 || pid <= 0 || pid == (long)getpid())
+            continue;
+        if (kill((pid_t)pid, 0) == 0 || errno != ESRCH)
+            continue;
+        char name[4096];
+        struct stat st;
+        if (snprintf(name, sizeof name, "%s%s", dir, e->d_name) < (int)sizeof name && lstat(name, &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlink(name);
+    }
+    closedir(d);
+}
+
+// Written as it goes to a descriptor that cannot be replaced: WAV with the
+// stream header, any other kind through libsndfile where the descriptor
+// can seek.
+static int openDirect(SoundOut *out, int fd, SF_INFO *info, const char *seekless, char *why, size_t whySize)
+{
+    if ((info->format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && seekless) {
+        out->streamFd = fd;
+        return writeStreamHeader(fd, out->channels, info->samplerate, why, whySize);
+    }
+    if (seekless) {
+        snprintf(why, whySize, "%s, and only WAV is written where it cannot seek", seekless);
+        return 0;
+    }
+    out->sf = sf_open_fd(fd, SFM_WRITE, info, out->ownsFd);
+    if (!out->sf) {
+        snprintf(why, whySize, "%s", sf_strerror(nullptr));
+        return 0;
+    }
+    return 1;
+}
+
+static int openStandardOutput(SoundOut *out, SF_INFO *info, char *why, size_t whySize)
+{
+    int fd = STDOUT_FILENO;
+    if (isatty(fd)) {
+        snprintf(why, whySize, "standard output is a terminal");
+        return 0;
+    }
+    // libsndfile goes back to fill in the header: only a file it starts
+    // at the beginning of, and not one opened to append, takes that.
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    const char *seekless = nullptr;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        seekless = "standard output is not a file";
+    else if (flags < 0 || (flags & O_APPEND))
+        seekless = "standard output appends";
+    else if (lseek(fd, 0, SEEK_CUR) != 0)
+        seekless = "standard output does not start the file";
+    return openDirect(out, fd, info, seekless, why, whySize);
+}
+
+static int openDevice(SoundOut *out, const char *target, SF_INFO *info, char *why, size_t whySize)
+{
+    int fd = open(target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        snprintf(why, whySize, "%s", strerror(errno));
+        return 0;
+    }
+    if (isatty(fd)) {
+        snprintf(why, whySize, "a terminal");
+        close(fd);
+        return 0;
+    }
+    out->ownsFd = 1;  // libsndfile's to close, or ours when the stream header went first
+    int ok = openDirect(out, fd, info, lseek(fd, 0, SEEK_CUR) < 0 ? "a pipe" : nullptr, why, whySize);
+    out->closeStream = out->streamFd >= 0;
+    if (!ok) {
+        if (!out->sf)
+            close(fd);
+        out->streamFd = -1;
+        out->closeStream = 0;
+    }
+    return ok;
+}
+
+int openSoundOut(SoundOut *out, const char *path, int channels, int rate, long long frames, char *why,
+                 size_t whySize)
 {
     SF_INFO info = {};
     info.channels = channels;
@@ -209,45 +422,93 @@ int openSoundOut(SoundOut *out, const char *path, int channels, int rate, char *
     info.format = soundFormatFor(path);
     out->path = path;
     out->temp[0] = 0;
+    out->target[0] = 0;
     out->sf = nullptr;
-    out->pipeFd = -1;
+    out->streamFd = -1;
+    out->ownsFd = 0;
+    out->closeStream = 0;
     out->channels = channels;
-    if (strcmp(path, "-") == 0) {
-        if (lseek(STDOUT_FILENO, 0, SEEK_CUR) < 0) {
-            out->pipeFd = STDOUT_FILENO;
-            if (!writePipeHeader(out->pipeFd, channels, rate)) {
-                snprintf(why, whySize, "%s", strerror(errno));
-                return 0;
-            }
-            return 1;
-        }
-        out->sf = sf_open_fd(STDOUT_FILENO, SFM_WRITE, &info, 0);
-        if (!out->sf) {
-            snprintf(why, whySize, "%s", sf_strerror(nullptr));
-            return 0;
-        }
-        return 1;
-    }
-    const char *slash = strrchr(path, '/');
-    int dirLength = slash ? (int)(slash - path + 1) : 0;
-    if (snprintf(out->temp, sizeof out->temp, "%.*s.polezo-%s.XXXXXX", dirLength, path,
-                 slash ? slash + 1 : path) >= (int)sizeof out->temp) {
-        snprintf(why, whySize, "name too long");
+    out->failure = nullptr;
+    out->written = 0;
+    int format = wavOutputFormat(info.format, frames, channels, kWavLimitBytes);
+    out->wasRf64 = format != info.format;
+    info.format = format;
+    // A length not known beforehand is WAV as ever, guarded where it ends.
+    out->framesWithin = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && strcmp(path, "-") != 0
+                            ? wavFramesWithin(channels, kWavLimitBytes)
+                            : -1;
+    if (strcmp(path, "-") == 0)
+        return openStandardOutput(out, &info, why, whySize);
+    if (!followLinks(path, out->target, sizeof out->target, why, whySize))
         return 0;
-    }
-    watchSignals();
-    memcpy(pendingTemp, out->temp, sizeof pendingTemp);
-    int fd = mkstemp(pendingTemp);
-    if (fd < 0) {
+    struct stat st;
+    int exists = stat(out->target, &st) == 0;
+    if (!exists && errno != ENOENT) {
         snprintf(why, whySize, "%s", strerror(errno));
         return 0;
     }
-    memcpy(out->temp, pendingTemp, sizeof out->temp);
-    tempPending = 1;
-    // mkstemp's 0600 is for the temporary name; the result is an ordinary file.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    if (exists && S_ISDIR(st.st_mode)) {
+        snprintf(why, whySize, "%s", strerror(EISDIR));
+        return 0;
+    }
+    if (exists && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)))
+        return openDevice(out, out->target, &info, why, whySize);
+    if (exists && !S_ISREG(st.st_mode)) {
+        snprintf(why, whySize, "not a file, a FIFO or a device");
+        return 0;
+    }
+    // A file the user could not write is not replaced behind its back, and
+    // one protected from every writer is not replaced even for root.
+    if (exists && access(out->target, W_OK) != 0) {
+        snprintf(why, whySize, "%s", strerror(errno));
+        return 0;
+    }
+    if (exists && (st.st_mode & 0222) == 0) {
+        snprintf(why, whySize, "write-protected (mode %04o)", (unsigned)(st.st_mode & 07777));
+        return 0;
+    }
+
+    const char *slash = strrchr(out->target, '/');
+    int dirLength = slash ? (int)(slash - out->target + 1) : 0;
+    char dir[4096];
+    snprintf(dir, sizeof dir, "%.*s", dirLength, out->target);
+    clearLeftTemps(dir);
+    // A short name of its own, so that any name the file system takes for
+    // the output leaves room for the temporary's.
+    if (snprintf(out->temp, sizeof out->temp, "%s%s%ld-XXXXXX", dir, kTempPrefix, (long)getpid()) >=
+        (int)sizeof out->temp) {
+        snprintf(why, whySize, "%s", strerror(ENAMETOOLONG));
+        return 0;
+    }
+    watchSignals();
+    sigset_t held;
+    holdSignals(&held);
+    memcpy(pendingTemp, out->temp, sizeof pendingTemp);
+    int fd = mkstemp(pendingTemp);
+    int made = errno;
+    if (fd >= 0) {
+        memcpy(out->temp, pendingTemp, sizeof out->temp);
+        tempPending = 1;
+    }
+    releaseSignals(&held);
+    if (fd < 0) {
+        snprintf(why, whySize, "%s", strerror(made));
+        out->temp[0] = 0;
+        return 0;
+    }
+    if (exists) {
+        // The old file's owner where permitted, then its mode (a change of
+        // owner clears the set-id bits).
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, (uid_t)-1, st.st_gid) != 0) {
+            // Kept as ours: only the owner, or root, gives a file away.
+        }
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        // mkstemp's 0600 is for the temporary name; the result is an ordinary file.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     out->sf = sf_open_fd(fd, SFM_WRITE, &info, 1);
     if (!out->sf) {
         snprintf(why, whySize, "%s", sf_strerror(nullptr));
@@ -263,15 +524,27 @@ int openSoundOut(SoundOut *out, const char *path, int channels, int rate, char *
 // machine Polezo builds for, as WAV has them.
 int writeSoundOut(SoundOut *out, const float *frames, long count)
 {
-    if (out->pipeFd >= 0)
-        return writeAll(out->pipeFd, frames, sizeof(float) * (size_t)(count * out->channels));
+    if (out->sf && out->framesWithin >= 0 && out->written + count > out->framesWithin) {
+        out->failure = "the sound passes the 4 GiB a WAV header holds; name the output .rf64 or .w64";
+        return 0;
+    }
+    out->written += count;
+    if (out->streamFd >= 0)
+        return writeAll(out->streamFd, frames, sizeof(float) * (size_t)(count * out->channels));
     return sf_writef_float(out->sf, frames, count) == count;
 }
 
 int finishSoundOut(SoundOut *out, char *why, size_t whySize)
 {
-    if (out->pipeFd >= 0)
+    if (out->streamFd >= 0) {
+        int fd = out->streamFd;
+        out->streamFd = -1;
+        if (out->closeStream && close(fd) != 0) {
+            snprintf(why, whySize, "%s", strerror(errno));
+            return 0;
+        }
         return 1;
+    }
     int closed = sf_close(out->sf);
     out->sf = nullptr;
     if (closed != 0) {
@@ -281,13 +554,20 @@ int finishSoundOut(SoundOut *out, char *why, size_t whySize)
     }
     if (out->temp[0] == 0)
         return 1;
-    if (rename(out->temp, out->path) != 0) {
-        snprintf(why, whySize, "%s", strerror(errno));
+    sigset_t held;
+    holdSignals(&held);
+    int renamed = rename(out->temp, out->target) == 0;
+    int failed = errno;
+    if (renamed) {
+        tempPending = 0;
+        out->temp[0] = 0;
+    }
+    releaseSignals(&held);
+    if (!renamed) {
+        snprintf(why, whySize, "%s", strerror(failed));
         abandonSoundOut(out);
         return 0;
     }
-    tempPending = 0;
-    out->temp[0] = 0;
     return 1;
 }
 
@@ -296,9 +576,15 @@ void abandonSoundOut(SoundOut *out)
     if (out->sf)
         sf_close(out->sf);
     out->sf = nullptr;
+    if (out->streamFd >= 0 && out->closeStream)
+        close(out->streamFd);
+    out->streamFd = -1;
     if (out->temp[0]) {
+        sigset_t held;
+        holdSignals(&held);
         unlink(out->temp);
         tempPending = 0;
         out->temp[0] = 0;
+        releaseSignals(&held);
     }
 }

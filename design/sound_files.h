@@ -13,24 +13,49 @@ const int kMaxChannels = 16;
 // "-" is standard input. Null with the reason in why.
 SNDFILE *openSoundIn(const char *path, SF_INFO *info, char *why, size_t whySize);
 
+// The frames sf's header says it holds, which may be more than it does
+// (a file cut short); what libsndfile reports when the header says no more.
+long long soundDeclaredFrames(SNDFILE *sf, const SF_INFO &info);
+
 // libsndfile's major format and encoding for a file name: its extension,
 // 32-bit float WAV for "-" and for names it does not know.
 int soundFormatFor(const char *path);
 
-// An output being written: to a temporary file beside path, renamed onto
-// path when finished, removed when abandoned or when a signal ends the
-// program first. "-" is standard output, which has nothing to remove; a
-// pipe there gets float WAV with the unknown length sox writes to a pipe,
-// since libsndfile cannot write WAV where it cannot seek.
+// An output being written. A file, or a name not yet taken, is written to
+// a temporary file beside it (beside the file a symbolic link leads to),
+// renamed onto it when finished with the old file's mode and owner, and
+// removed when abandoned or when a signal ends the program first; a FIFO or
+// a device is written directly, WAV with the unknown length sox writes to a
+// pipe where it cannot seek, and other kinds refused there. "-" is standard
+// output, refused when it is a terminal, and given that stream header
+// unless it is a file libsndfile can go back to the start of.
 struct SoundOut {
-    SNDFILE *sf;        // null for a pipe
-    int pipeFd;         // -1 unless a pipe
+    SNDFILE *sf;        // null while the stream header is written
+    int streamFd;       // -1 unless written with the stream header
+    int ownsFd;         // the descriptor closes with the output
+    int closeStream;    // streamFd is ours to close
     int channels;
+    int wasRf64;        // WAV too long for its header, written as RF64
+    long long framesWithin;  // a WAV file's limit, -1 for none
+    long long written;       // frames so far
+    const char *failure;     // why a write was refused, when not the system's error
     const char *path;
+    char target[4096];  // path with its links followed
     char temp[4096];
 };
 
-int openSoundOut(SoundOut *out, const char *path, int channels, int rate, char *why, size_t whySize);
+// WAV's 32-bit lengths hold up to 4 GiB.
+const long long kWavLimitBytes = 0xffffffffLL;
+
+// The format for an output of format holding frames (-1: not known) of
+// channels floats: RF64 in place of WAV when its data is known to pass
+// limit bytes. A WAV file of a length not known is refused at the write
+// that would pass the limit (framesWithin), never cut short by its header.
+int wavOutputFormat(int format, long long frames, int channels, long long limit);
+long long wavFramesWithin(int channels, long long limit);
+
+int openSoundOut(SoundOut *out, const char *path, int channels, int rate, long long frames, char *why,
+                 size_t whySize);
 int writeSoundOut(SoundOut *out, const float *frames, long count);
 int finishSoundOut(SoundOut *out, char *why, size_t whySize);
 void abandonSoundOut(SoundOut *out);

@@ -16,7 +16,11 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -269,6 +273,8 @@ TEST_F(FilterTest, SoxPipesInAndReadsWhatComesOut)
     Output r = shell("sox " + path("in.wav") + " -t wav - | " + d + " filter '" + kLoud + "' - " +
                      path("piped-in.wav"));
     ASSERT_EQ(r.status, 0) << r.err;
+    // Of a length not known from a pipe: plain WAV, as before.
+    EXPECT_EQ(readSound(path("piped-in.wav")).format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_LT(worstRelative(in, readSound(path("piped-in.wav")), c, gain), 1e-5);
 
     r = shell(d + " filter '" + kLoud + "' " + path("in.wav") + " - | sox -t wav - " + path("piped-out.wav"));
@@ -412,6 +418,224 @@ TEST_F(FilterTest, SweepWithoutWaitingFeedsAMovingRender)
             most = std::max(most, std::fabs(out.frames[n]));
         EXPECT_GT(most, 0.01f) << tenth;
         EXPECT_LE(most, 1.0f) << tenth;
+    }
+}
+
+mode_t modeOf(const std::string &p)
+{
+    struct stat st;
+    return stat(p.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// What the output names decides how it is written: a file is replaced
+// whole with its mode, a link leads to its file, a FIFO or a device is
+// written directly (or refused where the format must seek), a protected
+// file is left alone, and a name as long as the file system takes works.
+TEST_F(FilterTest, WhatTheOutputNamesIsWrittenAsItIs)
+{
+    Sound in = noise(1, 4000, 11, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
+    LD gain = powl(10, -12.0L / 20) / peakGain(c);
+    auto render = [&](const std::string &out) { return design({"filter", kLoud, path("in.wav"), out}); };
+    auto writeText = [&](const char *name, const char *text) {
+        FILE *f = fopen(path(name).c_str(), "w");
+        fputs(text, f);
+        fclose(f);
+    };
+
+    writeText("private.wav", "old");
+    chmod(path("private.wav").c_str(), 0600);
+    Output r = render(path("private.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(modeOf(path("private.wav")) & 07777, 0600u);
+    EXPECT_LT(worstRelative(in, readSound(path("private.wav")), c, gain), 1e-5);
+
+    writeText("kept.wav", "mine");
+    chmod(path("kept.wav").c_str(), 0444);
+    r = render(path("kept.wav"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("kept.wav: cannot write: (write-protected|Permission denied)")))
+        << r.err;
+    EXPECT_EQ(fs::file_size(path("kept.wav")), 4u);
+
+    ASSERT_EQ(symlink("sub/target.wav", path("link.wav").c_str()), 0);
+    fs::create_directory(path("sub"));
+    r = render(path("link.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(path("link.wav")));
+    EXPECT_LT(worstRelative(in, readSound(path("sub/target.wav")), c, gain), 1e-5);
+
+    std::string name(251, 'n');
+    name += ".wav";
+    r = render(path(name.c_str()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(worstRelative(in, readSound(path(name.c_str())), c, gain), 1e-5);
+
+    // A FIFO with a reader: the WAV stream arrives whole and the FIFO stays.
+    ASSERT_EQ(mkfifo(path("fifo.wav").c_str(), 0600), 0);
+    r = shell("cat " + path("fifo.wav") + " > " + path("from-fifo.wav") + " & " + POLEZO_DESIGN_PATH + " filter '" +
+              kLoud + "' " + path("in.wav") + " " + path("fifo.wav") + "; s=$?; wait; exit $s");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(S_ISFIFO(modeOf(path("fifo.wav"))));
+    EXPECT_LT(worstRelative(in, readSound(path("from-fifo.wav")), c, gain), 1e-5);
+    ASSERT_EQ(mkfifo(path("fifo.flac").c_str(), 0600), 0);
+    r = shell("cat " + path("fifo.flac") + " > /dev/null & " + POLEZO_DESIGN_PATH + " filter '" + kLoud + "' " +
+              path("in.wav") + " " + path("fifo.flac") + "; s=$?; wait; exit $s");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("fifo.flac: cannot write: a pipe, and only WAV is written"))) << r.err;
+    EXPECT_TRUE(S_ISFIFO(modeOf(path("fifo.flac"))));
+
+    r = render("/dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("/dev/full: cannot write: .*No space left"))) << r.err;
+    EXPECT_TRUE(S_ISCHR(modeOf("/dev/full")));
+    r = render("/dev/null");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(S_ISCHR(modeOf("/dev/null")));
+
+    for (const std::string &e : entries())
+        EXPECT_EQ(e.find(".polezo"), std::string::npos) << e;
+}
+
+// Standard output: a file opened to append gets the header that needs no
+// going back, so what follows it is audio; a terminal is refused, as is a
+// terminal named as the output.
+TEST_F(FilterTest, StandardOutputThatAppendsOrIsATerminal)
+{
+    Sound in = noise(1, 4000, 12, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
+    LD gain = powl(10, -12.0L / 20) / peakGain(c);
+    std::string d = POLEZO_DESIGN_PATH;
+    Output r = shell(": > " + path("app.wav") + "; " + d + " filter '" + kLoud + "' " + path("in.wav") + " - >> " +
+                     path("app.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(worstRelative(in, readSound(path("app.wav")), c, gain), 1e-5);
+
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    std::string tty = ptsname(master);
+    r = shell(d + " filter '" + kLoud + "' " + path("in.wav") + " - > " + tty);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("-: cannot write: standard output is a terminal"))) << r.err;
+    r = design({"filter", kLoud, path("in.wav"), tty});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("cannot write: a terminal"))) << r.err;
+    close(master);
+}
+
+// 16-bit mono WAV whose header declares `declared` frames, holding `held`.
+void writeCutWav(const std::string &path, uint32_t declared, uint32_t held)
+{
+    auto put32 = [](std::string &s, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            s += (char)(v >> (8 * i));
+    };
+    std::string h = "RIFF";
+    put32(h, 36 + declared * 2);
+    h += "WAVEfmt ";
+    put32(h, 16);
+    h += std::string("\x01\x00\x01\x00", 4);
+    put32(h, 44100);
+    put32(h, 88200);
+    h += std::string("\x02\x00\x10\x00", 4);
+    h += "data";
+    put32(h, declared * 2);
+    for (uint32_t i = 0; i < held; i++)
+        h += std::string("\x00\x10", 2);
+    FILE *f = fopen(path.c_str(), "wb");
+    fwrite(h.data(), 1, h.size(), f);
+    fclose(f);
+}
+
+TEST_F(FilterTest, NoFramesRefusedAndAShortFileSaid)
+{
+    writeCutWav(path("empty.wav"), 0, 0);
+    Output r = design({"filter", kLoud, path("empty.wav"), path("out.flac")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("empty.wav: no frames\n$"))) << r.err;
+    r = shell(std::string("cat ") + path("empty.wav") + " | " + POLEZO_DESIGN_PATH + " filter '" + kLoud + "' - " +
+              path("out.flac"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("-: no frames\n$"))) << r.err;
+    EXPECT_EQ(entries(), (std::vector<std::string>{"empty.wav"}));
+
+    writeCutWav(path("cut.wav"), 44100, 4978);
+    r = design({"filter", kLoud, path("cut.wav"), path("out.flac")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("cut.wav: cut short: 4978 of the 44100 frames"))) << r.err;
+    EXPECT_EQ(readSound(path("out.flac")).length(), 4978);
+}
+
+// A signal that ends the render leaves no temporary, whichever it is; one
+// the caller chose to ignore (nohup) stays ignored and the render goes on;
+// and what SIGKILL leaves the next run in that directory clears.
+TEST_F(FilterTest, SignalsLeaveNoTemporary)
+{
+    Sound in = noise(1, 44100, 13, 0.5f);
+    writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::string wav;
+    {
+        FILE *f = fopen(path("in.wav").c_str(), "rb");
+        char buf[65536];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+            wav.append(buf, n);
+        fclose(f);
+    }
+    auto temps = [&]() {
+        int n = 0;
+        for (const std::string &e : entries())
+            n += e.rfind(".polezo-filter-", 0) == 0;
+        return n;
+    };
+    // Started on a pipe that gives the header and a little: the render
+    // waits for the rest with its temporary made.
+    auto started = [&](Child &c, const std::vector<std::string> &prefix) {
+        std::vector<std::string> argv = prefix;
+        for (const char *a : {POLEZO_DESIGN_PATH, "filter", kLoud, "-"})
+            argv.push_back(a);
+        argv.push_back(path("out.wav"));
+        std::string error;
+        EXPECT_TRUE(c.start(argv, {}, &error)) << error;
+        EXPECT_TRUE(c.write(wav.substr(0, 8000)));
+        Deadline deadline(10000);
+        while (temps() == 0 && !deadline.passed())
+            c.pump(5);
+        return temps() == 1;
+    };
+    for (int sig : {SIGTERM, SIGUSR1, SIGALRM, SIGXFSZ, SIGHUP, SIGQUIT}) {
+        Child c;
+        ASSERT_TRUE(started(c, {})) << strsignal(sig);
+        ::kill(c.pid(), sig);
+        int status = 0;
+        ASSERT_TRUE(c.waitExit(Deadline(10000), &status));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << strsignal(sig) << ": " << describeStatus(status);
+        EXPECT_EQ(temps(), 0) << strsignal(sig);
+        EXPECT_FALSE(fs::exists(path("out.wav"))) << strsignal(sig);
+    }
+    {
+        Child c;
+        ASSERT_TRUE(started(c, {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"}));
+        ::kill(c.pid(), SIGHUP);
+        ASSERT_TRUE(c.write(wav.substr(8000)));
+        c.closeStdin();
+        int status = 0;
+        ASSERT_TRUE(c.waitExit(Deadline(10000), &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status) << c.err();
+        EXPECT_EQ(readSound(path("out.wav")).length(), in.length());
+        fs::remove(path("out.wav"));
+    }
+    {
+        Child c;
+        ASSERT_TRUE(started(c, {}));
+        c.kill();
+        ASSERT_EQ(temps(), 1);
+        Output r = design({"filter", kLoud, path("in.wav"), path("out.wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(temps(), 0);
     }
 }
 
