@@ -256,6 +256,17 @@ void listenHearOf(const StateNews &news)
     publish();
 }
 
+int revertListenField(Fl_Widget *focus)
+{
+    if (focus != pitchField && focus != levelField)
+        return 0;
+    char text[32];
+    snprintf(text, sizeof text, "%g", focus == pitchField ? pitchHz : level.levelDb);
+    ((Fl_Input *)focus)->value(text);
+    showNews();
+    return 1;
+}
+
 void listenToggle(void)
 {
     if (!listenButton->active())

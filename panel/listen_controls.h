@@ -5,6 +5,8 @@
 
 #include "panel_state.h"
 
+class Fl_Widget;
+
 // Builds the row inside the window being built. listen names a source to
 // start with Listen on (noise, pink, saw, impulse or a sound file), sound a
 // file for the file source; either may be null.
@@ -12,6 +14,10 @@ void buildListenRow(Section heard, const char *listen, const char *sound);
 
 // A listener of the panel state: a new section is heard within one buffer.
 void listenHearOf(const StateNews &news);
+
+// Escape in the Pitch or dBFS field: the value in use shown again, and its
+// refusal taken away; 1 when focus is one of them.
+int revertListenField(Fl_Widget *focus);
 
 // Ctrl+L: Listen on or off, as its button does; nothing with no device.
 void listenToggle(void);

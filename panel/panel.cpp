@@ -76,7 +76,10 @@ void quitPanel(void)
 
 static void windowCb(Fl_Widget *, void *)
 {
-    // The close button, and Escape with no edit to put back.
+    // The close button. FLTK sends Escape here too: it closes nothing, since
+    // the panel's work (the undo history, an edit) would go with it.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape)
+        return;
     quitPanel();
 }
 
@@ -89,8 +92,8 @@ static int isReturn(void)
 
 // Up and Down nudge the focused control, field or slider alike; FLTK would
 // otherwise take them to move the focus. Escape puts back an unsent edit
-// and only otherwise closes the window. Ctrl+C copies the line unless a
-// field has text selected. Return presses a focused button as Space does.
+// and never closes the window; Ctrl+Q does, as its close button does.
+// Ctrl+C copies the line unless a field has text selected. Return presses a focused button as Space does.
 // Each press of a mouse button begins a gesture of its own. Everything else
 // goes on as usual.
 static int dispatch(int event, Fl_Window *w)
@@ -104,11 +107,17 @@ static int dispatch(int event, Fl_Window *w)
     Fl_Widget *focus = Fl::focus();
     Fl_Input *in = dynamic_cast<Fl_Input *>(focus);
     int plain = !Fl::event_state(FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
-    if (Fl::event_key() == FL_Escape && plain &&
-        (revertControlField(focus) || revertDesignField(focus) || revertGainField(focus))) {
-        clearMessage();
+    // The panel's own window only: a dialog over it (the file chooser) takes
+    // Escape as its cancel.
+    if (w == window && Fl::event_key() == FL_Escape && plain) {
+        if (revertControlField(focus) || revertDesignField(focus) || revertGainField(focus))
+            clearMessage();
+        else
+            revertListenField(focus);
         return 1;
     }
+    if (w == window && Fl::event_state(FL_CTRL) && Fl::event_key() == 'q')
+        quitPanel();
     if (Fl::event_state(FL_CTRL) && Fl::event_key() == 'c' && !(in && in->position() != in->mark())) {
         copyCb(nullptr, nullptr);
         return 1;

@@ -141,7 +141,7 @@ protected:
     }
     void closePanel()
     {
-        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+q"}));
         int status = -1;
         ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);

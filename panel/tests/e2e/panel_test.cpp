@@ -506,7 +506,7 @@ TEST_F(PanelTest, AValueTypedAgainSendsNothing)
     for (const char *text : {"1500", "1500", " 1.5e3 ", "1500.0"})
         ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), text));
     ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(3), "1"));  // the starting zero radius
-    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+q"}));
     int status = -1;
     ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
@@ -526,7 +526,7 @@ TEST_F(PanelTest, AValueTypedAgainSendsNothing)
     EXPECT_EQ("Exit\n", out.substr(at - 5)) << out;
 }
 
-enum CloseWay { CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT };
+enum CloseWay { CLOSE_BUTTON, CTRL_Q, SIGINT_SENT, SIGTERM_SENT };
 
 class PanelCloseTest : public PanelTest, public testing::WithParamInterface<CloseWay> {};
 
@@ -540,8 +540,8 @@ TEST_P(PanelCloseTest, EndsTheViewerCleanlyAndLeavesNothing)
     case CLOSE_BUTTON:
         run.x.sendCloseRequest(run.panelWindow);
         break;
-    case ESCAPE:
-        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+    case CTRL_Q:
+        ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+q"}));
         break;
     case SIGINT_SENT:
         kill(run.panel.pid(), SIGINT);
@@ -582,9 +582,9 @@ TEST_F(PanelTest, ClosingEndsTheViewerWithStatusZero)
     EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs)));
 }
 
-const char *const kCloseWayNames[] = {"CloseButton", "Escape", "Sigint", "Sigterm"};
+const char *const kCloseWayNames[] = {"CloseButton", "CtrlQ", "Sigint", "Sigterm"};
 
-INSTANTIATE_TEST_SUITE_P(Ways, PanelCloseTest, testing::Values(CLOSE_BUTTON, ESCAPE, SIGINT_SENT, SIGTERM_SENT),
+INSTANTIATE_TEST_SUITE_P(Ways, PanelCloseTest, testing::Values(CLOSE_BUTTON, CTRL_Q, SIGINT_SENT, SIGTERM_SENT),
                          [](const testing::TestParamInfo<CloseWay> &i) {
                              return std::string(kCloseWayNames[i.param]);
                          });
@@ -774,7 +774,7 @@ TEST_F(PanelTest, PrintWritesOnlyWellFormedLines)
     ASSERT_TRUE(run.click(kFixedZerosX + 12, kFixedZerosY + kRowH / 2));
     Params last = {};
     ASSERT_TRUE(run.copiedParams(&last));
-    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "Escape"}));
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+q"}));
     int status = -1;
     ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);

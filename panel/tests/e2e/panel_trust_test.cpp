@@ -376,34 +376,74 @@ TEST_F(PanelTrustTest, RadiusOneIsADetent)
     EXPECT_EQ(onOne, last - first + 1) << "the pixels on 1 are not together:" << seen;
 }
 
-// Under a window manager, which gives the focus: Escape in a field with an
-// unsent edit puts the sent value back; Escape again closes the panel.
-TEST_F(PanelTrustTest, EscapePutsBackAnEditThenCloses)
+// Under a window manager, which gives the focus: Escape in a field puts its
+// value back, the one in use, whether the edit was unsent or refused, and
+// never closes the panel, not even with nothing to put back; Ctrl+Q does.
+struct EscapeField {
+    const char *name;
+    int x, y;          // the field's middle
+    bool refuses;      // a refusal is shown in the message line (else in Listen's row)
+};
+
+const EscapeField kEscapeFields[] = {
+    {"PoleHz", kFieldX + 40, controlRowY(0) + kRowH / 2, true},
+    {"PoleRadius", kFieldX + 40, controlRowY(1) + kRowH / 2, true},
+    {"ZeroHz", kFieldX + 40, controlRowY(2) + kRowH / 2, true},
+    {"ZeroRadius", kFieldX + 40, controlRowY(3) + kRowH / 2, true},
+    {"DesignF0", kDesignF0X + 40, kDesignRowY + kRowH / 2, false},
+    {"DesignWidth", kDesignWidthX + 38, kDesignRowY + kRowH / 2, false},
+    {"Gain", kGainX + 45, kGainY + kRowH / 2, true},
+    {"Pitch", kPitchX + 28, kListenRowY + kRowH / 2, false},
+    {"Dbfs", kLevelX + 25, kListenRowY + kRowH / 2, false},
+};
+
+TEST_F(PanelTrustTest, EscapePutsBackEveryFieldAndNeverCloses)
 {
-    startWithWindowManager();
+    // The saw takes a pitch; with no sound device the row still answers.
+    startWithWindowManager({"--listen", "saw"});
     ASSERT_TRUE(viewerShows(run, {1000, 0.98f, 6000, 1}, Deadline(kStartMs)).empty());
-    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(POLE_HZ)));
-    ASSERT_TRUE(run.xdo({"key", "ctrl+a", "type", "--delay", "5", "--", "123"}));
-    ASSERT_TRUE(run.xdo({"key", "Escape"}));
-    // Return now sends what the field holds: the value put back.
-    ASSERT_TRUE(run.xdo({"key", "Return"}));
+    // What a field holds, read through its own Ctrl+A and Ctrl+C.
+    auto fieldText = [&](const EscapeField &f) {
+        return run.click(f.x, f.y) && run.xdo({"key", "ctrl+a", "ctrl+c"}) ? run.clipboard() : std::string("?");
+    };
+    for (const EscapeField &f : kEscapeFields) {
+        SCOPED_TRACE(f.name);
+        std::string before = fieldText(f);
+        ASSERT_NE("", before);
+        // An unsent edit.
+        ASSERT_TRUE(run.click(f.x, f.y));
+        ASSERT_TRUE(run.xdo({"key", "ctrl+a", "type", "--delay", "5", "--", "123"}));
+        ASSERT_TRUE(run.xdo({"key", "Escape"}));
+        EXPECT_EQ(before, fieldText(f)) << "Escape did not put back the edit";
+        ASSERT_TRUE(run.panel.running()) << "Escape closed the panel over an edit";
+        // A refused one: Return on a value that is none.
+        ASSERT_TRUE(run.type(f.x, f.y, "loud"));
+        if (f.refuses) {
+            ASSERT_TRUE(messageRed(true)) << "no refusal";
+        }
+        ASSERT_TRUE(run.xdo({"key", "Escape"}));
+        EXPECT_EQ(before, fieldText(f)) << "Escape did not put back the refused value";
+        if (f.refuses) {
+            EXPECT_TRUE(messageRed(false)) << "the refusal stayed";
+        }
+        ASSERT_TRUE(run.panel.running()) << "Escape closed the panel over a refused value";
+    }
+    // Nothing pending: Escape twice, and the panel is still there, its
+    // history too.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "1500"));
+    ASSERT_TRUE(run.xdo({"key", "Escape", "Escape"}));
+    ASSERT_TRUE(run.xdo({"mousemove", std::to_string(run.originX + kPlotX + 100), std::to_string(run.originY + kPlotY + 100),
+                         "key", "Escape"}));
+    ASSERT_TRUE(run.xdo({"key", "ctrl+z"}));
     Params p = {};
     ASSERT_TRUE(run.copiedParams(&p));
-    EXPECT_EQ(1000, p.poleFreq) << "Escape did not put back the edit";
-    ASSERT_TRUE(run.panel.running()) << "Escape closed the panel over an edit";
-
-    // A refused value is an unsent edit too: Escape takes the refusal away.
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "loud"));
-    ASSERT_TRUE(messageRed(true)) << "no refusal";
-    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(POLE_HZ)));
-    ASSERT_TRUE(run.xdo({"key", "Escape"}));
-    EXPECT_TRUE(messageRed(false)) << "the refusal stayed";
-    ASSERT_TRUE(run.panel.running());
+    EXPECT_EQ(1000, p.poleFreq) << "the undo history did not outlive Escape";
+    ASSERT_TRUE(run.panel.running()) << "Escape with nothing to put back closed the panel";
 
     pid_t viewer = run.viewerPid();
-    ASSERT_TRUE(run.xdo({"key", "Escape"}));
+    ASSERT_TRUE(run.xdo({"key", "ctrl+q"}));
     int status = -1;
-    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status)) << "Escape with nothing to put back did not close";
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status)) << "Ctrl+Q did not close the panel";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     EXPECT_TRUE(processGone(viewer));
 }

@@ -162,7 +162,7 @@ TEST_F(ZPlaneTest, EveryLineSentIsNewAndTheLastIsTheDragsEnd)
     ASSERT_TRUE(run.xdo(a));
     Params last = {};
     ASSERT_TRUE(run.copiedParams(&last));
-    ASSERT_TRUE(run.xdo({"key", "Escape"}));
+    ASSERT_TRUE(run.xdo({"key", "ctrl+q"}));
     int status = -1;
     ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
     std::vector<std::string> lines;
