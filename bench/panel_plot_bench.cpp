@@ -20,9 +20,9 @@ static const Section kSections[] = {
 
 static void redraw(benchmark::State &state, FreqAxisKind axis, int phase)
 {
-    plotSetAxis(axis);
-    plotShowPhase(phase);
-    plotSetSection(kSections[state.range(0)], 0);
+    plot->axis(axis);
+    plot->showPhase(phase);
+    plot->section(&kSections[state.range(0)], nullptr);
     redrawEach(state, plot);
 }
 

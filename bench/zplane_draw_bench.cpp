@@ -17,15 +17,16 @@ static ZPlane *zplane;
 static const Section kStart = {1000, 0.98f, 6000, 1};
 static const Section kFixed = {5000, 0.9f, -1, -1};
 
+static Section shown;    // the line the z-plane draws
 static Section dragged;  // the line the drag case draws
 
-static void follow(Fl_Widget *, void *)
+static void follow(Fl_Widget *w, void *)
 {
-    ZPlaneRequest r = zplaneRequest();
+    ZPlaneRequest r = ((ZPlane *)w)->request();
     if (r.ask == ZPLANE_DRAG) {
         dragged.poleHz = (float)r.hz;
         dragged.poleRadius = (float)r.radius;
-        zplaneSetSection(dragged);
+        shown = dragged;
     }
 }
 
@@ -47,14 +48,14 @@ static void redraws(benchmark::State &state)
 
 static void BM_ZPlaneRedraw(benchmark::State &state)
 {
-    zplaneSetSection(state.range(0) == 1 ? kFixed : kStart);
+    shown = state.range(0) == 1 ? kFixed : kStart;
     redraws(state);
 }
 BENCHMARK(BM_ZPlaneRedraw)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 static void BM_ZPlaneRedrawZoomed(benchmark::State &state)
 {
-    zplaneSetSection({1000, 0.9995f, 6000, 1});
+    shown = Section{1000, 0.9995f, 6000, 1};
     // The pole's upper mark in the whole view, then eight notches in on it.
     int cx = kZPlaneX + kZPlaneW / 2, cy = kZPlaneY + kZPlaneH / 2;
     double scale = kZPlaneW / 2.0 / 1.18;
@@ -70,7 +71,7 @@ BENCHMARK(BM_ZPlaneRedrawZoomed)->Unit(benchmark::kMicrosecond);
 static void BM_ZPlaneRedrawDragging(benchmark::State &state)
 {
     dragged = {5512.5f, 0.5f, 6000, 1};
-    zplaneSetSection(dragged);
+    shown = dragged;
     int cx = kZPlaneX + kZPlaneW / 2, cy = kZPlaneY + kZPlaneH / 2;
     double scale = kZPlaneW / 2.0 / 1.18;
     int px = cx + (int)(0.5 * 0.7071 * scale), py = cy - (int)(0.5 * 0.7071 * scale);
@@ -86,8 +87,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "z-plane benchmark");
     zplane = new ZPlane(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
+    zplane->section(&shown);
     zplane->callback(follow);
-    zplaneSetSection(kStart);
+    shown = kStart;
     window->end();
     showForRedraws(window);
     fprintf(stderr, "z-plane %dx%d at (%d, %d) of the panel's window\n", kZPlaneW, kZPlaneH, kZPlaneX, kZPlaneY);

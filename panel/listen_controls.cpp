@@ -27,7 +27,6 @@
 // ---- state ------------------------------------------------------------------
 // All on the FLTK thread; the callback sees copies (ListenSettings).
 
-static Section section;                // what is heard
 static int sourceKind = SOURCE_NOISE;
 static double pitchHz = kDefaultPitchHz;
 static LevelRule level = {0, kDefaultLevelDb};
@@ -52,7 +51,7 @@ static const double kCloseAfterSeconds = 0.03;
 static ListenSettings settingsNow(void)
 {
     ListenSettings s;
-    s.target = streamTarget(section, level, 0);
+    s.target = streamTarget(panelState().section, level, 0);
     if (!listenButton->value())
         s.target.audible = 0;  // fading out before the device closes
     s.source = sourceKind;
@@ -69,7 +68,7 @@ static void showNews(void)
     int bad = 1;
     if (noDevice[0])
         snprintf(text, sizeof text, "No sound: %s", noDevice);
-    else if (listenButton->value() && listenRunning() && !streamTarget(section, level, 0).audible)
+    else if (listenButton->value() && listenRunning() && !streamTarget(panelState().section, level, 0).audible)
         snprintf(text, sizeof text, "Muted: the filter is unstable");
     else if (sourceKind == SOURCE_FILE)
         snprintf(text, sizeof text, "%s", loop ? loopName : loopNews[0] ? loopNews : "No sound file chosen"),
@@ -205,9 +204,8 @@ static Fl_Input *numberField(int x, int w, const char *label, double value)
     return f;
 }
 
-void buildListenRow(Section heard, const char *listen, const char *sound)
+void buildListenRow(const char *listen, const char *sound)
 {
-    section = heard;
     listenButton = new Fl_Light_Button(kListenX, kListenRowY, kListenW, kRowH, "Listen");
     listenButton->tooltip("Hear the section (Ctrl+L)");
     listenButton->callback(listenCb);
@@ -252,7 +250,6 @@ void listenHearOf(const StateNews &news)
 {
     if (!(news.changed & CHANGED_SECTION))
         return;
-    section = news.now->section;
     publish();
 }
 

@@ -10,7 +10,7 @@ class Fl_Widget;
 // Builds the row inside the window being built. listen names a source to
 // start with Listen on (noise, pink, saw, impulse or a sound file), sound a
 // file for the file source; either may be null.
-void buildListenRow(Section heard, const char *listen, const char *sound);
+void buildListenRow(const char *listen, const char *sound);
 
 // A listener of the panel state: a new section is heard within one buffer.
 void listenHearOf(const StateNews &news);

@@ -219,7 +219,7 @@ int main(int argc, char **argv)
     buildReadouts();
     buildZPlane();
     Fl_Widget *plot = buildPlotRow();
-    buildListenRow(panelState().section, args.listen, args.sound);
+    buildListenRow(args.listen, args.sound);
     window->end();
     // Wider or taller, the plot takes the room; never smaller than built.
     window->resizable(plot);

@@ -58,7 +58,7 @@ void showReadouts(void)
     stabilityBox->redraw();
     responseBox->redraw();
     bandwidthBox->redraw();
-    plotSetSection(section, shownGainDb());
+    plot->section(&panelState().section, sectionAlone->value() ? nullptr : &panelState().gainDb);
     plot->redraw();
     char text[32];
     formatField((float)panelState().gainDb, text, sizeof text);
@@ -110,7 +110,7 @@ static void sectionAloneCb(Fl_Widget *, void *)
 
 static void logAxisCb(Fl_Widget *w, void *)
 {
-    plotSetAxis(((Fl_Check_Button *)w)->value() ? AXIS_LOG : AXIS_LINEAR);
+    plot->axis(((Fl_Check_Button *)w)->value() ? AXIS_LOG : AXIS_LINEAR);
     plot->redraw();
 }
 
@@ -120,8 +120,8 @@ static void overlayCb(Fl_Widget *w, void *)
     Fl_Check_Button *other = w == phaseButton ? delayButton : phaseButton;
     if (((Fl_Check_Button *)w)->value())
         other->value(0);
-    plotShowPhase(phaseButton->value());
-    plotShowGroupDelay(delayButton->value());
+    plot->showPhase(phaseButton->value());
+    plot->showGroupDelay(delayButton->value());
     plot->redraw();
 }
 

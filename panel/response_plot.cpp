@@ -12,24 +12,6 @@
 #include <cmath>
 #include <cstdio>
 
-// ---- state ------------------------------------------------------------------
-// FLTK thread only; the panel sets the first five and asks for a redraw.
-
-static Section shown;                       // the filter plotted
-static double shownGainDb;                  // the gain the curve adds to it
-static FreqAxisKind axisKind = AXIS_LOG;    // log or linear frequency axis
-static int phaseShown;                      // draw the phase curve too
-static int delayShown;                      // or the group delay's
-static int rangeByHand;                     // the dB range set by the wheel or a drag
-static DbAxis handRange;                    // that range
-static DbAxis drawnRange;                   // the range last drawn, for the wheel and the drag
-static FreqAxis drawnAxis;                  // the frequency axis last drawn, for the cursor
-static int dragFromY;                       // where a pan began, and its range then
-static DbAxis dragFromRange;
-static int cursorX = -1;                    // the pointer's column over the plot, -1 when away
-static CurvePoint dbPoints[kMaxCurvePoints];    // the curve in dB
-static CurvePoint points[kMaxCurvePoints];      // scratch: a curve as fractions
-
 static const Fl_Color kCurveColor = fl_rgb_color(20, 60, 170);
 static const Fl_Color kPhaseColor = fl_rgb_color(210, 110, 0);
 static const Fl_Color kDelayColor = fl_rgb_color(140, 40, 160);
@@ -37,28 +19,16 @@ static const Fl_Color kGridColor = fl_rgb_color(226, 226, 226);
 static const Fl_Color kMinorColor = fl_rgb_color(242, 242, 242);
 static const Fl_Color kOffAxisColor = fl_rgb_color(230, 0, 120);
 
-void plotSetSection(Section s, double gainDb)
-{
-    shown = s;
-    shownGainDb = gainDb;
-}
+// What a plot shows before its owner gives it a section.
+static const Section kNoSection = {0, 0, 0, 0};
 
-void plotSetAxis(FreqAxisKind kind)
-{
-    axisKind = kind;
-}
+ResponsePlot::ResponsePlot(int x, int y, int w, int h) : Fl_Widget(x, y, w, h), line(&kNoSection) {}
 
-void plotShowPhase(int on)
+void ResponsePlot::section(const Section *s, const double *gainDb)
 {
-    phaseShown = on;
+    line = s;
+    gain = gainDb;
 }
-
-void plotShowGroupDelay(int on)
-{
-    delayShown = on;
-}
-
-ResponsePlot::ResponsePlot(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
 
 static int px(const PlotArea &a, double fx)
 {
@@ -85,7 +55,7 @@ static void drawCurve(const PlotArea &a, const CurvePoint *p, int n)
 
 // The axis a section's marks need: a log axis reaches below 20 Hz for a
 // pole, a zero or the peak there.
-static FreqAxis axisFor(Section s, SectionCoefficients c)
+FreqAxis ResponsePlot::axisFor(Section s, SectionCoefficients c)
 {
     double hz[3] = {s.poleRadius != 0 ? s.poleHz : 0, 0, sectionPeak(c).hz};
     if (!sectionHasFixedZeros(s) && s.zeroRadius != 0)
@@ -93,7 +63,7 @@ static FreqAxis axisFor(Section s, SectionCoefficients c)
     return freqAxisShowing(axisKind, hz, 3);
 }
 
-static void drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da)
+void ResponsePlot::drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da)
 {
     char label[32];
     fl_font(FL_HELVETICA, 11);
@@ -128,7 +98,7 @@ static void drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da)
     fl_draw(axisKind == AXIS_LOG ? "Hz (log)" : "Hz", a.x + a.w - 60, a.y + a.h + 19, 60, 12, FL_ALIGN_RIGHT);
 }
 
-static void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
+void ResponsePlot::drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
 {
     char label[32];
     fl_color(kPhaseColor);
@@ -147,7 +117,7 @@ static void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
 }
 
 // Samples outside on the right, the same ticks in ms inside.
-static void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
+void ResponsePlot::drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
 {
     DelayAxis d = groupDelayAxis(c, fa, a.w);
     fl_color(kDelayColor);
@@ -171,10 +141,10 @@ static void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa
 
 // The dashed lines at the pole and zero frequencies, and their x and o
 // where the curve (as fractions in points[0..n)) leaves room.
-static void drawMarks(const PlotArea &a, FreqAxis fa, int n)
+void ResponsePlot::drawMarks(const PlotArea &a, FreqAxis fa, int n)
 {
     Marker marks[4];
-    int nm = frequencyMarkers(shown, fa, marks);
+    int nm = frequencyMarkers(*line, fa, marks);
     fl_font(FL_HELVETICA, 11);
     for (int i = 0; i < nm; i++) {
         int mx = px(a, marks[i].x);
@@ -192,7 +162,7 @@ static void drawMarks(const PlotArea &a, FreqAxis fa, int n)
     }
 }
 
-static void drawOffAxis(const PlotArea &a, int n, DbAxis da)
+void ResponsePlot::drawOffAxis(const PlotArea &a, int n, DbAxis da)
 {
     OffAxisRun runs[kMaxOffAxisRuns];
     int nr = offAxisRuns(dbPoints, n, da, runs);
@@ -207,13 +177,13 @@ static void drawOffAxis(const PlotArea &a, int n, DbAxis da)
     }
 }
 
-static void drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da)
+void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da)
 {
     if (cursorX < a.x || cursorX >= a.x + a.w)
         return;
     double hz = freqAtFraction(drawnAxis, (double)(cursorX - a.x) / (a.w - 1));
     ResponsePoint r = sectionResponse(c, hz);
-    double db = r.db + shownGainDb;
+    double db = r.db + gainDb();
     fl_color(FL_DARK2);
     fl_line(cursorX, a.y, cursorX, a.y + a.h - 1);
     fl_color(kCurveColor);
@@ -229,9 +199,9 @@ static void drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da)
 void ResponsePlot::draw()
 {
     PlotArea a = plotArea(x(), y(), w(), h());
-    SectionCoefficients c = sectionCoefficients(shown);
-    FreqAxis fa = axisFor(shown, c);
-    int n = magnitudeDb(c, sectionPeak(c), shownGainDb, fa, a.w, dbPoints);
+    SectionCoefficients c = sectionCoefficients(*line);
+    FreqAxis fa = axisFor(*line, c);
+    int n = magnitudeDb(c, sectionPeak(c), gainDb(), fa, a.w, dbPoints);
     CurveExtent e = curveExtent(dbPoints, n);
     DbAxis da = rangeByHand ? handRange : autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
     drawnRange = da;
@@ -274,7 +244,7 @@ void ResponsePlot::draw()
 }
 
 // The dB at a pixel row of the range last drawn.
-static double dbAtY(const PlotArea &a, int y)
+double ResponsePlot::dbAtY(const PlotArea &a, int y)
 {
     double f = (double)(a.y + a.h - 1 - y) / (a.h - 1);
     return drawnRange.bottom + f * (drawnRange.top - drawnRange.bottom);

@@ -1,7 +1,8 @@
 // The magnitude response in dB against frequency, with markers at the pole
 // and zero frequencies and, as an option, the phase or the group delay. The
-// panel's one widget subclass: FLTK has no plot. One instance per process; what it shows is set
-// through the functions below and drawn from response_curve.h's numbers.
+// panel's one widget subclass: FLTK has no plot. Each plot keeps what it shows in its own members,
+// set through the functions below, and draws the section its owner holds from response_curve.h's
+// numbers.
 //
 // The dB range follows the curve unless the person sets it: the wheel over
 // the plot zooms it about the pointer, a drag pans it, a double-click gives
@@ -11,7 +12,9 @@
 #ifndef POLEZO_PANEL_RESPONSE_PLOT_H
 #define POLEZO_PANEL_RESPONSE_PLOT_H
 
+#include "analysis.h"
 #include "panel_layout.h"
+#include "response_curve.h"
 #include "scales.h"
 #include "section.h"
 
@@ -23,16 +26,43 @@ public:
 
     int handle(int event) override;
 
+    // The section and the gain the curve adds to it, both kept by the owner
+    // for as long as the plot lives, read afresh at every draw; gainDb null
+    // for the section alone.
+    void section(const Section *s, const double *gainDb);
+    void axis(FreqAxisKind kind) { axisKind = kind; }
+    void showPhase(int on) { phaseShown = on; }
+    // In samples on the right, in ms inside; the phase is drawn instead when both are on.
+    void showGroupDelay(int on) { delayShown = on; }
+
 protected:
     void draw() override;
+
+private:
+    double gainDb(void) const { return gain ? *gain : 0; }
+    FreqAxis axisFor(Section s, SectionCoefficients c);
+    void drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da);
+    void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
+    void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
+    void drawMarks(const PlotArea &a, FreqAxis fa, int n);
+    void drawOffAxis(const PlotArea &a, int n, DbAxis da);
+    void drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da);
+    double dbAtY(const PlotArea &a, int y);
+
+    const Section *line;                  // the filter plotted
+    const double *gain = nullptr;         // the gain the curve adds to it; null: none
+    FreqAxisKind axisKind = AXIS_LOG;     // log or linear frequency axis
+    int phaseShown = 0;                   // draw the phase curve too
+    int delayShown = 0;                   // or the group delay's
+    int rangeByHand = 0;                  // the dB range set by the wheel or a drag
+    DbAxis handRange = {};                // that range
+    DbAxis drawnRange = {};               // the range last drawn, for the wheel and the drag
+    FreqAxis drawnAxis = {};              // the frequency axis last drawn, for the cursor
+    int dragFromY = 0;                    // where a pan began, and its range then
+    DbAxis dragFromRange = {};
+    int cursorX = -1;                     // the pointer's column over the plot, -1 when away
+    CurvePoint dbPoints[kMaxCurvePoints]; // the curve in dB
+    CurvePoint points[kMaxCurvePoints];   // scratch: a curve as fractions
 };
-
-// The section and the gain the curve adds to it (0 for the section alone).
-void plotSetSection(Section s, double gainDb);
-void plotSetAxis(FreqAxisKind kind);
-void plotShowPhase(int shown);
-// In samples on the right, in ms inside; the phase is drawn instead when both are on.
-void plotShowGroupDelay(int shown);
-
 
 #endif

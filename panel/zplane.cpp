@@ -8,39 +8,15 @@
 
 #include <cmath>
 
-// ---- state ------------------------------------------------------------------
-// FLTK thread only.
-
-static Section shown;              // the line the panel gave
-static ZView view;                 // what part of the plane is on the screen
-static Mark hover;                 // the mark under the pointer
-static Mark held;                  // the mark being dragged
-static int selectedPole = 1;       // the pair the arrows nudge: 1 poles, 0 zeros
-static int selectionShown;         // a click or a key has selected: mark it
-static PairPlace anchor;           // what a constrained drag keeps
-static DragConstraint constraint;  // the constraint of the last motion
-static SnapState snap;             // what holds the dragged mark
-static PixelPoint pointer;         // where the last motion was
-static PixelPoint grip;            // the held mark less the press: it keeps its place under the pointer
-static int moved;                  // the pointer has moved since the press
-static ZPlaneRequest request;      // what the callback is told
-
 static const double kWheelZoom = 2;       // per notch
 
-void zplaneSetSection(Section s)
-{
-    shown = s;
-}
+// What a z-plane shows before its owner gives it a line.
+static const Section kNoSection = {0, 0, 0, 0};
 
-ZPlaneRequest zplaneRequest(void)
-{
-    return request;
-}
-
-ZPlane::ZPlane(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
+ZPlane::ZPlane(int x, int y, int w, int h) : Fl_Widget(x, y, w, h), shown(&kNoSection)
 {
     view = wholeView(x, y, w, h);
-    hover.kind = held.kind = MARK_NONE;
+    hover = held = {MARK_NONE, 0};
 }
 
 void ZPlane::resize(int x, int y, int w, int h)
@@ -51,7 +27,7 @@ void ZPlane::resize(int x, int y, int w, int h)
 
 void ZPlane::draw()
 {
-    drawZPlane({shown, view, hover, held, selectedPole, selectionShown, pointer, Fl::focus() == this});
+    drawZPlane({*shown, view, hover, held, selectedPole, selectionShown, pointer, Fl::focus() == this});
 }
 
 // ---- events -----------------------------------------------------------------
@@ -66,19 +42,19 @@ static DragConstraint constraintNow(void)
     return DRAG_FREE;
 }
 
-static void ask(Fl_Widget *w, ZPlaneAsk what, int pole, PairPlace p)
+void ZPlane::ask(ZPlaneAsk what, int pole, PairPlace p)
 {
-    request.ask = what;
-    request.pole = pole;
-    request.hz = p.hz;
-    request.radius = p.radius;
-    w->do_callback();
+    asked.ask = what;
+    asked.pole = pole;
+    asked.hz = p.hz;
+    asked.radius = p.radius;
+    do_callback();
 }
 
-static void dragTo(Fl_Widget *w, PixelPoint p)
+void ZPlane::dragTo(PixelPoint p)
 {
     int pole = held.kind == MARK_POLE;
-    PairPlace now = pole ? polePlace(shown) : zeroPlace(shown);
+    PairPlace now = pole ? polePlace(*shown) : zeroPlace(*shown);
     DragConstraint c = constraintNow();
     // A constraint keeps what the pair had when its modifier went down.
     if (c != constraint)
@@ -89,10 +65,10 @@ static void dragTo(Fl_Widget *w, PixelPoint p)
     DragStep step = dragStep(view, mark, !pole, anchor, c, !(Fl::event_state() & FL_SHIFT), snap);
     snap = step.snap;
     held.lower = step.lower;
-    ask(w, ZPLANE_DRAG, pole, step.place);
+    ask(ZPLANE_DRAG, pole, step.place);
 }
 
-static int setHover(Mark m)
+int ZPlane::setHover(Mark m)
 {
     if (sameMark(m, hover) || (m.kind == MARK_NONE && hover.kind == MARK_NONE))
         return 0;
@@ -100,7 +76,7 @@ static int setHover(Mark m)
     return 1;
 }
 
-static int key(Fl_Widget *w)
+int ZPlane::key(void)
 {
     int k = Fl::event_key();
     if (k == FL_Home) {
@@ -109,7 +85,7 @@ static int key(Fl_Widget *w)
     }
     // Shift+Tab is left to FLTK: the way out of the z-plane by keys.
     if (k == FL_Tab && !(Fl::event_state() & FL_SHIFT)) {
-        selectedPole = sectionHasFixedZeros(shown) ? 1 : !selectedPole;
+        selectedPole = sectionHasFixedZeros(*shown) ? 1 : !selectedPole;
         selectionShown = 1;
         return 1;
     }
@@ -121,12 +97,12 @@ static int key(Fl_Widget *w)
     case FL_Down: nudge = NUDGE_DOWN; break;
     default: return 0;
     }
-    if (!selectedPole && sectionHasFixedZeros(shown))
+    if (!selectedPole && sectionHasFixedZeros(*shown))
         selectedPole = 1;
     selectionShown = 1;
-    PairPlace p = nudgePlace(selectedPole ? polePlace(shown) : zeroPlace(shown), nudge,
+    PairPlace p = nudgePlace(selectedPole ? polePlace(*shown) : zeroPlace(*shown), nudge,
                              (Fl::event_state() & FL_SHIFT) != 0);
-    ask(w, ZPLANE_NUDGE, selectedPole, p);
+    ask(ZPLANE_NUDGE, selectedPole, p);
     return 1;
 }
 
@@ -136,7 +112,7 @@ int ZPlane::handle(int event)
     switch (event) {
     case FL_ENTER:
     case FL_MOVE:
-        if (setHover(hitMark(view, shown, p, !selectedPole)))
+        if (setHover(hitMark(view, *shown, p, !selectedPole)))
             redraw();
         return 1;
     case FL_LEAVE:
@@ -152,9 +128,9 @@ int ZPlane::handle(int event)
             return 0;
         if (Fl::focus() != this)
             take_focus();
-        Mark m = hitMark(view, shown, p, !selectedPole);
+        Mark m = hitMark(view, *shown, p, !selectedPole);
         if (m.kind == MARK_FIXED_ZERO) {
-            ask(this, ZPLANE_FIXED_ZERO, 0, zeroPlace(shown));
+            ask(ZPLANE_FIXED_ZERO, 0, zeroPlace(*shown));
             return 1;
         }
         if (m.kind == MARK_NONE) {
@@ -167,11 +143,11 @@ int ZPlane::handle(int event)
         held = m;
         selectedPole = m.kind == MARK_POLE;
         selectionShown = 1;
-        anchor = selectedPole ? polePlace(shown) : zeroPlace(shown);
+        anchor = selectedPole ? polePlace(*shown) : zeroPlace(*shown);
         constraint = constraintNow();
         snap = {SNAP_RADIUS_NONE, SNAP_AXIS_NONE};
         pointer = p;
-        PixelPoint at = pixelOf(view, markOf(shown, m));
+        PixelPoint at = pixelOf(view, markOf(*shown, m));
         grip = {at.x - p.x, at.y - p.y};
         moved = 0;
         redraw();
@@ -180,7 +156,7 @@ int ZPlane::handle(int event)
     case FL_DRAG:
         if (held.kind == MARK_POLE || held.kind == MARK_ZERO) {
             moved = 1;
-            dragTo(this, p);
+            dragTo(p);
         }
         return 1;
     case FL_RELEASE:
@@ -188,9 +164,9 @@ int ZPlane::handle(int event)
             // Where the button comes up is where the drag ends, whichever
             // motions came before; a click alone moves nothing.
             if (moved)
-                dragTo(this, p);
+                dragTo(p);
             held.kind = MARK_NONE;
-            setHover(hitMark(view, shown, p, !selectedPole));
+            setHover(hitMark(view, *shown, p, !selectedPole));
             redraw();
         }
         return 1;
@@ -198,11 +174,11 @@ int ZPlane::handle(int event)
         if (Fl::event_dy() == 0)
             return 0;
         view = zoomAbout(view, p, pow(kWheelZoom, -Fl::event_dy()));
-        setHover(hitMark(view, shown, p, !selectedPole));
+        setHover(hitMark(view, *shown, p, !selectedPole));
         redraw();
         return 1;
     case FL_KEYBOARD:
-        if (key(this)) {
+        if (key()) {
             redraw();
             return 1;
         }

@@ -6,27 +6,18 @@
 // selects a pair, Tab the other one, the arrows nudge it (Shift: a tenth);
 // Shift+Tab leaves it.
 //
-// Like the response plot, one instance per process, drawn from the line the
-// panel gives it. It changes nothing itself: it asks, through its callback,
-// and the panel reads the request with zplaneRequest().
+// Each z-plane keeps what it shows in its own members, and draws the line
+// its owner holds (section()), read afresh at every draw and event. It
+// changes nothing itself: it asks, through its callback, which reads the
+// request from the widget it is handed (request()).
 #ifndef POLEZO_PANEL_ZPLANE_H
 #define POLEZO_PANEL_ZPLANE_H
 
 #include "section.h"
+#include "zplane_drag.h"
+#include "zplane_view.h"
 
 #include <FL/Fl_Widget.H>
-
-class ZPlane : public Fl_Widget {
-public:
-    ZPlane(int x, int y, int w, int h);
-    int handle(int event) override;
-    void resize(int x, int y, int w, int h) override;
-
-protected:
-    void draw() override;
-};
-
-void zplaneSetSection(Section s);
 
 enum ZPlaneAsk {
     ZPLANE_DRAG,          // a motion of a drag wants the pair at (hz, radius)
@@ -39,6 +30,40 @@ struct ZPlaneRequest {
     int pole;             // the pair: 1 the poles, 0 the zeros
     double hz, radius;    // hz in 0..22050, radius in 0..1.1
 };
-ZPlaneRequest zplaneRequest(void);
+
+class ZPlane : public Fl_Widget {
+public:
+    ZPlane(int x, int y, int w, int h);
+    int handle(int event) override;
+    void resize(int x, int y, int w, int h) override;
+
+    // The line drawn, kept by the owner for as long as the widget lives.
+    void section(const Section *s) { shown = s; }
+    // What the callback is asked, while it runs.
+    const ZPlaneRequest &request() const { return asked; }
+
+protected:
+    void draw() override;
+
+private:
+    void ask(ZPlaneAsk what, int pole, PairPlace p);
+    void dragTo(PixelPoint p);
+    int setHover(Mark m);
+    int key(void);
+
+    const Section *shown;        // the line its owner gave
+    ZView view;                  // what part of the plane is on the screen
+    Mark hover;                  // the mark under the pointer
+    Mark held;                   // the mark being dragged
+    int selectedPole = 1;        // the pair the arrows nudge: 1 poles, 0 zeros
+    int selectionShown = 0;      // a click or a key has selected: mark it
+    PairPlace anchor = {};       // what a constrained drag keeps
+    DragConstraint constraint = DRAG_FREE;  // the constraint of the last motion
+    SnapState snap = {};         // what holds the dragged mark
+    PixelPoint pointer = {};     // where the last motion was
+    PixelPoint grip = {};        // the held mark less the press: it keeps its place under the pointer
+    int moved = 0;               // the pointer has moved since the press
+    ZPlaneRequest asked = {};    // what the callback is told
+};
 
 #endif

@@ -14,7 +14,6 @@ static ZPlane *zplane;
 
 void showZPlane(void)
 {
-    zplaneSetSection(panelState().section);
     zplane->redraw();
 }
 
@@ -26,9 +25,9 @@ void showZPlaneOf(const StateNews &news)
 
 // ---- callbacks --------------------------------------------------------------
 
-static void zplaneCb(Fl_Widget *, void *)
+static void zplaneCb(Fl_Widget *w, void *)
 {
-    ZPlaneRequest r = zplaneRequest();
+    ZPlaneRequest r = ((ZPlane *)w)->request();
     if (r.ask == ZPLANE_FIXED_ZERO) {
         say("The fixed zeros stay at z = 1 and z = -1; turn them off to move the zeros.", 1);
         return;
@@ -41,6 +40,7 @@ static void zplaneCb(Fl_Widget *, void *)
 void buildZPlane(void)
 {
     zplane = new ZPlane(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
+    zplane->section(&panelState().section);
     zplane->callback(zplaneCb);
     Fl_Box *hint = new Fl_Box(kZPlaneX, kZPlaneHintY, kZPlaneW, 20,
                               "Ctrl: radius only  Alt: frequency only  Shift: free");
