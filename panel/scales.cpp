@@ -218,22 +218,37 @@ double dbFraction(DbAxis axis, double db)
     return f < 0 ? 0 : f > 1 ? 1 : f;
 }
 
+// Labelled every step, with a tick every fifth of it (every quarter of a
+// 2) between, over lo..hi: a zoomed axis, where a decade's 1-2-5 are too
+// far apart to label it.
+static int steppedTicks(double lo, double hi, double step, Tick out[kMaxTicks])
+{
+    double mantissa = step / pow(10, floor(log10(step) + 1e-9));
+    double minor = step / (fabs(mantissa - 2) < 1e-6 ? 4 : 5);
+    int n = 0;
+    for (double k = ceil(lo / minor - 1e-9); k * minor <= hi + minor * 1e-9 && n < kMaxTicks; k++) {
+        double v = k * minor, steps = v / step;
+        out[n++] = {v, fabs(steps - round(steps)) < 1e-6};
+    }
+    return n;
+}
+
 int freqTicks(FreqAxis axis, Tick out[kMaxTicks])
 {
-    int n = 0;
-    if (axis.kind == AXIS_LINEAR) {
-        for (int k = 0; k * 1000.0 <= axis.hi && n < kMaxTicks; k++)
-            out[n++] = {k * 1000.0, k % 5 == 0};
-        return n;
-    }
+    if (axis.kind == AXIS_LINEAR)
+        return steppedTicks(axis.lo, axis.hi, niceStepAbove((axis.hi - axis.lo) / 5), out);
+    int n = 0, labelled = 0;
     for (double decade = pow(10, floor(log10(axis.lo) + 1e-9)); decade <= axis.hi && n < kMaxTicks; decade *= 10)
         for (int m = 1; m <= 9 && n < kMaxTicks; m++) {
             double v = decade * m;
             if (v < axis.lo * (1 - 1e-9) || v > axis.hi)
                 continue;
             out[n++] = {v, m == 1 || m == 2 || m == 5};
+            labelled += out[n - 1].labelled;
         }
-    return n;
+    if (labelled >= 3)
+        return n;
+    return steppedTicks(axis.lo, axis.hi, niceStepAbove((axis.hi - axis.lo) / 5), out);
 }
 
 int dbTicks(DbAxis axis, Tick out[kMaxTicks])

@@ -93,7 +93,9 @@ const int kMaxTicks = 64;
 
 // Log axis: 1, 2, 5 of every decade labelled (20, 50, 100 ... 20k), every
 // 1-9 step between them unlabelled. Linear: a labelled tick every 5 kHz, one
-// every 1 kHz between.
+// every 1 kHz between. A zoomed axis, of either kind, with fewer than three
+// of those labels: labelled every niceStepAbove(width / 5) (56, 58 ... 64 Hz
+// from 55 to 65), a tick every fifth of that between, a quarter of a 2.
 int freqTicks(FreqAxis axis, Tick out[kMaxTicks]);
 // Labelled every niceStepAbove(span / 5), a tick halfway between: on an
 // 80 dB span every 10 dB, labelled every 20 dB.

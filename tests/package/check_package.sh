@@ -33,7 +33,7 @@ want=()
 for p in "${programs[@]}"; do
   want+=("usr/bin/$p" "usr/share/man/man1/$p.1.gz")
 done
-want+=("usr/share/man/man5/polezo-cascade.5.gz")
+want+=("usr/share/man/man5/polezo-cascade.5.gz" "usr/share/man/man5/polezo-panel.5.gz")
 for f in "$examples"/*; do
   [ -f "$f" ] && want+=("usr/share/doc/polezo/examples/$(basename "$f")")
 done
