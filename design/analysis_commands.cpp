@@ -4,6 +4,7 @@
 #include "analysis.h"
 #include "command.h"
 #include "constants.h"
+#include "quantized.h"
 
 #include <cmath>
 #include <cstring>
@@ -64,18 +65,32 @@ static void reportLine(Section s)
         printf("%-13s%.6g Hz at -3 dB, the pole pair alone\n", "bandwidth", bw);
 }
 
-// Each report after the first a blank line below the one before.
-static void reportNext(void *reportsGiven, Section s)
+struct InfoRun {
+    int reportsGiven;
+    TargetChoice target;    // --arith
+    int targetsRefused;     // lines the target cannot hold
+};
+
+// Each report after the first a blank line below the one before; with
+// --arith, the target's report after the line's.
+static void reportNext(void *context, Section s)
 {
-    if ((*(int *)reportsGiven)++)
+    InfoRun *run = (InfoRun *)context;
+    if (run->reportsGiven++)
         putchar('\n');
     reportLine(s);
+    char why[128];
+    if (run->target.given && sectionUsable(s, why, sizeof why) && !reportTarget(s, run->target))
+        run->targetsRefused++;
 }
 
 int runInfo(const Call &call)
 {
-    int reportsGiven = 0;
-    return forEachLine(call, reportNext, &reportsGiven);
+    InfoRun run = {};
+    if (!readTargetChoice(call, &run.target))
+        return 2;
+    int status = forEachLine(call, reportNext, &run);
+    return status ? status : run.targetsRefused ? 1 : 0;
 }
 
 // ---- response: the columns ---------------------------------------------------
@@ -84,6 +99,7 @@ struct Row {
     double hz;
     ResponsePoint p;
     double delay;  // samples; NaN exactly at a zero on the unit circle
+    CascadePoint target;   // with --arith
 };
 
 struct Column {
@@ -111,12 +127,25 @@ static double delayOf(const Row &r)
     return r.delay + 0.0;
 }
 
+static double targetDbOf(const Row &r)
+{
+    return r.target.db;
+}
+
+static double targetPhaseOf(const Row &r)
+{
+    return r.target.phaseDeg + 0.0;
+}
+
 static const Column kColumns[] = {
     {"hz", hzOf},
     {"db", dbOf},
     {"phase_deg", phaseOf},
     {"group_delay_samples", delayOf},
+    {"target_db", targetDbOf},
+    {"target_phase_deg", targetPhaseOf},
 };
+static const int kTargetColumns = 2;   // the last, with --arith only
 static const int kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
 static std::string columnList(void)
@@ -201,10 +230,16 @@ int runResponse(const Call &call)
     if (!(points == floor(points) && points >= 2 && points <= kMaxPoints))
         return misuse(call, "--points: \"%s\" must be a whole number from 2 to %d", shown(call.value[OPT_POINTS]).text,
                       kMaxPoints);
-    int columns[kColumnCount] = {0, 1, 2, 3};
-    int columnCount = kColumnCount;
+    TargetChoice target;
+    if (!readTargetChoice(call, &target))
+        return 2;
+    int columns[kColumnCount] = {0, 1, 2, 3, 4, 5};
+    int columnCount = target.given ? kColumnCount : kColumnCount - kTargetColumns;
     if (call.given[OPT_COLUMNS] && !(columnCount = readColumns(call, call.value[OPT_COLUMNS], columns)))
         return 2;
+    for (int k = 0; k < columnCount && !target.given; k++)
+        if (columns[k] >= kColumnCount - kTargetColumns)
+            return misuse(call, "--columns: %s needs --arith", kColumns[columns[k]].name);
     Section s;
     if (int status = lineToExamine(call, "no response", &s))
         return status;
@@ -212,6 +247,15 @@ int runResponse(const Call &call)
     if (noResponseReason(sectionStability(c))) {
         warnx("no response: %s", noResponseReason(sectionStability(c)));
         return 1;
+    }
+    static Quantized q;
+    if (target.given) {
+        Stage st = lineStage(s, 1);
+        char why[256];
+        if (!quantizeCascade(&st, 1, target.arith, &q, why, sizeof why)) {
+            warnx("no response in %s: %s", kAriths[target.arith].name, why);
+            return 1;
+        }
     }
     int count = at.empty() ? (int)points : (int)at.size();
     int linear = call.given[OPT_LINEAR];
@@ -224,7 +268,9 @@ int runResponse(const Call &call)
             hz = kNyquistHz;
         if (!at.empty())
             hz = at[i];
-        Row row = {hz, sectionResponse(c, hz), sectionGroupDelay(c, hz)};
+        Row row = {hz, sectionResponse(c, hz), sectionGroupDelay(c, hz), {NAN, NAN}};
+        if (target.given)
+            row.target = cascadeResponse(q.value, 1, hz, kSampleRate);
         for (int k = 0; k < columnCount; k++) {
             printValue(kColumns[columns[k]].value(row));
             putchar(k + 1 < columnCount ? ',' : '\n');

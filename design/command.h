@@ -11,6 +11,7 @@
 #define POLEZO_DESIGN_COMMAND_H
 
 #include "analysis.h"
+#include "arith.h"
 #include "design.h"
 #include "export.h"
 #include "section.h"
@@ -44,6 +45,8 @@ enum OptionId {
     OPT_LINES,
     OPT_LEVEL,
     OPT_RAW,
+    OPT_ARITH,
+    OPT_ROUNDING,
     OPTION_COUNT,
 };
 
@@ -173,6 +176,21 @@ int runFilter(const Call &call);      // filter_command.cpp
 int runExport(const Call &call);      // export_command.cpp
 int runStep(const Call &call);        // time_command.cpp
 int runImpulse(const Call &call);
+
+// --arith A [--rounding floor|nearest], in target_command.cpp: the target
+// arithmetic a command reports or renders in.
+struct TargetChoice {
+    int given;          // --arith given
+    Arith arith;
+    Rounding rounding;
+};
+// 0 when misused, reported.
+int readTargetChoice(const Call &call, TargetChoice *t);
+// The line as the one stage the target runs, gain folded into b.
+Stage lineStage(Section s, double gain);
+// info's report of the target: the integers, the roots moved, the gains,
+// headroom, limit cycles and noise. 0 when the coefficients cannot be held.
+int reportTarget(Section s, const TargetChoice &t);
 
 // A design's --export FMT [--double], in export_command.cpp: the format read
 // (0 when misused, and reported), then the design written out in it, its

@@ -1,5 +1,7 @@
 #include "export.h"
 
+#include "arith.h"
+
 #include "constants.h"
 #include "table.h"
 
@@ -203,21 +205,95 @@ static void formatCsv(const ExportFilter &e, int, std::string *out)
     formatRow(e, ',', out);
 }
 
+// The fixed-point CMSIS functions' arrays: the coefficients quantized as
+// the target's arithmetic holds them (target/arith.h), and the constants
+// the init function and the state array take.
+static int quantizedFilter(const ExportFilter &e, Arith a, Quantized *q)
+{
+    Stage st = {e.b[0], e.b[1], e.b[2], e.a[1], e.a[2]};
+    char why[200];
+    return quantizeCascade(&st, 1, a, q, why, sizeof why);
+}
+
+static void formatCmsisFixed(const ExportFilter &e, Arith a, std::string *out)
+{
+    static Quantized q;
+    if (!quantizedFilter(e, a, &q))
+        return;
+    const ArithInfo &info = kAriths[a];
+    char line[128], gain[32];
+    lineText(e.line, line, sizeof line);
+    writeDouble(gain, sizeof gain, e.gain);
+    int words = info.wordBits;
+    append(out,
+           "/* Polezo line \"%s\" at %.9g Hz, gain %s, for %s%s:\n"
+           " * each stage %s, the feedback terms negated as CMSIS adds them,\n"
+           " * every coefficient an integer over 2^%d, the output shifted by\n"
+           " * postShift to make up for it. */\n",
+           line, e.fs, gain, info.cmsis, words == 16 ? "" : " and arm_biquad_cas_df1_32x64_q31",
+           words == 16 ? "{b0, 0, b1, b2, a1, a2}" : "{b0, b1, b2, a1, a2}", q.fracBits);
+    const char *upper = words == 16 ? "POLEZO_Q15" : "POLEZO_Q31";
+    const char *lower = words == 16 ? "polezo_q15" : "polezo_q31";
+    append(out, "#include <stdint.h>\n");
+    append(out, "#define %s_NUM_STAGES 1\n", upper);
+    append(out, "#define %s_POST_SHIFT %d\n", upper, q.postShift);
+    append(out, "#define %s_STATE_SIZE (4 * %s_NUM_STAGES) /* %s words%s */\n", upper, upper, info.stateType,
+           words == 16 ? "" : "; q63_t for 32x64");
+    append(out, "const int%d_t %s_coeffs[%d * %s_NUM_STAGES] = {", words, lower, info.coeffsPerStage, upper);
+    const int64_t *c = q.q[0];
+    for (int i = 0; i < 5; i++) {
+        // INT32_MIN is no literal of int: written as an expression.
+        if (c[i] == INT32_MIN)
+            append(out, "%s(-2147483647 - 1)", i ? ", " : "");
+        else
+            append(out, "%s%lld", i ? ", " : "", (long long)c[i]);
+        if (i == 0 && words == 16)
+            append(out, ", 0");
+    }
+    append(out, "};\n");
+}
+
+static void formatCmsisQ15(const ExportFilter &e, int, std::string *out)
+{
+    formatCmsisFixed(e, ARITH_Q15, out);
+}
+
+static void formatCmsisQ31(const ExportFilter &e, int, std::string *out)
+{
+    formatCmsisFixed(e, ARITH_Q31, out);
+}
+
+static int holdsQ15(const ExportFilter &e)
+{
+    static Quantized q;
+    return quantizedFilter(e, ARITH_Q15, &q);
+}
+
+static int holdsQ31(const ExportFilter &e)
+{
+    static Quantized q;
+    return quantizedFilter(e, ARITH_Q31, &q);
+}
+
 // ---- the table --------------------------------------------------------------
 
 static constexpr ExportFormatInfo kExportFormats[] = {
     // static const float (or double) b[3] and a[3], in a comment on the line
-    {EXPORT_C, "c", "C", NUMBERS_FLOAT_OR_DOUBLE, "", "\n", formatC},
+    {EXPORT_C, "c", "C", NUMBERS_FLOAT_OR_DOUBLE, "", "\n", formatC, nullptr},
     // {"line": .., "fs": 48000, "b": [..], "a": [..], "gain": ..}
-    {EXPORT_JSON, "json", "JSON", NUMBERS_DOUBLE, "", "", formatJson},
+    {EXPORT_JSON, "json", "JSON", NUMBERS_DOUBLE, "", "", formatJson, nullptr},
     // b0 b1 b2 a0 a1 a2
-    {EXPORT_SOS, "sos", "sos", NUMBERS_DOUBLE, "", "", formatSos},
+    {EXPORT_SOS, "sos", "sos", NUMBERS_DOUBLE, "", "", formatSos, nullptr},
     // {b0, b1, b2, -a1, -a2} as float32_t, the rate in a comment
-    {EXPORT_CMSIS, "cmsis", "CMSIS-DSP", NUMBERS_FLOAT, "", "", formatCmsis},
+    {EXPORT_CMSIS, "cmsis", "CMSIS-DSP", NUMBERS_FLOAT, "", "", formatCmsis, nullptr},
     // fi.tf2(b0, b1, b2, a1, a2), the rate in a comment
-    {EXPORT_FAUST, "faust", "Faust", NUMBERS_DOUBLE, "", "", formatFaust},
+    {EXPORT_FAUST, "faust", "Faust", NUMBERS_DOUBLE, "", "", formatFaust, nullptr},
     // b0,b1,b2,a0,a1,a2 under a header
-    {EXPORT_CSV, "csv", "CSV", NUMBERS_DOUBLE, "b0,b1,b2,a0,a1,a2\n", "", formatCsv},
+    {EXPORT_CSV, "csv", "CSV", NUMBERS_DOUBLE, "b0,b1,b2,a0,a1,a2\n", "", formatCsv, nullptr},
+    // arm_biquad_cascade_df1_q15's pCoeffs as int16_t, numStages, postShift, the state's size
+    {EXPORT_CMSIS_Q15, "cmsis-q15", "CMSIS-DSP Q15", NUMBERS_FIXED, "", "\n", formatCmsisQ15, holdsQ15},
+    // arm_biquad_cascade_df1_q31's (and the 32x64 variant's) as int32_t
+    {EXPORT_CMSIS_Q31, "cmsis-q31", "CMSIS-DSP Q31", NUMBERS_FIXED, "", "\n", formatCmsisQ31, holdsQ31},
 };
 static_assert(isTableOf<EXPORT_FORMAT_COUNT>(kExportFormats), "kExportFormats: one row an ExportFormat, in order");
 
@@ -262,7 +338,7 @@ int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::stri
         return 0;
     const ExportFormatInfo &info = kExportFormats[f];
     int isFloat = info.numbers == NUMBERS_FLOAT || (info.numbers == NUMBERS_FLOAT_OR_DOUBLE && !useDouble);
-    if (!allFinite(e, isFloat))
+    if (!allFinite(e, isFloat) || (info.holds && !info.holds(e)))
         return 0;
     info.write(e, isFloat, out);
     return 1;

@@ -24,6 +24,8 @@ enum ExportFormat {
     EXPORT_CMSIS,
     EXPORT_FAUST,
     EXPORT_CSV,
+    EXPORT_CMSIS_Q15,
+    EXPORT_CMSIS_Q31,
     EXPORT_FORMAT_COUNT,
 };
 
@@ -63,6 +65,7 @@ enum ExportNumbers {
     NUMBERS_DOUBLE,            // doubles, always
     NUMBERS_FLOAT,             // floats, always
     NUMBERS_FLOAT_OR_DOUBLE,   // floats, or doubles when asked (--double)
+    NUMBERS_FIXED,             // integers of a fixed-point format
 };
 
 // Everything the command, the panel and the tests know of a format.
@@ -75,6 +78,9 @@ struct ExportFormatInfo {
     const char *between;    // between one filter and the next
     // Appends one filter, in floats or in doubles as numbers allows.
     void (*write)(const ExportFilter &e, int isFloat, std::string *out);
+    // Whether the format holds the filter, beyond its numbers being finite;
+    // null: it does.
+    int (*holds)(const ExportFilter &e);
 };
 
 const ExportFormatInfo &exportFormatInfo(ExportFormat f);

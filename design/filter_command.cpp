@@ -12,6 +12,8 @@
 #include "constants.h"
 #include "sound_files.h"
 #include "sound_stream.h"
+#include "emulate.h"
+#include "quantized.h"
 
 #include <cerrno>
 #include <cmath>
@@ -101,6 +103,33 @@ static int render(SNDFILE *in, int channels, SoundOut *out, LineSource *lines, S
     }
 }
 
+// ---- in the target's arithmetic ------------------------------------------------
+
+// The file through the quantized section, one emulated filter a channel,
+// with no ramp, no fade and no guard: what the target itself would play.
+static int renderTarget(SNDFILE *in, int channels, SoundOut *out, TargetFilter *filters, long long *rendered)
+{
+    std::vector<float> buffer((size_t)kChunkFrames * channels);
+    std::vector<double> one(kChunkFrames);
+    float *frames = buffer.data();
+    double *channel = one.data();
+    for (;;) {
+        sf_count_t got = sf_readf_float(in, frames, kChunkFrames);
+        if (got <= 0)
+            return sf_error(in) == SF_ERR_NO_ERROR;
+        *rendered += got;
+        for (int c = 0; c < channels; c++) {
+            for (sf_count_t i = 0; i < got; i++)
+                channel[i] = frames[i * channels + c];
+            targetProcess(&filters[c], channel, channel, (int)got);
+            for (sf_count_t i = 0; i < got; i++)
+                frames[i * channels + c] = (float)channel[i];
+        }
+        if (!writeSoundOut(out, frames, got))
+            return 0;
+    }
+}
+
 // ---- the command ------------------------------------------------------------
 
 // What the command line asks for, read and checked; 0 when done, else the
@@ -183,10 +212,32 @@ static int readJob(const Call &call, FilterJob *job)
 int runFilter(const Call &call)
 {
     FilterJob job;
+    TargetChoice target;
+    if (!readTargetChoice(call, &target))
+        return 2;
+    if (target.given && call.given[OPT_LINES])
+        return misuse(call, "--arith runs one fixed LINE; --lines moves it");
     int status = readJob(call, &job);
     if (status)
         return status;
     int moving = job.lines.f != nullptr;
+
+    // The level's gain goes into the coefficients, as a target holds it.
+    static Quantized q;
+    std::vector<TargetFilter> targets;
+    if (target.given) {
+        Stage st = lineStage(job.fixed, levelGain(sectionCoefficients(job.fixed), job.level));
+        char qwhy[256];
+        if (!quantizeCascade(&st, 1, target.arith, &q, qwhy, sizeof qwhy)) {
+            warnx("LINE in %s: %s", kAriths[target.arith].name, qwhy);
+            return 1;
+        }
+        if (!stageStable(q.value[0]) && !job.level.raw) {
+            warnx("LINE in %s: the quantized poles are not inside the unit circle; only --raw renders it",
+                  kAriths[target.arith].name);
+            return 1;
+        }
+    }
 
     char why[512];
     SF_INFO info;
@@ -226,7 +277,14 @@ int runFilter(const Call &call)
         return 1;
     }
     long long rendered = 0;
-    if (!render(in, info.channels, &out, moving ? &job.lines : nullptr, filters.data(), job.level, &rendered)) {
+    if (target.given)
+        targets.resize(info.channels);
+    for (int c = 0; c < info.channels && target.given; c++)
+        targetStart(&targets[c], &q, target.rounding);
+    int done = target.given ? renderTarget(in, info.channels, &out, targets.data(), &rendered)
+                            : render(in, info.channels, &out, moving ? &job.lines : nullptr, filters.data(), job.level,
+                                     &rendered);
+    if (!done) {
         if (sf_error(in))
             warnx("%s: %s", shown(job.in).text, sf_strerror(in));
         else
@@ -245,6 +303,20 @@ int runFilter(const Call &call)
     if (!finishSoundOut(&out, why, sizeof why)) {
         warnx("%s: cannot write: %s", shown(job.out).text, why);
         return 1;
+    }
+    if (target.given) {
+        long over = 0, clips = 0;
+        for (int c = 0; c < info.channels; c++) {
+            over += targets[c].overflows;
+            clips += targets[c].inputClips;
+        }
+        const char *name = kAriths[target.arith].name;
+        if (clips)
+            warnx("%s: %ld input samples beyond %s's range, clamped", shown(job.in).text, clips, name);
+        if (over)
+            warnx("%s: %ld outputs %s in %s", shown(job.out).text, over,
+                  target.arith == ARITH_Q15 ? "saturated" : "wrapped round", name);
+        return 0;
     }
     long clipped = 0, total = (long)rendered * info.channels;
     for (int c = 0; c < info.channels; c++)

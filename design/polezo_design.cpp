@@ -34,11 +34,19 @@ static const Option kDesignOptions[] = {
     {OPT_EXPORT, "--export", "FMT", SHOWN, 0},
     {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
 };
+// The target's arithmetic, on every command that reports or renders in it.
+#define TARGET_OPTIONS                                                                                            \
+    {OPT_ARITH, "--arith", kArithNames.c_str(), SHOWN, 0}, {OPT_ROUNDING, "--rounding", "floor|nearest", SHOWN, 0}
+static const std::string kArithNames = arithNameList("|", "|");
+static const Option kInfoOptions[] = {
+    TARGET_OPTIONS,
+};
 static const Option kResponseOptions[] = {
     {OPT_POINTS, "--points", "N", SHOWN, 0},
     {OPT_AT, "--at", "HZ[,HZ...]", SHOWN_AS_OR, 0},
     {OPT_LINEAR, "--linear", nullptr, SHOWN, 0},
     {OPT_COLUMNS, "--columns", "LIST", SHOWN, 0},
+    TARGET_OPTIONS,
 };
 static const Option kSweepOptions[] = {
     {OPT_SECONDS, "--seconds", "S", SHOWN, 1},
@@ -50,6 +58,7 @@ static const Option kFilterOptions[] = {
     {OPT_LINES, "--lines", "FILE", SHOWN, 0},
     {OPT_LEVEL, "--level", "DB", SHOWN, 0},
     {OPT_RAW, "--raw", nullptr, SHOWN_AS_OR, 0},
+    TARGET_OPTIONS,
 };
 // The normalizations' names, from their table: "peak|dc|nyquist".
 static const std::string kNormalizations = normalizationList("|", "|");
@@ -70,7 +79,7 @@ static const Command kCommands[] = {
     // name, run, operands, {fewest, most, tooFew, tooMany}, split, options, readsInput, shows
     {nullptr, runDesign, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, OPTIONS(kDesignOptions), 0,
      designShows},
-    {"info", runInfo, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, nullptr, 0, 1, nullptr},
+    {"info", runInfo, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kInfoOptions), 1, nullptr},
     {"response", runResponse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kResponseOptions), 1, nullptr},
     {"sweep", runSweep, "FROM TO", {2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line"},
      nullptr, OPTIONS(kSweepOptions), 0, nullptr},

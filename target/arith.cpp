@@ -32,15 +32,14 @@ int arithFromName(const char *name, Arith *a)
     return 0;
 }
 
-const char *arithNameList(void)
+std::string arithNameList(const char *sep, const char *last)
 {
-    static char list[128];
-    if (!list[0])
-        for (int i = 0; i < ARITH_COUNT; i++) {
-            const char *sep = i == 0 ? "" : i == ARITH_COUNT - 1 ? " or " : ", ";
-            strcat(list, sep);
-            strcat(list, kAriths[i].name);
-        }
+    std::string list;
+    for (int i = 0; i < ARITH_COUNT; i++) {
+        if (i)
+            list += i == ARITH_COUNT - 1 ? last : sep;
+        list += kAriths[i].name;
+    }
     return list;
 }
 

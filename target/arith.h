@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum Arith {
     ARITH_F64,
@@ -54,8 +55,9 @@ extern const ArithInfo kAriths[ARITH_COUNT];
 
 // 0 for a name that is none.
 int arithFromName(const char *name, Arith *a);
-// "f64, f32, f32-df2t, q31, q31x64 or q15", for a complaint.
-const char *arithNameList(void);
+// The names joined: "f64, f32, f32-df2t, q31, q31x64 or q15" with sep ", "
+// and last " or ".
+std::string arithNameList(const char *sep, const char *last);
 
 // Where a fixed-point arithmetic drops the low bits of its accumulator.
 // CMSIS's generic C code (and its DSP-extension and Helium paths) shift

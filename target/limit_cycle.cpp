@@ -92,9 +92,10 @@ static StageCycle fromStart(const Runner &run, StageState start, long maxSteps)
     }
     double most = 0;
     for (long i = 0; i < lam; i++) {
-        double y = fabs(step(run, &hare));
-        if (y > most)
-            most = y;
+        double y = step(run, &hare);
+        c.value = y;
+        if (fabs(y) > most)
+            most = fabs(y);
     }
     c.amplitude = most;
     c.verdict = most == 0 ? CYCLE_DIES : lam == 1 ? CYCLE_STUCK : CYCLE_OSCILLATES;

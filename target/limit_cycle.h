@@ -23,6 +23,7 @@ enum CycleVerdict {
 struct StageCycle {
     CycleVerdict verdict;
     double amplitude;    // the largest |y| over the cycle: in LSB (fixed point) or as a value (floats)
+    double value;        // the output it is stuck at, signed
     long period;         // in samples; 1 when stuck
     double startY1, startY2;  // the initial y[n-1], y[n-2] (LSB) or d1, d2 that led there
     long steps;          // samples run, over every start

@@ -346,3 +346,67 @@ TEST(Export, NamesReadBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed-point CMSIS exports compiled as C with warnings as errors: the
+// arrays hold the coefficients rounded at the smallest shift that holds
+// them all, in CMSIS's order, the feedback negated, q15's second word 0.
+TEST(Export, CmsisFixedPointCompilesAndHoldsTheRoundedCoefficients)
+{
+    const Section lines[] = {{1000, 0.98f, 6000, 1}, {60, 0.999f, 60, 1}, {20000, 0.5f, -1, -1}};
+    for (ExportFormat f : {EXPORT_CMSIS_Q15, EXPORT_CMSIS_Q31})
+        for (const Section &line : lines) {
+            ExportFilter e = lineFilter(line, 0.75);
+            std::string text = exported(f, e, 0);
+            int bits = f == EXPORT_CMSIS_Q15 ? 16 : 32;
+            std::string name = bits == 16 ? "polezo_q15" : "polezo_q31";
+            std::string upper = bits == 16 ? "POLEZO_Q15" : "POLEZO_Q31";
+            std::string program = text + "#include <stdio.h>\nint main(void)\n{\n    unsigned i;\n"
+                                  "    printf(\"%d %d\\n\", " + upper + "_NUM_STAGES, " + upper + "_POST_SHIFT);\n"
+                                  "    printf(\"%d\\n\", (int)" + upper + "_STATE_SIZE);\n"
+                                  "    for (i = 0; i < sizeof " + name + "_coeffs / sizeof " + name + "_coeffs[0]; i++)\n"
+                                  "        printf(\"%ld\\n\", (long)" + name + "_coeffs[i]);\n"
+                                  "    return 0;\n}\n";
+            Scratch s;
+            std::ofstream(s.path("q.c")) << program;
+            int status;
+            std::string log = run(std::string(POLEZO_TEST_COMPILER) + " -x c -std=c99 -Wall -Wextra -pedantic -Werror " +
+                                      s.path("q.c") + " -o " + s.path("q") + " 2>&1",
+                                  &status);
+            ASSERT_EQ(0, status) << log << "\n" << program;
+            std::istringstream out(run(s.path("q"), &status));
+            ASSERT_EQ(0, status);
+            int stages, shift, state;
+            out >> stages >> shift >> state;
+            EXPECT_EQ(1, stages);
+            EXPECT_EQ(4, state);
+            double cmsis[5] = {e.b[0], e.b[1], e.b[2], -e.a[1], -e.a[2]};
+            // The smallest shift: every coefficient fits at it, one fails below.
+            auto fits = [&](int p) {
+                for (double c : cmsis) {
+                    double r = nearbyint(ldexp(c, bits - 1 - p));
+                    if (r > ldexp(1.0, bits - 1) - 1 || r < -ldexp(1.0, bits - 1))
+                        return false;
+                }
+                return true;
+            };
+            EXPECT_TRUE(fits(shift)) << text;
+            if (shift > 0) {
+                EXPECT_FALSE(fits(shift - 1)) << text;
+            }
+            std::vector<long> got;
+            long v;
+            while (out >> v)
+                got.push_back(v);
+            std::vector<long> want;
+            for (int i = 0; i < 5; i++) {
+                want.push_back(lround(nearbyint(ldexp(cmsis[i], bits - 1 - shift))));
+                if (bits == 16 && i == 0)
+                    want.push_back(0);
+            }
+            EXPECT_EQ(want, got) << text;
+        }
+}
+
+}  // namespace

@@ -100,10 +100,10 @@ TEST(Quantize, NamesAndTheTable)
     for (int i = 0; i < ARITH_COUNT; i++) {
         ASSERT_TRUE(arithFromName(kAriths[i].name, &a));
         EXPECT_EQ(i, a);
-        EXPECT_NE(nullptr, strstr(arithNameList(), kAriths[i].name));
+        EXPECT_NE(nullptr, strstr(arithNameList(", ", " or ").c_str(), kAriths[i].name));
     }
     EXPECT_FALSE(arithFromName("q7", &a));
-    EXPECT_EQ(std::string("f64, f32, f32-df2t, q31, q31x64 or q15"), arithNameList());
+    EXPECT_EQ(std::string("f64, f32, f32-df2t, q31, q31x64 or q15"), arithNameList(", ", " or "));
     EXPECT_EQ(6, kAriths[ARITH_Q15].coeffsPerStage);
     EXPECT_EQ(2, kAriths[ARITH_F32_DF2T].statePerStage);
     Rounding r;

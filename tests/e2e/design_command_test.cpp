@@ -182,7 +182,7 @@ const CommandCase kCommandCases[] = {
     {"ResponseColumnsInTheirOrder", {"response", "0 0", "--linear", "--points", "2", "--columns=db,hz"}, 0,
      "db,hz\n0,0\n0,22050\n", ""},
     {"ResponseUnknownColumn", {"response", "1 1", "--columns", "hz,gd"}, 2, "",
-     "polezo-design: --columns: \"gd\" is not a column; the columns are hz, db, phase_deg, group_delay_samples\n"
+     "polezo-design: --columns: \"gd\" is not a column; the columns are hz, db, phase_deg, group_delay_samples, target_db, target_phase_deg\n"
      "usage: polezo-design response .*\n"},
     {"ResponseColumnTwice", {"response", "1 1", "--columns", "db,db"}, 2, "", "polezo-design: --columns: db given twice\n.*\n"},
     {"ResponseTooFewPoints", {"response", "1 1", "--points", "1"}, 2, "",
@@ -209,7 +209,7 @@ const CommandCase kCommandCases[] = {
      "static const double a\\[3\\] = \\{1\\.0, -1\\.0, 0\\.25\\};\n",
      ""},
     {"ExportUnknownFormat", {"export", "1 1", "--format", "xml"}, 2, "",
-     "polezo-design: --format: \"xml\" is not a format; the formats are c, json, sos, cmsis, faust, csv\n"
+     "polezo-design: --format: \"xml\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31\n"
      "usage: polezo-design export .*\n"},
     {"ExportWithoutFormat", {"export", "1 1"}, 2, "",
      "polezo-design: --format is needed\nusage: polezo-design export \\[LINE\\] --format FMT .*\n"},
@@ -236,10 +236,36 @@ const CommandCase kCommandCases[] = {
      "\"gain\": 0\\.99[0-9]*\\}\n",
      ""},
     {"DesignExportUnknown", {"notch", "60", "--export", "wav"}, 2, "",
-     "polezo-design: --export: \"wav\" is not a format; the formats are c, json, sos, cmsis, faust, csv\n"
+     "polezo-design: --export: \"wav\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31\n"
      "usage: polezo-design notch .*\n"},
     {"DesignDoubleWithoutExport", {"notch", "60", "--double"}, 2, "", "polezo-design: --double: only with --export c\n.*\n"},
     // Step and impulse of a line worked by hand: a1 = 1, a2 = -0.25.
+    // The target's arithmetic: the integers CMSIS takes, what they do, and
+    // the misuses and the refusal.
+    {"InfoInQ15", {"info", "--arith", "q15", "60 0.999 60 1"}, 0,
+     "(.*\n)*target       q15: arm_biquad_cascade_df1_q15, .*rounding floor\n"
+     "postShift    1, the smallest that holds every coefficient; each is an integer over 2\\^14\n"
+     "pCoeffs      \\{16384, 0, -32767, 16384, 32734, -16351\\}\n"
+     "pole         .* 54\\.40[0-9]* Hz  moved -5\\.58[0-9]* Hz, .*\n(.*\n)*"
+     "headroom     DF1 output .*\n             DF2 state peak \\+96\\.[0-9] dB, .*\n(.*\n)*"
+     "limit cycle  stuck at -[0-9]+ LSB .*\nnoise floor  .* dBFS from the noise gains, .* dBFS measured .*\n", ""},
+    {"InfoInQ31Nearest", {"info", "--arith", "q31", "--rounding", "nearest", "1000 0.9 3000 1"}, 0,
+     "(.*\n)*pCoeffs      \\{1073741824, .*\n(.*\n)*", ""},
+    {"ArithUnknown", {"info", "--arith", "q7", "60 0.999 60 1"}, 2, "",
+     "polezo-design: --arith: \"q7\" is not an arithmetic; the arithmetics are f64, f32, f32-df2t, q31, q31x64 or "
+     "q15\nusage: .*\n"},
+    {"RoundingOfAFloat", {"info", "--arith", "f32", "--rounding", "floor", "60 0.999 60 1"}, 2, "",
+     "polezo-design: --rounding: f32 rounds every operation to nearest; .*\nusage: .*\n"},
+    {"RoundingAlone", {"response", "--rounding", "floor", "60 0.999 60 1"}, 2, "",
+     "polezo-design: --rounding goes with --arith\nusage: .*\n"},
+    {"TargetColumnAlone", {"response", "--columns", "hz,target_db", "60 0.999 60 1"}, 2, "",
+     "polezo-design: --columns: target_db needs --arith\nusage: .*\n"},
+    {"CoefficientNoShiftHolds", {"info", "--arith", "q15", "1000 0.9 1000 200"}, 1,
+     "(.*\n)*target       cannot hold the line: b2 of stage 1 is 40000: q15 cannot hold it even with "
+     "postShift 14\n", ""},
+    {"ExportCmsisQ15", {"export", "--format", "cmsis-q15", "1000 0.98 6000 1"}, 0,
+     "(.*\n)*#define POLEZO_Q15_POST_SHIFT 1\n(.*\n)*const int16_t polezo_q15_coeffs\\[6 \\* POLEZO_Q15_NUM_STAGES\\] = "
+     "\\{16384, 0, [-0-9]+, 16384, [-0-9]+, [-0-9]+\\};\n", ""},
     {"Step", {"step", "0 0.5 0 0", "--samples", "3"}, 0, "n,y\n0,1\n1,2\n2,2\\.75\n", ""},
     {"Impulse", {"impulse", "0 0.5 0 0", "--samples", "3"}, 0, "n,y\n0,1\n1,1\n2,0\\.75\n", ""},
     // Poles at 0 Hz, radius 2: past a float at n = 122, and no number after.
@@ -296,10 +322,10 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
         "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v] [--export FMT] [--double]",
         "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]",
         "       polezo-design dcblock F0 [-v] [--export FMT] [--double]",
-        "       polezo-design info [LINE]",
-        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST]",
+        "       polezo-design info [LINE] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest]",
+        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
-        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw]",
+        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest]",
         "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist]",
         "       polezo-design step [LINE] [--samples N]",
         "       polezo-design impulse [LINE] [--samples N]",

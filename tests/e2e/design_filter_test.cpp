@@ -695,3 +695,62 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+// filter --arith q15 against arm_biquad_cascade_df1_q15 as its
+// documentation has it, worked here: the coefficients rounded at the
+// smallest postShift, a 64-bit sum of 16-bit products shifted down by
+// 15 - postShift (floor) and saturated to 16 bits; the 16-bit input is the
+// format's own, and the output comes back bit for bit, the saturations
+// counted and said.
+TEST_F(FilterTest, Q15RenderIsCmsisBitForBit)
+{
+    writeSound(path("in.wav"), noise(1, 20000, 29, 1.0f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Sound in = readSound(path("in.wav"));   // as the file holds it: libsndfile writes floats at 32767 a unit
+    Coefficients c = coefficientsOf(3000, 0.9f, 5000, 0.5f);
+    double cmsis[5] = {1, (double)c.b1, (double)c.b2, (double)c.a1, (double)c.a2};
+    int shift = 0;
+    for (;; shift++) {
+        bool fits = true;
+        for (double v : cmsis) {
+            double r = nearbyint(ldexp(v, 15 - shift));
+            fits = fits && r >= -32768 && r <= 32767;
+        }
+        if (fits)
+            break;
+    }
+    long long q[5];
+    for (int i = 0; i < 5; i++)
+        q[i] = (long long)nearbyint(ldexp(cmsis[i], 15 - shift));
+    long long x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    long saturated = 0;
+    std::vector<float> want;
+    for (float f : in.frames) {
+        long long x = (long long)(f * 32768.0f);
+        long long acc = q[0] * x + q[1] * x1 + q[2] * x2 + q[3] * y1 + q[4] * y2;
+        long long d = 1LL << (15 - shift), y = acc / d - (acc % d != 0 && acc < 0);
+        if (y > 32767 || y < -32768) {
+            saturated++;
+            y = y > 32767 ? 32767 : -32768;
+        }
+        x2 = x1, x1 = x, y2 = y1, y1 = y;
+        want.push_back((float)y / 32768.0f);
+    }
+    ASSERT_GT(saturated, 0);
+    Output r = design({"filter", "3000 0.9 5000 0.5", "--raw", "--arith", "q15", path("in.wav"), path("out.wav")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "polezo-design: " + path("out.wav") + ": " + std::to_string(saturated) + " outputs saturated in q15\n");
+    Sound out = readSound(path("out.wav"));
+    ASSERT_EQ(out.length(), in.length());
+    for (long n = 0; n < in.length(); n++)
+        ASSERT_EQ(want[n], out.frames[n]) << n;
+
+    // Moving lines are not a target's: misuse.
+    std::ofstream(path("lines.txt")) << "3000 0.9\n";
+    r = design({"filter", "--lines", path("lines.txt"), "--rate", "10", "--arith", "q15", path("in.wav"), path("x.wav")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--arith runs one fixed LINE; --lines moves it"), std::string::npos) << r.err;
+}
+
+}  // namespace
