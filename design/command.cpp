@@ -186,7 +186,7 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
     int fields = 0;
     for (char *tok = strtok(copy, " \t\n"); tok; tok = strtok(nullptr, " \t\n")) {
         double v;
-        if (++fields > PARAM_COUNT) {
+        if (++fields > LINE_FIELD_COUNT) {
             misuse(call, "%s: \"%s\" has more than four numbers", name, shown(text).text);
             return 0;
         }
@@ -201,7 +201,7 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
             return 0;
         }
     }
-    if (fields == 0 || (needAll && fields < PARAM_COUNT)) {
+    if (fields == 0 || (needAll && fields < LINE_FIELD_COUNT)) {
         misuse(call, "%s: \"%s\" must be %s: pole Hz, pole radius, zero Hz, zero radius", name, shown(text).text,
                needAll ? "four numbers" : "one to four numbers");
         return 0;

@@ -22,12 +22,12 @@ int parseSectionLine(const char *text, Section *s)
     // The viewer's reader never holds more of a line than one piece.
     char piece[kLinePieceSize];
     snprintf(piece, sizeof piece, "%s", text);
-    float values[PARAM_COUNT] = {s->poleHz, s->poleRadius, s->zeroHz, s->zeroRadius};
+    float values[LINE_FIELD_COUNT] = {s->poleHz, s->poleRadius, s->zeroHz, s->zeroRadius};
     int n = parseParameterLine(piece, values);
-    s->poleHz = values[POLE_FREQ];
-    s->poleRadius = values[POLE_RADIUS];
-    s->zeroHz = values[ZERO_FREQ];
-    s->zeroRadius = values[ZERO_RADIUS];
+    s->poleHz = values[LINE_POLE_HZ];
+    s->poleRadius = values[LINE_POLE_RADIUS];
+    s->zeroHz = values[LINE_ZERO_HZ];
+    s->zeroRadius = values[LINE_ZERO_RADIUS];
     return n;
 }
 

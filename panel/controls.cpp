@@ -31,10 +31,6 @@ static const char kRadiusSliderTip[] = "Fine near 1, which is a detent of its ow
                                        "field). Drag, or Left, Right, Up and Down a step";
 static const char kFieldTip[] = "Type a value; Return sends it, Escape puts back what was sent. Up and Down a step";
 
-// One slider step per pixel of travel, which is also what an arrow key
-// nudges: 2.5 % of a frequency, a fortieth of a radius decade near 1.
-static const double kSliderStep = 1.0 / 400;
-
 
 // ---- state ------------------------------------------------------------------
 // All on the FLTK thread. What the panel holds of the filter is in

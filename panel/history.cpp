@@ -13,6 +13,7 @@ void historyStart(History *h, PanelState start)
     h->count = 1;
     h->at = 0;
     h->open = 0;
+    h->lastKept = 0;
 }
 
 void historyRecord(History *h, PanelState s, int folds)
@@ -44,6 +45,13 @@ void historyRecord(History *h, PanelState s, int folds)
     h->open = 1;
 }
 
+void historyRecordChange(History *h, PanelState s, const Change &c)
+{
+    historyRecord(h, s, h->lastKept && foldsInto(h->last, c));
+    h->last = c;
+    h->lastKept = 1;
+}
+
 int historyCanUndo(const History *h)
 {
     return h->at > 0;
@@ -59,6 +67,7 @@ PanelState historyUndo(History *h)
     if (historyCanUndo(h))
         h->at--;
     h->open = 0;
+    h->lastKept = 0;
     return h->states[h->at];
 }
 
@@ -67,6 +76,7 @@ PanelState historyRedo(History *h)
     if (historyCanRedo(h))
         h->at++;
     h->open = 0;
+    h->lastKept = 0;
     return h->states[h->at];
 }
 

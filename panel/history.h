@@ -16,6 +16,8 @@ struct History {
     int count;                             // states held, at least 1
     int at;                                // the state shown
     int open;                              // states[at] is the newest step and may take a fold
+    Change last;                           // the change that made the newest step
+    int lastKept;                          // last is set and nothing was undone since
 };
 
 void historyStart(History *h, PanelState start);
@@ -24,6 +26,9 @@ void historyStart(History *h, PanelState start);
 // A change that alters nothing makes no step, and a fold that brings back
 // the state before its step takes the step away.
 void historyRecord(History *h, PanelState s, int folds);
+// The change c that made s: it folds into the step before when it belongs
+// to the change recorded last (foldsInto) and nothing was undone since.
+void historyRecordChange(History *h, PanelState s, const Change &c);
 int historyCanUndo(const History *h);
 int historyCanRedo(const History *h);
 // The state to show after the undo or redo; where there is nothing to undo

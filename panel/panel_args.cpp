@@ -1,5 +1,7 @@
 #include "panel_args.h"
 
+#include "panel_state.h"
+
 #include "command_line.h"
 #include "scales.h"
 
@@ -14,53 +16,6 @@ static ArgsOutcome misuse(PanelArgs *args, const char *what, const char *arg)
 {
     snprintf(args->error, sizeof args->error, what, arg);
     return ARGS_MISUSE;
-}
-
-static int freqInRange(float hz)
-{
-    return hz >= 0 && hz <= kNyquistHz;
-}
-
-static int radiusInRange(float r)
-{
-    return r >= 0 && r <= (float)kRadiusTypedMax;
-}
-
-int sectionInRange(Section s)
-{
-    return sectionRangeProblem(s, nullptr, 0) == 0;
-}
-
-void controlRange(int frequency, char *buf, int size)
-{
-    if (frequency)
-        snprintf(buf, size, "0 to %g Hz", kNyquistHz);
-    else
-        snprintf(buf, size, "0 to %.0f", kRadiusTypedMax);
-}
-
-int sectionRangeProblem(Section s, char *buf, int size)
-{
-    const struct {
-        const char *name;
-        float value;
-        int frequency;
-    } values[] = {{"pole frequency", s.poleHz, 1},
-                  {"pole radius", s.poleRadius, 0},
-                  {"zero frequency", s.zeroHz, 1},
-                  {"zero radius", s.zeroRadius, 0}};
-    int n = sectionHasFixedZeros(s) ? 2 : 4;
-    for (int i = 0; i < n; i++) {
-        if (values[i].frequency ? freqInRange(values[i].value) : radiusInRange(values[i].value))
-            continue;
-        if (buf) {
-            char range[32];
-            controlRange(values[i].frequency, range, sizeof range);
-            snprintf(buf, size, "the %s %.9g lies outside %s", values[i].name, values[i].value, range);
-        }
-        return 1;
-    }
-    return 0;
 }
 
 ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)

@@ -1,16 +1,16 @@
 #include "panel_state.h"
 
-#include "panel_args.h"
+#include "scales.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // ---- state ------------------------------------------------------------------
 // The panel's one state and who hears of its changes; FLTK thread only.
 
 static PanelState current;                           // what the panel shows and last sent
-static StateListener listeners[kMaxStateListeners];  // in the order registered
-static int listenerCount;
+static std::vector<StateListener> listeners;  // in the order registered
 
 static Change blankChange(ChangeKind kind)
 {
@@ -205,6 +205,55 @@ int foldsInto(const Change &previous, const Change &next)
     return 0;
 }
 
+// ---- the controls' ranges -------------------------------------------------
+
+static int freqInRange(float hz)
+{
+    return hz >= 0 && hz <= kNyquistHz;
+}
+
+static int radiusInRange(float r)
+{
+    return r >= 0 && r <= (float)kRadiusTypedMax;
+}
+
+int sectionInRange(Section s)
+{
+    return sectionRangeProblem(s, nullptr, 0) == 0;
+}
+
+void controlRange(int frequency, char *buf, int size)
+{
+    if (frequency)
+        snprintf(buf, size, "0 to %g Hz", kNyquistHz);
+    else
+        snprintf(buf, size, "0 to %.0f", kRadiusTypedMax);
+}
+
+int sectionRangeProblem(Section s, char *buf, int size)
+{
+    const struct {
+        const char *name;
+        float value;
+        int frequency;
+    } values[] = {{"pole frequency", s.poleHz, 1},
+                  {"pole radius", s.poleRadius, 0},
+                  {"zero frequency", s.zeroHz, 1},
+                  {"zero radius", s.zeroRadius, 0}};
+    int n = sectionHasFixedZeros(s) ? 2 : 4;
+    for (int i = 0; i < n; i++) {
+        if (values[i].frequency ? freqInRange(values[i].value) : radiusInRange(values[i].value))
+            continue;
+        if (buf) {
+            char range[32];
+            controlRange(values[i].frequency, range, sizeof range);
+            snprintf(buf, size, "the %s %.9g lies outside %s", values[i].name, values[i].value, range);
+        }
+        return 1;
+    }
+    return 0;
+}
+
 // ---- the panel's one state -------------------------------------------------
 
 void panelStateInit(Section start)
@@ -217,12 +266,9 @@ const PanelState &panelState(void)
     return current;
 }
 
-int panelStateListen(StateListener listener)
+void panelStateListen(StateListener listener)
 {
-    if (listenerCount == kMaxStateListeners)
-        return 0;
-    listeners[listenerCount++] = listener;
-    return 1;
+    listeners.push_back(listener);
 }
 
 int panelChange(const Change &c)
@@ -231,8 +277,8 @@ int panelChange(const Change &c)
     int changed = applyChange(&current, c);
     if (changed & ~CHANGE_REFUSED) {
         StateNews news = {&current, &before, &c, changed};
-        for (int i = 0; i < listenerCount; i++)
-            listeners[i](news);
+        for (StateListener listener : listeners)
+            listener(news);
     }
     return changed;
 }

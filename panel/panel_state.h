@@ -25,6 +25,22 @@ enum Control { POLE_HZ, POLE_RADIUS, ZERO_HZ, ZERO_RADIUS, CONTROL_COUNT };
 // The gain a person may type, either way.
 const double kGainLimitDb = 400;
 
+// The state a panel starts in unless a line is given: a resonance at 1 kHz
+// that rings for a few hundred samples, and zeros on the unit circle at
+// 6 kHz that cut a notch to the floor of the response.
+const Section kStartSection = {1000, 0.98f, 6000, 1};
+
+// Whether a value is one the controls accept: frequencies 0..22050 Hz,
+// radii 0..kRadiusTypedMax, and the fixed zeros' -1 -1. Used for the
+// starting line, designs and the panel state; the fields apply the same
+// ranges.
+int sectionInRange(Section s);
+// The first value of s outside them, said with its control and the range
+// ("the zero radius 2e+07 lies outside 0 to 1000000"); 0 when all are in.
+int sectionRangeProblem(Section s, char *buf, int size);
+// A control's range as a person reads it: "0 to 22050 Hz".
+void controlRange(int frequency, char *buf, int size);
+
 // A snapshot: all a history needs to bring the panel back.
 struct PanelState {
     Section section;     // what the viewer was last sent
@@ -108,13 +124,11 @@ struct StateNews {
 };
 typedef void (*StateListener)(const StateNews &news);
 
-const int kMaxStateListeners = 8;
-
 // Once, before anything listens.
 void panelStateInit(Section start);
 const PanelState &panelState(void);
-// Heard in the order registered; returns 0 once kMaxStateListeners are there.
-int panelStateListen(StateListener listener);
+// Heard in the order registered, as many as register.
+void panelStateListen(StateListener listener);
 // applyChange on the panel's state, then every listener if anything changed.
 int panelChange(const Change &c);
 

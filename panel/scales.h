@@ -27,6 +27,11 @@ double positionFromFreq(double hz);
 double radiusFromPosition(double p);
 double positionFromRadius(double r);
 
+// One slider step per pixel of travel (the sliders are 400 wide less their
+// knob), which is also what an arrow key nudges, on a slider or in the
+// z-plane: 2.5 % of a frequency, a fortieth of a radius decade near 1.
+const double kSliderStep = 1.0 / 400;
+
 // What a slider sends: four significant figures of a frequency; three of a
 // radius's distance from 1 near the circle, three decimals below 0.9.
 double tidyFreq(double hz);

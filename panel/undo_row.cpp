@@ -10,8 +10,6 @@
 // ---- state ------------------------------------------------------------------
 
 static History history;           // every step since the start, to kHistorySteps
-static Change lastChange;         // the change that made the newest step
-static int lastChangeKept;        // lastChange is set and nothing was undone since
 static Fl_Button *undoButton, *redoButton;
 
 // ---- the history ------------------------------------------------------------
@@ -33,15 +31,12 @@ void recordStepOf(const StateNews &news)
     // An undo or a redo walks the history; it is no step in it.
     if (news.change->kind == CHANGE_RESTORE)
         return;
-    historyRecord(&history, *news.now, lastChangeKept && foldsInto(lastChange, *news.change));
-    lastChange = *news.change;
-    lastChangeKept = 1;
+    historyRecordChange(&history, *news.now, *news.change);
     showButtons();
 }
 
 static void walk(PanelState (*step)(History *))
 {
-    lastChangeKept = 0;
     changePanel(restoreChange(step(&history)));
     showButtons();
 }

@@ -99,7 +99,7 @@ static double stepRadius(double r, double step)
 
 PairPlace nudgePlace(PairPlace p, NudgeKey key, int fine)
 {
-    double step = fine ? kNudgeStep / 10 : kNudgeStep;
+    double step = fine ? kSliderStep / 10 : kSliderStep;
     switch (key) {
     case NUDGE_LEFT:
         p.hz = stepFreq(p.hz, -step);

@@ -60,8 +60,6 @@ enum NudgeKey {
     NUDGE_UP,
     NUDGE_DOWN,
 };
-// One slider step per pixel of travel, as the sliders of the panel have.
-const double kNudgeStep = 1.0 / 400;
 PairPlace nudgePlace(PairPlace p, NudgeKey key, int fine);
 
 // The pole pair's own resonance: its -3 dB bandwidth and its Q, the

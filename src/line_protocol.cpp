@@ -12,7 +12,7 @@ LineKind classifyLine(const char *line)
     return LINE_PARAMETERS;
 }
 
-int parseParameterLine(const char *line, float values[PARAM_COUNT])
+int parseParameterLine(const char *line, float values[LINE_FIELD_COUNT])
 {
     int converted = sscanf(line, "%f %f %f %f\n", &values[0], &values[1], &values[2], &values[3]);
     return converted < 0 ? 0 : converted;

@@ -3,8 +3,6 @@
 #ifndef POLEZO_LINE_PROTOCOL_H
 #define POLEZO_LINE_PROTOCOL_H
 
-#include "viewer_state.h"
-
 #include <cstdio>
 
 // A line of up to 1023 characters and its NUL. A longer line is read in
@@ -19,11 +17,15 @@ enum LineKind {
 
 LineKind classifyLine(const char *line);
 
+// The fields of a parameter line, in the order they come; the viewer's
+// params hold them in the same order.
+enum LineField { LINE_POLE_HZ, LINE_POLE_RADIUS, LINE_ZERO_HZ, LINE_ZERO_RADIUS, LINE_FIELD_COUNT };
+
 // Reads up to four numbers with sscanf %f rules into values, in the order of
-// params. Conversion stops at the first field that does not convert; the
+// the fields. Conversion stops at the first field that does not convert; the
 // fields before it are stored and the rest keep their values. Returns how
 // many converted.
-int parseParameterLine(const char *line, float values[PARAM_COUNT]);
+int parseParameterLine(const char *line, float values[LINE_FIELD_COUNT]);
 
 // fgets at size bytes, but also says how many bytes came, NULs included.
 // Returns 0 at the end of input or on a read error (ferror tells which).

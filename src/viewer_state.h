@@ -13,6 +13,7 @@
 #define POLEZO_VIEWER_STATE_H
 
 #include "constants.h"
+#include "line_protocol.h"
 
 const int kDefaultWidth = 640;
 const int kDefaultHeight = 180;
@@ -25,6 +26,10 @@ const int kTrigEntries = kTrigSteps + 2;
 
 // Indices into params.
 enum { POLE_FREQ, POLE_RADIUS, ZERO_FREQ, ZERO_RADIUS, PARAM_COUNT };
+// params is what a parameter line sets, field for field.
+static_assert((int)PARAM_COUNT == (int)LINE_FIELD_COUNT && (int)POLE_RADIUS == (int)LINE_POLE_RADIUS &&
+                  (int)ZERO_FREQ == (int)LINE_ZERO_HZ,
+              "params in the order of a line's fields");
 
 extern float params[PARAM_COUNT];  // pole Hz, pole radius, zero Hz, zero radius
 extern float outcoeffs[2];         // a1, a2: feedback of the pole pair

@@ -3,7 +3,7 @@
 // stability facts worked out by hand.
 #include "crossing.h"
 #include "analysis.h"
-#include "viewer_state.h"
+#include "constants.h"
 
 #include <gtest/gtest.h>
 

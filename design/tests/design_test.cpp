@@ -5,7 +5,7 @@
 #include "design.h"
 #include "near_ends_reference.h"
 #include "filter.h"
-#include "viewer_state.h"
+#include "constants.h"
 
 #include <gtest/gtest.h>
 

@@ -130,6 +130,20 @@ TEST_F(HistoryTest, NothingFoldsIntoWhatAnUndoOrRedoLeft)
     EXPECT_EQ(1003, undo());
 }
 
+// The history itself judges whether a change folds: the same drag is one
+// step, another drag a step of its own, and after an undo even the same
+// drag begins a new step.
+TEST_F(HistoryTest, ChangesOfOneDragAreOneStepUntilAnUndo)
+{
+    historyRecordChange(&h, at(1001), valueChange(POLE_HZ, 1001, STEP_DRAG, 7));
+    historyRecordChange(&h, at(1002), valueChange(POLE_HZ, 1002, STEP_DRAG, 7));
+    historyRecordChange(&h, at(1003), valueChange(POLE_HZ, 1003, STEP_DRAG, 8));
+    EXPECT_EQ(1002, undo());
+    historyRecordChange(&h, at(1004), valueChange(POLE_HZ, 1004, STEP_DRAG, 7));
+    EXPECT_EQ(1002, undo());
+    EXPECT_EQ(1000, undo());
+}
+
 TEST_F(HistoryTest, BoundedToItsStepsOldestFirst)
 {
     for (int i = 1; i <= kHistorySteps + 234; i++)

@@ -22,10 +22,10 @@ void expectReadsBack(Section s)
     ASSERT_EQ('\n', line[n - 1]);
     ASSERT_EQ(nullptr, memchr(line, '\n', n - 1)) << line;
     ASSERT_EQ(LINE_PARAMETERS, classifyLine(line)) << line;
-    float v[PARAM_COUNT] = {NAN, NAN, NAN, NAN};
+    float v[LINE_FIELD_COUNT] = {NAN, NAN, NAN, NAN};
     ASSERT_EQ(4, parseParameterLine(line, v)) << line;
-    const float want[PARAM_COUNT] = {s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius};
-    for (int i = 0; i < PARAM_COUNT; i++)
+    const float want[LINE_FIELD_COUNT] = {s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius};
+    for (int i = 0; i < LINE_FIELD_COUNT; i++)
         EXPECT_EQ(0, memcmp(&want[i], &v[i], sizeof v[i])) << line << " field " << i << " reads " << v[i];
 }
 

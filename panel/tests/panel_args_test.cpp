@@ -2,7 +2,6 @@
 // it refuses.
 #include "panel_args.h"
 
-#include "design.h"
 
 #include <gtest/gtest.h>
 
@@ -96,28 +95,6 @@ TEST(PanelArgs, StartingState)
     EXPECT_STREQ("1.5", a.scale);
 }
 
-// The ends of the controls, as the floats a line carries.
-TEST(PanelArgs, RangeHoldsTheControlsEnds)
-{
-    const struct {
-        Section s;
-        int inRange;
-    } cases[] = {
-        {{0, 0, 0, 0}, 1},
-        {{22050, 1.1f, 22050, 1.1f}, 1},
-        {{1000, 1.1f, -1, -1}, 1},
-        {{1000, 1.1001f, 6000, 1}, 1},
-        {{1000, 1e6f, 6000, 1e6f}, 1},
-        {{1000, 1.0001e6f, 6000, 1}, 0},
-        {{1000, 0.9f, 6000, 1.0001e6f}, 0},
-        {{22050.01f, 0.9f, 6000, 1}, 0},
-        {{1000, -0.001f, 6000, 1}, 0},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(c.inRange, sectionInRange(c.s)) << c.s.poleHz << " " << c.s.poleRadius << " " << c.s.zeroHz << " "
-                                                  << c.s.zeroRadius;
-}
-
 TEST(PanelArgs, RefusalsNameTheValueItsControlAndTheRange)
 {
     PanelArgs a;
@@ -127,29 +104,6 @@ TEST(PanelArgs, RefusalsNameTheValueItsControlAndTheRange)
     EXPECT_STREQ("out of range: the pole radius -0.5 lies outside 0 to 1000000", a.error);
     ASSERT_EQ(ARGS_MISUSE, parse({"-s", "abc"}, &a));
     EXPECT_EQ(0u, std::string(a.error).find("-s abc: the viewer takes a scale above 0")) << a.error;
-}
-
-// Whatever polezo-design makes, the panel takes: every type over a grid of
-// frequencies and widths, the all-pass near its narrowest among them.
-TEST(PanelArgs, EveryDesignLineIsInRange)
-{
-    int made = 0;
-    for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
-        for (double f0 : {1.0, 20.0, 440.0, 1000.0, 5000.0, 11025.0, 15000.0, 21000.0, 22049.0})
-            for (double q : {0.5000001, 0.501, 0.55, 0.7071, 1.0, 5.0, 100.0, 1e4})
-                for (double gain : {-24.0, 6.0, 24.0}) {
-                    DesignRequest r = defaultDesignRequest((DesignType)t, f0);
-                    r.widthValue = q;
-                    r.gainDb = gain;
-                    Design d = makeDesign(r);
-                    if (!d.ok)
-                        continue;
-                    made++;
-                    char problem[128] = "";
-                    EXPECT_FALSE(sectionRangeProblem(d.line, problem, sizeof problem))
-                        << designTypeName((DesignType)t) << " " << f0 << " Q " << q << ": " << problem;
-                }
-    EXPECT_GT(made, 100);
 }
 
 }  // namespace

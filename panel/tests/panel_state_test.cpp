@@ -1,7 +1,7 @@
 // The panel state without a window: what each change does to the section
 // and the kept zeros, what it reports, which changes fold into one step,
 // and who hears of them.
-#include "panel_args.h"
+#include "design.h"
 #include "panel_state.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +158,7 @@ void listener(const StateNews &news)
 TEST(PanelState, ListenersHearEachChangeThatChangedSomething)
 {
     panelStateInit({1000, 0.98f, 6000, 1});
-    ASSERT_TRUE(panelStateListen(listener));
+    panelStateListen(listener);
     EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, panelChange(valueChange(POLE_HZ, 2000, STEP_OWN)));
     EXPECT_EQ(0, panelChange(valueChange(POLE_HZ, 2000, STEP_OWN)));
     EXPECT_EQ(CHANGE_REFUSED, panelChange(valueChange(POLE_HZ, -1, STEP_OWN)));
@@ -171,6 +171,51 @@ TEST(PanelState, ListenersHearEachChangeThatChangedSomething)
     EXPECT_EQ(6, heardNow[1].gainDb);
     EXPECT_EQ(2000, panelState().section.poleHz);
     EXPECT_EQ(6, panelState().gainDb);
+}
+
+// The ends of the controls, as the floats a line carries.
+TEST(ControlRanges, HoldTheControlsEnds)
+{
+    const struct {
+        Section s;
+        int inRange;
+    } cases[] = {
+        {{0, 0, 0, 0}, 1},
+        {{22050, 1.1f, 22050, 1.1f}, 1},
+        {{1000, 1.1f, -1, -1}, 1},
+        {{1000, 1.1001f, 6000, 1}, 1},
+        {{1000, 1e6f, 6000, 1e6f}, 1},
+        {{1000, 1.0001e6f, 6000, 1}, 0},
+        {{1000, 0.9f, 6000, 1.0001e6f}, 0},
+        {{22050.01f, 0.9f, 6000, 1}, 0},
+        {{1000, -0.001f, 6000, 1}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.inRange, sectionInRange(c.s)) << c.s.poleHz << " " << c.s.poleRadius << " " << c.s.zeroHz << " "
+                                                  << c.s.zeroRadius;
+}
+
+// Whatever polezo-design makes, the panel takes: every type over a grid of
+// frequencies and widths, the all-pass near its narrowest among them.
+TEST(ControlRanges, HoldEveryDesignLine)
+{
+    int made = 0;
+    for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
+        for (double f0 : {1.0, 20.0, 440.0, 1000.0, 5000.0, 11025.0, 15000.0, 21000.0, 22049.0})
+            for (double q : {0.5000001, 0.501, 0.55, 0.7071, 1.0, 5.0, 100.0, 1e4})
+                for (double gain : {-24.0, 6.0, 24.0}) {
+                    DesignRequest r = defaultDesignRequest((DesignType)t, f0);
+                    r.widthValue = q;
+                    r.gainDb = gain;
+                    Design d = makeDesign(r);
+                    if (!d.ok)
+                        continue;
+                    made++;
+                    char problem[128] = "";
+                    EXPECT_FALSE(sectionRangeProblem(d.line, problem, sizeof problem))
+                        << designTypeName((DesignType)t) << " " << f0 << " Q " << q << ": " << problem;
+                }
+    EXPECT_GT(made, 100);
 }
 
 }  // namespace
