@@ -286,6 +286,9 @@ double termsPeakGain(SectionTerms c)
     return sqrt(best);
 }
 
+// Less than this above a response's end is no peak of its own.
+static const double kFlatPeakDb = 1e-3;
+
 Peak termsPeak(SectionTerms c)
 {
     // The ends, then every turning point found from either end; the first
@@ -299,15 +302,21 @@ Peak termsPeak(SectionTerms c)
     m = turningPoints(c, -1, x);
     for (int i = 0; i < m; i++)
         candidates[n++] = hzOfU((double)x[i]);
-    Peak best = {0, NAN};
+    double db[6];
+    double highest = NAN;
     for (int i = 0; i < n; i++) {
-        double db = termsDb(c, candidates[i]);
-        if (std::isnan(best.db) || db > best.db) {
-            best.hz = candidates[i];
-            best.db = db;
-        }
+        db[i] = termsDb(c, candidates[i]);
+        if (std::isnan(highest) || db[i] > highest)
+            highest = db[i];
     }
-    return best;
+    // A response flat at an end (a Butterworth low-pass at 0 Hz, a shelf at
+    // 22050 Hz) has turning points where the float coefficients ripple a
+    // hair above it: the end, where the design's maximum lies, is its peak.
+    int at = 0;
+    while (at < n - 1 && !(db[at] >= highest - kFlatPeakDb))
+        at++;
+    Peak p = {candidates[at], db[at]};
+    return p;
 }
 
 // The poles' power is 16 c2 (x - x*)^2 + sin^2(theta) (1 - r^2)^2 in either

@@ -68,27 +68,18 @@ CurveExtent curveExtent(const CurvePoint *db, int n)
 int offAxisRuns(const CurvePoint *db, int n, DbAxis axis, OffAxisRun out[kMaxOffAxisRuns])
 {
     int runs = 0;
-    int open = 0;       // 1 above, -1 below, 0 on the axis
-    int floored = 0;    // the open run below reaches -inf: it is the floor
-    for (int i = 0; i <= n; i++) {
-        double v = i < n ? db[i].y : 0;
-        int side = i == n ? 0 : v > axis.top ? 1 : v < axis.bottom ? -1 : 0;
-        if (side != open && open != 0) {
-            if (floored)
-                runs--;
-            open = 0;
-        }
+    int open = 0;  // 1 above, -1 below, 0 on the axis
+    for (int i = 0; i < n; i++) {
+        double v = db[i].y;
+        int side = v > axis.top ? 1 : v < axis.bottom ? -1 : 0;
         if (side != 0 && side == open) {
             out[runs - 1].x1 = db[i].x;
         } else if (side != 0 && runs < kMaxOffAxisRuns) {
             out[runs++] = {db[i].x, db[i].x, side > 0};
             open = side;
-            floored = 0;
-        } else if (side != 0) {
-            continue;
+        } else {
+            open = 0;
         }
-        if (side < 0 && v == -HUGE_VAL)
-            floored = 1;
     }
     return runs;
 }
@@ -113,6 +104,27 @@ double labelPlace(const CurvePoint *curve, int n, double x, double halfWidth, do
     if (nearest(first) >= height || nearest(first) >= nearest(second))
         return first;
     return second;
+}
+
+static int overlap(const LetterBox &a, const LetterBox &b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+void placeLetters(const LetterBox (*places)[4], int n, int chosen[])
+{
+    for (int i = 0; i < n; i++) {
+        chosen[i] = 0;
+        for (int k = 0; k < 4; k++) {
+            int clear = 1;
+            for (int j = 0; j < i && clear; j++)
+                clear = !overlap(places[i][k], places[j][chosen[j]]);
+            if (clear) {
+                chosen[i] = k;
+                break;
+            }
+        }
+    }
 }
 
 int phaseCurve(SectionCoefficients c, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints])

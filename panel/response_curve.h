@@ -35,7 +35,7 @@ struct CurveExtent {
 CurveExtent curveExtent(const CurvePoint *db, int n);
 
 // A stretch of a curve in dB beyond the top (above 1) or the bottom of an
-// axis, from x0 to x1; what reaches -inf is the floor, not a stretch.
+// axis, from x0 to x1; a dip to -inf (a zero on the circle) is one below.
 struct OffAxisRun {
     double x0, x1;
     int above;
@@ -48,6 +48,14 @@ int offAxisRuns(const CurvePoint *db, int n, DbAxis axis, OffAxisRun out[kMaxOff
 // whichever keeps further from the curve within halfWidth of x; `top` first
 // when both are clear. Returns the fraction at the label's lower edge.
 double labelPlace(const CurvePoint *curve, int n, double x, double halfWidth, double height, int top);
+
+// A mark's letter as a box, in fractions of the plot's area (y from the
+// bottom). Each mark offers its places in order of preference; the first
+// that overlaps no letter placed before it is chosen[i], else its first.
+struct LetterBox {
+    double x, y, w, h;
+};
+void placeLetters(const LetterBox (*places)[4], int n, int chosen[]);
 
 // Phase in degrees, -180 at the bottom and 180 at the top; a wrap from one
 // edge to the other breaks the line.

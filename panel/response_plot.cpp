@@ -63,24 +63,41 @@ FreqAxis ResponsePlot::axisFor(Section s, SectionCoefficients c)
     return freqAxisShowing(axisKind, hz, 3);
 }
 
-void ResponsePlot::drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da)
+void ResponsePlot::drawGrid(const PlotArea &a, FreqAxis fa, const DbAxis *dbAxisShown)
 {
     char label[32];
     fl_font(FL_HELVETICA, 11);
     Tick ticks[kMaxTicks];
     int nt = freqTicks(fa, ticks);
+    // The labels that fit, a decade's first: never two running together.
+    double lx[kMaxTicks], lw[kMaxTicks];
+    int which[kMaxTicks], major[kMaxTicks], keep[kMaxTicks], nl = 0;
+    for (int i = 0; i < nt; i++) {
+        if (!ticks[i].labelled)
+            continue;
+        formatHz(ticks[i].value, label, sizeof label);
+        double mantissa = ticks[i].value / pow(10, floor(log10(ticks[i].value) + 1e-9));
+        which[nl] = i;
+        lx[nl] = px(a, freqFraction(fa, ticks[i].value));
+        lw[nl] = fl_width(label);
+        major[nl++] = fa.kind == AXIS_LINEAR || fabs(mantissa - 1) < 1e-6;
+    }
+    fitTickLabels(lx, lw, major, nl, 6, keep);
     for (int i = 0; i < nt; i++) {
         int tx = px(a, freqFraction(fa, ticks[i].value));
         fl_color(ticks[i].labelled ? kGridColor : kMinorColor);
         fl_line(tx, a.y, tx, a.y + a.h - 1);
         fl_color(FL_BLACK);
         fl_line(tx, a.y + a.h, tx, a.y + a.h + (ticks[i].labelled ? 4 : 2));
-        if (ticks[i].labelled) {
-            formatHz(ticks[i].value, label, sizeof label);
-            fl_draw(label, tx - 20, a.y + a.h + 5, 40, 12, FL_ALIGN_CENTER);
-        }
     }
-    nt = dbTicks(da, ticks);
+    for (int k = 0; k < nl; k++) {
+        if (!keep[k])
+            continue;
+        formatHz(ticks[which[k]].value, label, sizeof label);
+        fl_draw(label, (int)lx[k] - 20, a.y + a.h + 5, 40, 12, FL_ALIGN_CENTER);
+    }
+    nt = dbAxisShown ? dbTicks(*dbAxisShown, ticks) : 0;
+    const DbAxis &da = dbAxisShown ? *dbAxisShown : DbAxis{0, -1};
     for (int i = 0; i < nt; i++) {
         int ty = py(a, dbFraction(da, ticks[i].value));
         fl_color(ticks[i].labelled ? kGridColor : kMinorColor);
@@ -94,7 +111,8 @@ void ResponsePlot::drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da)
     }
     fl_font(FL_HELVETICA_BOLD, 11);
     fl_color(FL_BLACK);
-    fl_draw("dB", a.x - 30, a.y - 18, 28, 12, FL_ALIGN_RIGHT);
+    if (dbAxisShown)
+        fl_draw("dB", a.x - 30, a.y - 18, 28, 12, FL_ALIGN_RIGHT);
     fl_draw(axisKind == AXIS_LOG ? "Hz (log)" : "Hz", a.x + a.w - 60, a.y + a.h + 19, 60, 12, FL_ALIGN_RIGHT);
 }
 
@@ -140,12 +158,15 @@ void ResponsePlot::drawGroupDelay(const PlotArea &a, SectionCoefficients c, Freq
 }
 
 // The dashed lines at the pole and zero frequencies, and their x and o
-// where the curve (as fractions in points[0..n)) leaves room.
+// where the curve (as fractions in points[0..n)) leaves room and no other
+// letter is.
 void ResponsePlot::drawMarks(const PlotArea &a, FreqAxis fa, int n)
 {
     Marker marks[4];
     int nm = frequencyMarkers(*line, fa, marks);
     fl_font(FL_HELVETICA, 11);
+    LetterBox places[4][4];
+    const double lw = 11.0 / (a.w - 1), lh = 13.0 / (a.h - 1);
     for (int i = 0; i < nm; i++) {
         int mx = px(a, marks[i].x);
         fl_color(marks[i].pole ? kPoleColor : kZeroColor);
@@ -153,12 +174,25 @@ void ResponsePlot::drawMarks(const PlotArea &a, FreqAxis fa, int n)
         fl_line(mx, a.y, mx, a.y + a.h - 1);
         fl_line_style(0);
         // The pole's x at the top, the zero's o at the bottom, as in the
-        // viewer, unless the curve is there.
+        // viewer, unless the curve is there; beside its line, inward first.
         int right = marks[i].x > 0.5;
+        double inward = ((right ? mx - 13 : mx + 2) - a.x) / (double)(a.w - 1);
+        double outward = ((right ? mx + 2 : mx - 13) - a.x) / (double)(a.w - 1);
         double lx = (right ? mx - 8.5 : mx + 7.5) - a.x;
         double at = labelPlace(points, n, lx / (a.w - 1), 8.0 / a.w, 14.0 / a.h, marks[i].pole);
-        int ly = py(a, at) - 13;
-        fl_draw(marks[i].pole ? "x" : "o", right ? mx - 13 : mx + 2, ly, 11, 12, FL_ALIGN_CENTER);
+        double other = at > 0.5 ? 0 : 1 - 14.0 / a.h;
+        places[i][0] = {inward, at, lw, lh};
+        places[i][1] = {outward, at, lw, lh};
+        places[i][2] = {inward, other, lw, lh};
+        places[i][3] = {outward, other, lw, lh};
+    }
+    int chosen[4];
+    placeLetters(places, nm, chosen);
+    for (int i = 0; i < nm; i++) {
+        const LetterBox &b = places[i][chosen[i]];
+        fl_color(marks[i].pole ? kPoleColor : kZeroColor);
+        fl_draw(marks[i].pole ? "x" : "o", a.x + (int)lround(b.x * (a.w - 1)), py(a, b.y) - 13, 11, 12,
+                FL_ALIGN_CENTER);
     }
 }
 
@@ -196,11 +230,42 @@ void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis d
     fl_draw(text, a.x + 10, a.y - 18, a.w - 70, 14, FL_ALIGN_CENTER);
 }
 
+// A section whose poles are on or outside the circle has no response to
+// draw: its frequency axis and marks, and a word saying why, but no curve.
+void ResponsePlot::drawNoResponse(const PlotArea &a, FreqAxis fa, Stability stability)
+{
+    drawGrid(a, fa, nullptr);
+    drawMarks(a, fa, 0);
+    fl_color(FL_WHITE);
+    fl_rectf(a.x + 4, a.y + a.h / 2 - 24, a.w - 8, 62);
+    fl_font(FL_HELVETICA_BOLD, 13);
+    fl_color(kAlarmColor);
+    fl_draw("No response", a.x, a.y + a.h / 2 - 20, a.w, 18, FL_ALIGN_CENTER);
+    fl_font(FL_HELVETICA, 12);
+    fl_draw(stability == UNSTABLE ? "the poles lie outside the unit circle: the output grows without bound"
+                                  : "the poles lie on the unit circle: the output never dies away",
+            a.x + 6, a.y + a.h / 2, a.w - 12, 36, FL_ALIGN_CENTER | FL_ALIGN_WRAP);
+}
+
 void ResponsePlot::draw()
 {
     PlotArea a = plotArea(x(), y(), w(), h());
     SectionCoefficients c = sectionCoefficients(*line);
     FreqAxis fa = axisFor(*line, c);
+    Stability stability = sectionStability(c);
+    if (stability != STABLE) {
+        drawnAxis = fa;
+        fl_push_clip(x(), y(), w(), h());
+        fl_color(color());
+        fl_rectf(x(), y(), w(), h());
+        fl_color(FL_WHITE);
+        fl_rectf(a.x, a.y, a.w, a.h);
+        drawNoResponse(a, fa, stability);
+        fl_color(FL_DARK3);
+        fl_rect(a.x - 1, a.y - 1, a.w + 2, a.h + 2);
+        fl_pop_clip();
+        return;
+    }
     int n = magnitudeDb(c, sectionPeak(c), gainDb(), fa, a.w, dbPoints);
     CurveExtent e = curveExtent(dbPoints, n);
     DbAxis da = rangeByHand ? handRange : autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
@@ -212,7 +277,7 @@ void ResponsePlot::draw()
     fl_rectf(x(), y(), w(), h());
     fl_color(FL_WHITE);
     fl_rectf(a.x, a.y, a.w, a.h);
-    drawGrid(a, fa, da);
+    drawGrid(a, fa, &da);
     for (int i = 0; i < n; i++)
         points[i] = {dbPoints[i].x, dbFraction(da, dbPoints[i].y), 0};
     drawMarks(a, fa, n);
@@ -234,8 +299,9 @@ void ResponsePlot::draw()
     if (rangeByHand && cursorX < 0) {
         fl_font(FL_HELVETICA, 11);
         fl_color(FL_DARK3);
-        fl_draw("dB range set by hand: double-click for the automatic one", a.x + 10, a.y - 18, a.w - 70, 14,
-                FL_ALIGN_CENTER);
+        // Within the room between the axis labels, never over them.
+        fl_draw("dB range by hand: double-click resets", a.x + 10, a.y - 18, a.w - 70, 14,
+                FL_ALIGN_CENTER | FL_ALIGN_CLIP);
     }
 
     fl_color(FL_DARK3);

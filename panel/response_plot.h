@@ -41,7 +41,9 @@ protected:
 private:
     double gainDb(void) const { return gain ? *gain : 0; }
     FreqAxis axisFor(Section s, SectionCoefficients c);
-    void drawGrid(const PlotArea &a, FreqAxis fa, DbAxis da);
+    // The dB axis's ticks only when there is one (a response to show).
+    void drawGrid(const PlotArea &a, FreqAxis fa, const DbAxis *dbAxisShown);
+    void drawNoResponse(const PlotArea &a, FreqAxis fa, Stability stability);
     void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
     void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
     void drawMarks(const PlotArea &a, FreqAxis fa, int n);

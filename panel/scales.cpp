@@ -271,6 +271,22 @@ void formatDbTick(double db, char *buf, int size)
     snprintf(buf, size, "%g", fabs(db) < 1e-9 ? 0.0 : db);
 }
 
+void fitTickLabels(const double *x, const double *width, const int *major, int n, double gap, int *keep)
+{
+    for (int i = 0; i < n; i++)
+        keep[i] = 0;
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < n; i++) {
+            if (keep[i] || (pass == 0 && !major[i]))
+                continue;
+            int clear = 1;
+            for (int k = 0; k < n && clear; k++)
+                if (keep[k] && fabs(x[k] - x[i]) < (width[k] + width[i]) / 2 + gap)
+                    clear = 0;
+            keep[i] = clear;
+        }
+}
+
 void formatHz(double hz, char *buf, int size)
 {
     if (hz >= 1000)

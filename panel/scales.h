@@ -107,6 +107,12 @@ int freqTicks(FreqAxis axis, Tick out[kMaxTicks]);
 int dbTicks(DbAxis axis, Tick out[kMaxTicks]);
 // A dB tick's label: "-20", "2.5", never "-0".
 void formatDbTick(double db, char *buf, int size);
+// Which labels of ticks fit: label i, width[i] pixels wide, centred at
+// x[i] in increasing order, is kept (keep[i] = 1) when it clears every kept
+// one by gap pixels. The major ones (a decade's 1, 10, 100) are placed
+// first, then the rest in order where they fit, so that no two overlap.
+void fitTickLabels(const double *x, const double *width, const int *major, int n, double gap, int *keep);
+
 // "0.5", "20", "500", "1k", "2.5k", "20k"
 void formatHz(double hz, char *buf, int size);
 

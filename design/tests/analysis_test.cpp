@@ -273,6 +273,29 @@ TEST(Peak, FlatResponsePeaksAtDc)
     EXPECT_EQ(0, p.db);
 }
 
+// Maximally flat at an end, as their designs are, whatever the float
+// coefficients ripple a hair above it: the peak is at that end. The lines
+// are polezo-design's lowpass 400 and highpass 100.
+TEST(Peak, FlatAtAnEndPeaksThere)
+{
+    const struct {
+        Section s;
+        double hz;
+    } cases[] = {
+        {{282.99588f, 0.960502923f, 22050, 1}, 0},
+        {{70.7130737f, 0.989975989f, 0, 1}, 22050},
+    };
+    for (const auto &c : cases) {
+        SectionCoefficients k = sectionCoefficients(c.s);
+        Peak p = sectionPeak(k);
+        EXPECT_EQ(c.hz, p.hz) << c.s.poleHz;
+        EXPECT_NEAR((double)directDb(k, c.hz), p.db, 1e-9) << c.s.poleHz;
+        // Nowhere more than a thousandth of a dB above it.
+        for (int i = 0; i <= 20000; i++)
+            ASSERT_LE((double)directDb(k, 22050.0L * i / 20000), p.db + 1e-3) << c.s.poleHz << " at " << i;
+    }
+}
+
 // Where 1/|A|^2 falls to half its peak.
 LD halfPowerPoint(SectionCoefficients c, LD lo, LD hi, LD level)
 {

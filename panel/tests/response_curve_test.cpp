@@ -114,7 +114,9 @@ TEST(MagnitudeDb, TheAutomaticRangeHoldsTheWholeCurve)
     }
 }
 
-TEST(MagnitudeDb, AZeroOnTheCircleIsTheFloorNotAStretchOffTheAxis)
+// The dip to -inf of a zero on the circle goes below the floor: a stretch
+// below, marked at the bottom edge as one above is at the top.
+TEST(MagnitudeDb, AZeroOnTheCircleDipsBelowTheFloor)
 {
     SectionCoefficients k = sectionCoefficients({1000, 0.98f, 6000, 1});
     static CurvePoint p[kMaxCurvePoints];
@@ -123,14 +125,21 @@ TEST(MagnitudeDb, AZeroOnTheCircleIsTheFloorNotAStretchOffTheAxis)
     EXPECT_TRUE(e.reachesMinusInf);
     DbAxis a = autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
     OffAxisRun runs[kMaxOffAxisRuns];
-    EXPECT_EQ(0, offAxisRuns(p, n, a, runs));
-    // A range set by hand below the peak: one stretch above, around 1 kHz.
-    DbAxis low = {20, -60};
-    ASSERT_EQ(1, offAxisRuns(p, n, low, runs));
-    EXPECT_TRUE(runs[0].above);
     FreqAxis axis = freqAxis(AXIS_LOG);
+    ASSERT_EQ(1, offAxisRuns(p, n, a, runs));
+    EXPECT_FALSE(runs[0].above);
+    EXPECT_LE(freqAtFraction(axis, runs[0].x0), 6000);
+    EXPECT_GE(freqAtFraction(axis, runs[0].x1), 6000);
+    // A range set by hand below the peak and above the dip: one stretch
+    // above around 1 kHz, one below around 6 kHz, reaching -inf or not.
+    DbAxis low = {20, -10};
+    ASSERT_EQ(2, offAxisRuns(p, n, low, runs));
+    EXPECT_TRUE(runs[0].above);
     EXPECT_LT(freqAtFraction(axis, runs[0].x0), 1000);
     EXPECT_GT(freqAtFraction(axis, runs[0].x1), 1000);
+    EXPECT_FALSE(runs[1].above);
+    EXPECT_LT(freqAtFraction(axis, runs[1].x0), 6000);
+    EXPECT_GT(freqAtFraction(axis, runs[1].x1), 6000);
 }
 
 TEST(OffAxisRuns, Table)
@@ -140,16 +149,44 @@ TEST(OffAxisRuns, Table)
                       {0.6, -20, 0}, {0.7, 0, 0}, {0.8, -20, 0}, {0.9, -30, 0}, {1, 15, 0}};
     OffAxisRun runs[kMaxOffAxisRuns];
     int n = offAxisRuns(p, 11, a, runs);
-    ASSERT_EQ(3, n);
+    ASSERT_EQ(4, n);
     EXPECT_EQ(0.1, runs[0].x0);
     EXPECT_EQ(0.2, runs[0].x1);
     EXPECT_TRUE(runs[0].above);
-    // 0.4 .. 0.6 reaches -inf: the floor.
-    EXPECT_EQ(0.8, runs[1].x0);
-    EXPECT_EQ(0.9, runs[1].x1);
+    // 0.4 .. 0.6 reaches -inf: below all the same.
+    EXPECT_EQ(0.4, runs[1].x0);
+    EXPECT_EQ(0.6, runs[1].x1);
     EXPECT_FALSE(runs[1].above);
-    EXPECT_EQ(1, runs[2].x0);
-    EXPECT_TRUE(runs[2].above);
+    EXPECT_EQ(0.8, runs[2].x0);
+    EXPECT_EQ(0.9, runs[2].x1);
+    EXPECT_FALSE(runs[2].above);
+    EXPECT_EQ(1, runs[3].x0);
+    EXPECT_TRUE(runs[3].above);
+}
+
+// A pole and a zero a letter apart: the second letter goes to the other
+// side of its line, or to the other edge, never over the first.
+TEST(PlaceLetters, NeverOverAnother)
+{
+    const double w = 0.03, h = 0.06;
+    LetterBox places[3][4] = {
+        {{0.50, 0.9, w, h}, {0.46, 0.9, w, h}, {0.50, 0, w, h}, {0.46, 0, w, h}},
+        {{0.51, 0.9, w, h}, {0.55, 0.9, w, h}, {0.51, 0, w, h}, {0.55, 0, w, h}},
+        {{0.52, 0.9, w, h}, {0.50, 0.9, w, h}, {0.52, 0, w, h}, {0.49, 0, w, h}},
+    };
+    int chosen[3];
+    placeLetters(places, 3, chosen);
+    EXPECT_EQ(0, chosen[0]);
+    EXPECT_EQ(1, chosen[1]);
+    EXPECT_EQ(2, chosen[2]);
+    // Far apart, each where it likes best.
+    LetterBox apart[2][4] = {
+        {{0.1, 0.9, w, h}, {0.06, 0.9, w, h}, {0.1, 0, w, h}, {0.06, 0, w, h}},
+        {{0.8, 0.9, w, h}, {0.84, 0.9, w, h}, {0.8, 0, w, h}, {0.84, 0, w, h}},
+    };
+    placeLetters(apart, 2, chosen);
+    EXPECT_EQ(0, chosen[0]);
+    EXPECT_EQ(0, chosen[1]);
 }
 
 TEST(LabelPlace, WhereTheCurveIsNot)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 namespace {
@@ -322,6 +324,25 @@ TEST(FreqAxisShowing, ReachesBelowTwentyHertzForWhatLiesThere)
     EXPECT_EQ(2, t[0].value);
     EXPECT_TRUE(t[0].labelled);
     EXPECT_EQ(20000, t[n - 1].value);
+}
+
+// Labels 20 pixels wide: where 50, 100 and 200 crowd, the decade's 100
+// keeps its label and its neighbours give theirs up; spread out, all stay;
+// never two within the gap of each other.
+TEST(Ticks, LabelsThatWouldOverlapGiveWay)
+{
+    const double w[] = {20, 20, 20, 20, 20};
+    const int major[] = {0, 0, 1, 0, 0};
+    int keep[5];
+    const double crowded[] = {0, 30, 45, 60, 100};
+    fitTickLabels(crowded, w, major, 5, 4, keep);
+    EXPECT_EQ((std::vector<int>{1, 0, 1, 0, 1}), std::vector<int>(keep, keep + 5));
+    const double spread[] = {0, 30, 60, 90, 120};
+    fitTickLabels(spread, w, major, 5, 4, keep);
+    EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 1}), std::vector<int>(keep, keep + 5));
+    const double tight[] = {0, 10, 20, 30, 40};
+    fitTickLabels(tight, w, major, 5, 4, keep);
+    EXPECT_EQ((std::vector<int>{0, 0, 1, 0, 0}), std::vector<int>(keep, keep + 5));
 }
 
 TEST(Ticks, HzLabels)

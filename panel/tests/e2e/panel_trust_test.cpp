@@ -376,6 +376,37 @@ TEST_F(PanelTrustTest, RadiusOneIsADetent)
     EXPECT_EQ(onOne, last - first + 1) << "the pixels on 1 are not together:" << seen;
 }
 
+// Poles outside the circle, then on it: no curve in the plot, neither the
+// magnitude nor the phase, as if there were a response; a stable radius
+// typed, and the curve is back.
+TEST_F(PanelTrustTest, NoCurveForASectionWithNoResponse)
+{
+    startPanel({"1000 1.01 6000 1"});
+    const PlotArea area = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    auto phasePixels = [&](const Image &image) {
+        int n = 0;
+        for (int row = area.y; row < area.y + area.h; row++)
+            for (int col = area.x; col < area.x + area.w; col++) {
+                Rgb c = image.at(col, row);
+                n += c.r > 180 && c.g > 80 && c.g < 140 && c.b < 40;  // the phase's orange
+            }
+        return n;
+    };
+    Image image = grabAway();
+    EXPECT_EQ(-1, curveSpan(image, area).top) << "a curve for poles outside the circle";
+    ASSERT_TRUE(run.click(kPhaseX + 10, kBottomRowY + kRowH / 2));
+    image = grabAway();
+    EXPECT_EQ(0, phasePixels(image)) << "a phase curve for poles outside the circle";
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_RADIUS), "1"));
+    image = grabAway();
+    EXPECT_EQ(-1, curveSpan(image, area).top) << "a curve for poles on the circle";
+    EXPECT_EQ(0, phasePixels(image));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_RADIUS), "0.98"));
+    image = grabAway();
+    EXPECT_GE(curveSpan(image, area).top, 0) << "no curve for a stable section";
+    EXPECT_GT(phasePixels(image), 50) << "no phase for a stable section";
+}
+
 // Under a window manager, which gives the focus: Escape in a field puts its
 // value back, the one in use, whether the edit was unsent or refused, and
 // never closes the panel, not even with nothing to put back; Ctrl+Q does.
