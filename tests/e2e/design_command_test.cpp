@@ -354,6 +354,16 @@ TEST(DesignCommandPipes, ADesignReadsBackThroughInfo)
 
 // Standard input read as Polezo reads it: a report for each parameter line,
 // "/" lines passed by, nothing after "Exit", fields not given kept.
+// A Butterworth low-pass is flat at 0 Hz: its peak is there, not where its
+// float coefficients ripple a hair above it (0.763287 Hz).
+TEST(DesignCommandPipes, AFlatLowpassPeaksAtZeroHertz)
+{
+    std::string line = runDesign({"lowpass", "400"}).out;
+    Output info = runDesign({"info"}, &line);
+    EXPECT_EQ(0, info.status) << info.err;
+    EXPECT_NE(std::string::npos, info.out.find("peak         +62.15 dB at 0 Hz\n")) << info.out;
+}
+
 TEST(DesignCommandPipes, InfoReadsStandardInputAsPolezoDoes)
 {
     std::string input = "500 0.9 3000 0.5\n/ a remark\n800\nExit\n9 9 9 9\n";
