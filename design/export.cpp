@@ -275,6 +275,14 @@ static int holdsQ31(const ExportFilter &e)
     return quantizedFilter(e, ARITH_Q31, &q);
 }
 
+// Equalizer APO's "Filter: ON IIR Order 2 Coefficients b0 b1 b2 a0 a1 a2",
+// which holds the filter at one rate only: said on the comment line above.
+static void formatEqapo(const ExportFilter &e, int, std::string *out)
+{
+    append(out, "# %.9g Hz\nFilter: ON IIR Order 2 Coefficients ", e.fs);
+    formatRow(e, ' ', out);
+}
+
 // ---- the table --------------------------------------------------------------
 
 static constexpr ExportFormatInfo kExportFormats[] = {
@@ -294,6 +302,8 @@ static constexpr ExportFormatInfo kExportFormats[] = {
     {EXPORT_CMSIS_Q15, "cmsis-q15", "CMSIS-DSP Q15", NUMBERS_FIXED, "", "\n", formatCmsisQ15, holdsQ15},
     // arm_biquad_cascade_df1_q31's (and the 32x64 variant's) as int32_t
     {EXPORT_CMSIS_Q31, "cmsis-q31", "CMSIS-DSP Q31", NUMBERS_FIXED, "", "\n", formatCmsisQ31, holdsQ31},
+        // Filter: ON IIR Order 2 Coefficients b0 b1 b2 a0 a1 a2, under the rate
+    {EXPORT_EQAPO, "eqapo", "Equalizer APO", NUMBERS_DOUBLE, "", "", formatEqapo, nullptr},
 };
 static_assert(isTableOf<EXPORT_FORMAT_COUNT>(kExportFormats), "kExportFormats: one row an ExportFormat, in order");
 

@@ -1,5 +1,5 @@
 // A line's filter written out for the tools it goes on to: C, JSON,
-// scipy's and MATLAB's sos rows, CMSIS-DSP, Faust and CSV. Every format
+// scipy's and MATLAB's sos rows, CMSIS-DSP, Faust, CSV and Equalizer APO. Every format
 // holds the same filter, in the common convention
 //   H(z) = (b0 + b1 z^-1 + b2 z^-2) / (a0 + a1 z^-1 + a2 z^-2), a0 = 1,
 // the gain already in b. Doubles are written with 17 significant digits and
@@ -26,6 +26,7 @@ enum ExportFormat {
     EXPORT_CSV,
     EXPORT_CMSIS_Q15,
     EXPORT_CMSIS_Q31,
+    EXPORT_EQAPO,   // Equalizer APO's IIR coefficient filter
     EXPORT_FORMAT_COUNT,
 };
 
