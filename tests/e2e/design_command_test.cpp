@@ -209,7 +209,7 @@ const CommandCase kCommandCases[] = {
      "static const double a\\[3\\] = \\{1\\.0, -1\\.0, 0\\.25\\};\n",
      ""},
     {"ExportUnknownFormat", {"export", "1 1", "--format", "xml"}, 2, "",
-     "polezo-design: --format: \"xml\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31\n"
+     "polezo-design: --format: \"xml\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31, eqapo\n"
      "usage: polezo-design export .*\n"},
     {"ExportWithoutFormat", {"export", "1 1"}, 2, "",
      "polezo-design: --format is needed\nusage: polezo-design export \\[LINE\\] --format FMT .*\n"},
@@ -236,7 +236,7 @@ const CommandCase kCommandCases[] = {
      "\"gain\": 0\\.99[0-9]*\\}\n",
      ""},
     {"DesignExportUnknown", {"notch", "60", "--export", "wav"}, 2, "",
-     "polezo-design: --export: \"wav\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31\n"
+     "polezo-design: --export: \"wav\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31, eqapo\n"
      "usage: polezo-design notch .*\n"},
     {"DesignDoubleWithoutExport", {"notch", "60", "--double"}, 2, "", "polezo-design: --double: only with --export c\n.*\n"},
     // Step and impulse of a line worked by hand: a1 = 1, a2 = -0.25.
