@@ -32,6 +32,7 @@ static double pitchHz = kDefaultPitchHz;
 static LevelRule level = {0, kDefaultLevelDb};
 static float *loop;                    // the sound file, mono at 44100 Hz; null until one is read
 static long loopLength;
+static unsigned loopSerial;            // counts the loops read, for the callback to tell them apart
 static char loopName[PATH_MAX];        // its name as shown
 static char loopNews[PATH_MAX + 300];  // why the last file chosen did not read
 static char noDevice[300];             // why Listen is off for good; empty while it can play
@@ -58,6 +59,7 @@ static ListenSettings settingsNow(void)
     s.pitchHz = pitchHz;
     s.loop = loop;
     s.loopLength = loopLength;
+    s.loopSerial = loopSerial;
     return s;
 }
 
@@ -114,6 +116,7 @@ static int readLoop(const char *path)
     float *old = loop;
     loop = samples;
     loopLength = length;
+    loopSerial++;
     const char *slash = strrchr(path, '/');
     snprintf(loopName, sizeof loopName, "%s", slash ? slash + 1 : path);
     publish();

@@ -33,6 +33,7 @@ void playerStart(ListenPlayer *p, const ListenSettings &s)
     p->source = {};
     sourceStart(&p->source, s.source, s.pitchHz);
     sourceSetLoop(&p->source, s.loop, s.loopLength);
+    p->loopSerial = s.loopSerial;
     streamStart(&p->filter, s.target);
 }
 
@@ -41,8 +42,10 @@ static void apply(ListenPlayer *p, const ListenSettings &s)
     if (s.source != p->source.kind)
         sourceStart(&p->source, s.source, s.pitchHz);
     p->source.pitchHz = s.pitchHz;
-    if (s.loop != p->source.loop)
+    if (s.loopSerial != p->loopSerial) {
         sourceSetLoop(&p->source, s.loop, s.loopLength);
+        p->loopSerial = s.loopSerial;
+    }
     streamRetarget(&p->filter, s.target);
 }
 

@@ -20,6 +20,7 @@ struct ListenSettings {
     double pitchHz;         // the saw's and the impulse train's
     const float *loop;      // SOURCE_FILE's samples, owned by the FLTK thread
     long loopLength;
+    unsigned loopSerial;    // a new number for each loop read: an address can come back for another
 };
 
 struct ListenHandoff {
@@ -44,6 +45,7 @@ const ListenSettings *handoffTake(ListenHandoff *h, int *changed);
 struct ListenPlayer {
     SoundSource source;
     StreamFilter filter;
+    unsigned loopSerial;    // the loop the source plays
 };
 
 // Before the device runs, from the settings the first take will see.

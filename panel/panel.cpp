@@ -161,7 +161,10 @@ static void fatal(const char *format, ...)
     else
         vwarnx(format, ap);
     va_end(ap);
-    // A viewer started before the display failed goes too.
+    // As the ordinary quit: Listen's audio thread stopped before exit runs
+    // the destructors under it, and a viewer started before the display
+    // failed goes too.
+    listenClose();
     linkClose();
     exit(1);
 }

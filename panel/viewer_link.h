@@ -1,9 +1,10 @@
 // How the panel's lines reach a viewer: Polezo as a child on a pipe, or the
 // panel's own standard output with --print. Writes never block: what the
 // pipe cannot take yet waits in an outbox (outbox.h), folded into the newest
-// line, and goes out when FLTK reports the pipe writable. SIGCHLD, SIGINT and
-// SIGTERM arrive through a self-pipe that FLTK watches too, so the panel
-// sleeps in FLTK's wait with no timer when nothing happens.
+// line, and goes out when FLTK reports the pipe writable. SIGCHLD, SIGINT,
+// SIGTERM and SIGHUP arrive through a self-pipe that FLTK watches too, so
+// the panel sleeps in FLTK's wait with no timer when nothing happens. The
+// viewer ends with the panel, whatever ends the panel.
 //
 // All of this runs on the FLTK thread; the signal handlers only write one
 // byte to the self-pipe.
@@ -15,7 +16,7 @@
 enum LinkEvent {
     LINK_VIEWER_ENDED,    // the child ended, or its pipe broke; status as waitpid gives it, -1 if unknown
     LINK_OUTPUT_CLOSED,   // --print: standard output takes no more; status is the errno
-    LINK_QUIT_SIGNAL,     // SIGINT or SIGTERM
+    LINK_QUIT_SIGNAL,     // SIGINT, SIGTERM or SIGHUP
 };
 typedef void (*LinkHandler)(LinkEvent event, int status);
 
@@ -37,8 +38,8 @@ int linkViewerRunning(void);
 
 void linkSend(const char *line, int length);
 
-// Sends "Exit", waits a bounded time for the viewer to end and makes sure it
-// has: nothing is left running when this returns.
+// Sends "Exit", gives the viewer until one deadline to end and makes sure it
+// has: nothing is left running when this returns, within about 3 s.
 void linkClose(void);
 
 #endif

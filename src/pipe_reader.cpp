@@ -146,5 +146,7 @@ int startPipeThread(void)
         fputs("unable to create input pipe thread ... aborting.\n", stderr);
         quit(1);
     }
+    // Nobody joins it: the process ends with _exit from either thread.
+    pthread_detach(string_thread);
     return 0;
 }

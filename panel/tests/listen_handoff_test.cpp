@@ -78,7 +78,7 @@ TEST(ListenHandoff, NothingNewIsNotAChange)
 // thing the next buffer plays, as the same filter retargeted there.
 TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
 {
-    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0};
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0};
     ListenSettings b = a;
     b.target = streamTarget({3000, 0.9f, 0, 0}, {0, -6}, 0);
     b.pitchHz = 220;
@@ -104,6 +104,32 @@ TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
     streamProcess(&f, want + 256, want + 256, 256);
     for (int n = 0; n < 512; n++)
         ASSERT_EQ(got[n], want[n]) << n;
+}
+
+// Two files picked while the callback was stalled, the allocator handing the
+// newer the first one's address: a loop is known by its serial, so the
+// player takes the new length and starts it from its beginning, and never
+// reads past the shorter buffer.
+TEST(ListenPlayer, ANewLoopAtAnOldAddressIsANewLoop)
+{
+    static float buffer[1000];
+    for (int i = 0; i < 1000; i++)
+        buffer[i] = (float)i / 1000;
+    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1};
+    ListenHandoff h;
+    handoffInit(&h, a);
+    ListenPlayer p;
+    playerStart(&p, a);
+    float got[512];
+    playerRender(&p, &h, got, 512);
+    EXPECT_EQ(p.source.loopAt, 512);
+    ListenSettings b = a;
+    b.loopLength = 100;  // the third file, at the first one's address
+    b.loopSerial = 3;
+    handoffPublish(&h, b);
+    playerRender(&p, &h, got, 256);
+    EXPECT_EQ(p.source.loopLength, 100);
+    EXPECT_EQ(p.source.loopAt, 256 % 100);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -526,7 +528,7 @@ TEST_F(PanelTest, AValueTypedAgainSendsNothing)
     EXPECT_EQ("Exit\n", out.substr(at - 5)) << out;
 }
 
-enum CloseWay { CLOSE_BUTTON, CTRL_Q, SIGINT_SENT, SIGTERM_SENT };
+enum CloseWay { CLOSE_BUTTON, CTRL_Q, SIGINT_SENT, SIGTERM_SENT, SIGHUP_SENT };
 
 class PanelCloseTest : public PanelTest, public testing::WithParamInterface<CloseWay> {};
 
@@ -548,6 +550,9 @@ TEST_P(PanelCloseTest, EndsTheViewerCleanlyAndLeavesNothing)
         break;
     case SIGTERM_SENT:
         kill(run.panel.pid(), SIGTERM);
+        break;
+    case SIGHUP_SENT:  // its terminal closed
+        kill(run.panel.pid(), SIGHUP);
         break;
     }
     int status = -1;
@@ -582,9 +587,10 @@ TEST_F(PanelTest, ClosingEndsTheViewerWithStatusZero)
     EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs)));
 }
 
-const char *const kCloseWayNames[] = {"CloseButton", "CtrlQ", "Sigint", "Sigterm"};
+const char *const kCloseWayNames[] = {"CloseButton", "CtrlQ", "Sigint", "Sigterm", "Sighup"};
 
-INSTANTIATE_TEST_SUITE_P(Ways, PanelCloseTest, testing::Values(CLOSE_BUTTON, CTRL_Q, SIGINT_SENT, SIGTERM_SENT),
+INSTANTIATE_TEST_SUITE_P(Ways, PanelCloseTest,
+                         testing::Values(CLOSE_BUTTON, CTRL_Q, SIGINT_SENT, SIGTERM_SENT, SIGHUP_SENT),
                          [](const testing::TestParamInfo<CloseWay> &i) {
                              return std::string(kCloseWayNames[i.param]);
                          });
@@ -617,6 +623,133 @@ TEST_F(PanelTest, ViewerClosedFirstThenStartedAgain)
     EXPECT_NE(first, run.viewerPid());
     expectInStep();
     EXPECT_EQ(0, run.redPixels(kMessage));
+}
+
+// Whatever ends the panel, the viewer ends with it: a signal it cannot
+// catch, one that crashes it, one whose default ends it unheard.
+TEST(PanelEndings, TheViewerEndsWithThePanelWhateverEndsIt)
+{
+    for (int sig : {SIGKILL, SIGSEGV, SIGABRT, SIGUSR1}) {
+        PanelRun run;
+        std::string error;
+        ASSERT_TRUE(run.start({}, &error)) << error;
+        pid_t viewer = run.viewerPid();
+        ASSERT_GT(viewer, 0);
+        kill(run.panel.pid(), sig);
+        int status = -1;
+        ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status)) << strsignal(sig);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << describeStatus(status);
+        Deadline deadline(kExitMs);
+        while (!processGone(viewer) && !deadline.passed())
+            sleepMs(10);
+        EXPECT_TRUE(processGone(viewer)) << "the viewer outlived a panel ended by " << strsignal(sig);
+        EXPECT_TRUE(run.x.waitGone(run.viewerWindow, Deadline(kExitMs))) << strsignal(sig);
+    }
+}
+
+// A signal ignored by whoever started the panel stays ignored: SIGINT
+// from a shell that ignores it does not close the panel, which goes on
+// answering.
+TEST_F(PanelTest, AnIgnoredSigintStaysIgnored)
+{
+    struct sigaction ignore = {}, old;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &old);
+    std::string error;
+    bool started = run.start({"--print"}, &error);
+    sigaction(SIGINT, &old, nullptr);
+    ASSERT_TRUE(started) << error;
+    kill(run.panel.pid(), SIGINT);
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1500"));
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_EQ(1500, p.poleFreq);
+    EXPECT_TRUE(run.panel.running());
+}
+
+// --print to a terminal whose output is stopped (Ctrl+S): the window keeps
+// answering, and closing ends the panel within its deadline, the lines it
+// could not write given up.
+TEST_F(PanelTest, PrintToAStoppedTerminalNeverBlocks)
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    run.panel.streams.stdoutFile = ptsname(master);
+    ASSERT_EQ(write(master, "\x13", 1), 1);  // XOFF, as Ctrl+S
+    startPanel({"--print"});
+    for (const char *value : {"1500", "1600", "1700"})
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), value));
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p));
+    EXPECT_EQ(1700, p.poleFreq);
+    ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+q"}));
+    int status = -1;
+    EXPECT_TRUE(run.panel.waitExit(Deadline(kExitMs + 3000), &status)) << "blocked on the stopped terminal";
+    ASSERT_EQ(write(master, "\x11", 1), 1);  // XON
+    close(master);
+}
+
+// A viewer that stops reading and ignores SIGTERM: started again, the old
+// one is ended without the window waiting for it; closing keeps to the
+// one deadline of three seconds and SIGKILL, not three and more after it.
+TEST_F(PanelTest, AStubbornViewerIsEndedWithinTheDeadline)
+{
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    std::string script = dir.file("stubborn_viewer");
+    {
+        std::ofstream f(script);
+        f << "#!/bin/sh\ntrap '' TERM\nexec 0<&-\nexec sleep 30\n";
+    }
+    chmod(script.c_str(), 0755);
+    std::string error;
+    ASSERT_TRUE(run.server.start(&error) && run.x.open(run.server.display(), &error)) << error;
+    ASSERT_TRUE(run.panel.start({gPanelPath, "--viewer", script},
+                                {"DISPLAY=" + run.server.display(), "LIBGL_ALWAYS_SOFTWARE=1"}, &error))
+        << error;
+    Deadline deadline(kStartMs);
+    while (!(run.panelWindow = [&] {
+               for (WindowId w : run.x.viewableTopLevels())
+                   if (run.x.title(w) == kPanelTitle)
+                       return w;
+               return (WindowId)0;
+           }()) &&
+           !deadline.passed())
+        sleepMs(20);
+    ASSERT_NE(0u, run.panelWindow);
+    pid_t first = -1;
+    while ((first = run.viewerPid()) < 0 && !deadline.passed())
+        sleepMs(20);
+    ASSERT_GT(first, 0);
+    std::string input = "/proc/" + std::to_string(first) + "/fd/0";
+    while (access(input.c_str(), F_OK) == 0 && !deadline.passed())
+        sleepMs(20);
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(0), "1234"));
+    deadline = Deadline(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !deadline.passed())
+        sleepMs(20);
+    ASSERT_GE(run.redPixels(kMessage), 20) << "the panel does not say the viewer has gone";
+
+    // Started again: the old one is sent SIGTERM, which it ignores, and
+    // SIGKILL a second later; the old wait was four seconds and more.
+    ASSERT_TRUE(run.click(kRestartX + 60, kMessageY + kMessageH / 2));
+    deadline = Deadline(2500);
+    while (!processGone(first) && !deadline.passed())
+        sleepMs(20);
+    EXPECT_TRUE(processGone(first)) << "the old viewer is still there";
+    pid_t second = -1;
+    deadline = Deadline(kStartMs);
+    while (((second = run.viewerPid()) < 0 || second == first) && !deadline.passed())
+        sleepMs(20);
+    ASSERT_GT(second, 0);
+
+    run.x.sendCloseRequest(run.panelWindow);
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(4000), &status)) << "closing took past its deadline";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_TRUE(processGone(second));
 }
 
 TEST_F(PanelTest, ViewerThatStopsReadingIsABrokenPipeNotACrash)
