@@ -36,8 +36,8 @@ static volatile sig_atomic_t viewerForSignals;  // viewerPid, for a handler that
 // One deadline for the whole close: "Exit" and the viewer's own end within
 // kTermAtMs (Polezo ends within milliseconds of "Exit"), SIGTERM until
 // kCloseMs, then SIGKILL, whose end is waited for at most kReapMs more.
-static const int kTermAtMs = 2500;
-static const int kCloseMs = 3000;
+static const int kTermAtMs = 3000;
+static const int kCloseMs = 3500;
 static const int kReapMs = 500;
 // An old viewer sent SIGTERM is killed outright after this.
 static const double kLeavingSeconds = 1.0;

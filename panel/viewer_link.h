@@ -39,7 +39,7 @@ int linkViewerRunning(void);
 void linkSend(const char *line, int length);
 
 // Sends "Exit", gives the viewer until one deadline to end and makes sure it
-// has: nothing is left running when this returns, within about 3 s.
+// has: nothing is left running when this returns, within about 3.5 s.
 void linkClose(void);
 
 #endif

@@ -693,7 +693,7 @@ TEST_F(PanelTest, PrintToAStoppedTerminalNeverBlocks)
 
 // A viewer that stops reading and ignores SIGTERM: started again, the old
 // one is ended without the window waiting for it; closing keeps to the
-// one deadline of three seconds and SIGKILL, not three and more after it.
+// one deadline, SIGKILL at three and a half seconds, not eight.
 TEST_F(PanelTest, AStubbornViewerIsEndedWithinTheDeadline)
 {
     ScratchDir dir;
@@ -747,7 +747,7 @@ TEST_F(PanelTest, AStubbornViewerIsEndedWithinTheDeadline)
 
     run.x.sendCloseRequest(run.panelWindow);
     int status = -1;
-    ASSERT_TRUE(run.panel.waitExit(Deadline(4000), &status)) << "closing took past its deadline";
+    ASSERT_TRUE(run.panel.waitExit(Deadline(5000), &status)) << "closing took past its deadline";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     EXPECT_TRUE(processGone(second));
 }
