@@ -1,5 +1,7 @@
 // polezo-design run as a user runs it: each subcommand's output on real
 // pipes, its exit statuses, and one command's output read by another.
+#include "design.h"
+#include "export.h"
 #include "harness.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +55,12 @@ struct CommandCase {
     const char *name;
     std::vector<std::string> args;
     int status;
-    const char *out;  // a regular expression for all of stdout
-    const char *err;  // one for all of stderr
+    std::string out;  // a regular expression for all of stdout
+    std::string err;  // one for all of stderr
 };
+
+// What a bad format's message lists, from the formats' own table.
+const std::string kFormats = exportFormatList(", ", ", ");
 
 void PrintTo(const CommandCase &c, std::ostream *os)
 {
@@ -133,13 +138,13 @@ const CommandCase kCommandCases[] = {
     {"QAndBandwidth", {"notch", "60", "--q", "3", "--bw", "5"}, 2, "",
      "polezo-design: --q and --bw exclude each other\n.*\n"},
     {"NoF0", {"lowpass"}, 2, "", "polezo-design: F0 is missing\nusage: polezo-design lowpass F0 .*\n"},
-    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\n(.*\n){18}"},
-    {"NoArguments", {}, 2, "", "usage: (.*\n){18}"},
+    {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\nusage: (.*\n)+"},
+    {"NoArguments", {}, 2, "", "usage: (.*\n)+"},
     {"Help", {"--help"}, 0,
      "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\] \\[--export FMT\\] \\[--double\\]\n"
-     "(       polezo-design .*\n){17}",
+     "(       polezo-design .*\n)+",
      ""},
-    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n){18}", ""},
+    {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n)+", ""},
     {"Version", {"--version"}, 0, "polezo-design " POLEZO_VERSION "\n", ""},
     // Analysis.
     // The README's picture: a peak of 45.16 dB just below the poles' 700 Hz.
@@ -209,7 +214,7 @@ const CommandCase kCommandCases[] = {
      "static const double a\\[3\\] = \\{1\\.0, -1\\.0, 0\\.25\\};\n",
      ""},
     {"ExportUnknownFormat", {"export", "1 1", "--format", "xml"}, 2, "",
-     "polezo-design: --format: \"xml\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31, eqapo\n"
+     "polezo-design: --format: \"xml\" is not a format; the formats are " + kFormats + "\n"
      "usage: polezo-design export .*\n"},
     {"ExportWithoutFormat", {"export", "1 1"}, 2, "",
      "polezo-design: --format is needed\nusage: polezo-design export \\[LINE\\] --format FMT .*\n"},
@@ -236,7 +241,7 @@ const CommandCase kCommandCases[] = {
      "\"gain\": 0\\.99[0-9]*\\}\n",
      ""},
     {"DesignExportUnknown", {"notch", "60", "--export", "wav"}, 2, "",
-     "polezo-design: --export: \"wav\" is not a format; the formats are c, json, sos, cmsis, faust, csv, cmsis-q15, cmsis-q31, eqapo\n"
+     "polezo-design: --export: \"wav\" is not a format; the formats are " + kFormats + "\n"
      "usage: polezo-design notch .*\n"},
     {"DesignDoubleWithoutExport", {"notch", "60", "--double"}, 2, "", "polezo-design: --double: only with --export c\n.*\n"},
     // Step and impulse of a line worked by hand: a1 = 1, a2 = -0.25.
@@ -298,18 +303,33 @@ TEST_P(CommandTest, PrintsWhatItShouldAndExitsWithItsStatus)
 INSTANTIATE_TEST_SUITE_P(DesignCommand, CommandTest, testing::ValuesIn(kCommandCases),
                          [](const testing::TestParamInfo<CommandCase> &info) { return info.param.name; });
 
-// The usage lists every subcommand, the designs by their names.
+// The usage lists every subcommand, the designs by their names from the
+// design table, each once; every name in it is one the command takes; and
+// it is what a misuse shows.
 TEST(DesignCommandUsage, NamesEverySubcommand)
 {
     Output r = runDesign({"--help"});
     std::vector<std::string> got = lines(r.out);
-    const char *names[] = {"resonator", "bandpass", "notch", "lowpass",  "highpass", "allpass",
-                           "peak",      "lowshelf", "highshelf", "dcblock", "info",  "response",
-                           "sweep",     "filter",   "export",  "step",    "impulse"};
-    const size_t count = sizeof names / sizeof names[0];
-    ASSERT_EQ(count + 1, got.size()) << r.out;
-    for (size_t i = 0; i < count; i++)
-        EXPECT_NE(std::string::npos, got[i].find(std::string("polezo-design ") + names[i] + " ")) << got[i];
+    ASSERT_GT(got.size(), 1u) << r.out;
+    EXPECT_EQ("       polezo-design -h | --help | --version", got.back());
+    std::vector<std::string> names;
+    std::regex line("(usage:|      ) polezo-design ([a-z0-9-]+) .*");
+    for (size_t i = 0; i + 1 < got.size(); i++) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(got[i], m, line)) << got[i];
+        EXPECT_EQ(i == 0 ? "usage:" : "      ", m[1].str()) << got[i];
+        EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), m[2].str())) << got[i];
+        names.push_back(m[2].str());
+    }
+    for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), designTypeName((DesignType)t)))
+            << designTypeName((DesignType)t);
+    for (const std::string &name : names) {
+        Output one = runDesign({name});
+        EXPECT_EQ(std::string::npos, one.err.find("no such design or command")) << name;
+    }
+    EXPECT_EQ(r.out, runDesign({}).err);
+    EXPECT_EQ("polezo-design: frob: no such design or command\n" + r.out, runDesign({"frob"}).err);
 }
 
 // Each line shows what its command takes: a design only the inputs its type
