@@ -128,7 +128,7 @@ int main(int argc, char **argv)
         first++;
     std::vector<float> src(y.size() - first);
     SoundSource s = {};
-    sourceStart(&s, SOURCE_NOISE, 110);
+    sourceStart(&s, SOURCE_NOISE, 110, kSampleRate);
     sourceFill(&s, src.data(), (int)src.size());
     double gain[2] = {pow(10.0, -12 / 20.0), pow(10.0, -30 / 20.0)};
     std::vector<double> ms;

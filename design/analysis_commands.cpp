@@ -14,13 +14,14 @@
 
 static const int kMaxPoints = 1000000;  // response rows
 
-static void reportRoot(const char *what, const Root &r)
+static void reportRoot(const char *what, const Root &r, double fs)
 {
     printf("%-13s%.9g %+.9gj  radius %.9g  angle %.9g rad  %.6g Hz\n", what, r.re + 0.0, r.im + 0.0, r.radius,
-           r.angle + 0.0, r.hz + 0.0);
+           r.angle + 0.0, rootHzAt(r, fs) + 0.0);
 }
 
-static void reportLine(Section s)
+// The report's frequencies are in Hz at fs.
+static void reportLine(Section s, double fs)
 {
     char line[128], why[128];
     if (!sectionUsable(s, why, sizeof why)) {
@@ -32,15 +33,16 @@ static void reportLine(Section s)
     TransferFunction t = transferFunction(c);
     SectionRoots roots = sectionRoots(c);
     printf("%-13s%s", "line", line);
+    printf("%-13s%.9g Hz\n", "rate", fs);
     // + 0.0: a zero radius gives -0, which is no different to read.
     printf("%-13sa1 %.9g  a2 %.9g  b1 %.9g  b2 %.9g\n", "coefficients", c.a1 + 0.0, c.a2 + 0.0, c.b1 + 0.0,
            c.b2 + 0.0);
     printf("%-13s%.9g %.9g %.9g\n", "b", t.b[0], t.b[1] + 0.0, t.b[2] + 0.0);
     printf("%-13s%.9g %.9g %.9g\n", "a", t.a[0], t.a[1] + 0.0, t.a[2] + 0.0);
-    reportRoot("pole", roots.poles[0]);
-    reportRoot("pole", roots.poles[1]);
-    reportRoot("zero", roots.zeros[0]);
-    reportRoot("zero", roots.zeros[1]);
+    reportRoot("pole", roots.poles[0], fs);
+    reportRoot("pole", roots.poles[1], fs);
+    reportRoot("zero", roots.zeros[0], fs);
+    reportRoot("zero", roots.zeros[1], fs);
     Stability stability = sectionStability(c);
     printf("%-13s%s\n", "stability", stabilityName(stability));
     // Peak, gains and bandwidth describe a filter whose output settles.
@@ -49,16 +51,16 @@ static void reportLine(Section s)
         return;
     }
     char db[32];
-    Peak peak = sectionPeak(c);
+    Peak peak = sectionPeakAt(c, fs);
     describeDb(peak.db, db, sizeof db);
     printf("%-13s%s at %.6g Hz\n", "peak", db, peak.hz);
     describeDb(sectionResponse(c, 0).db, db, sizeof db);
     printf("%-13s%s\n", "at 0 Hz", db);
     describeDb(sectionResponse(c, kNyquistHz).db, db, sizeof db);
     char atNyquist[32];
-    snprintf(atNyquist, sizeof atNyquist, "at %g Hz", kNyquistHz);
+    snprintf(atNyquist, sizeof atNyquist, "at %g Hz", fs / 2);
     printf("%-13s%s\n", atNyquist, db);
-    double bw = poleBandwidthHz(c);
+    double bw = poleBandwidthAt(c, fs);
     if (std::isnan(bw))
         printf("%-13snone: the pole pair does not resonate\n", "bandwidth");
     else
@@ -69,6 +71,7 @@ struct InfoRun {
     int reportsGiven;
     TargetChoice target;    // --arith
     int targetsRefused;     // lines the target cannot hold
+    double fs;              // --fs: the rate its frequencies are at
 };
 
 // Each report after the first a blank line below the one before; with
@@ -78,7 +81,7 @@ static void reportNext(void *context, Section s)
     InfoRun *run = (InfoRun *)context;
     if (run->reportsGiven++)
         putchar('\n');
-    reportLine(s);
+    reportLine(s, run->fs);
     char why[128];
     if (run->target.given && sectionUsable(s, why, sizeof why) && !reportTarget(s, run->target))
         run->targetsRefused++;
@@ -87,7 +90,7 @@ static void reportNext(void *context, Section s)
 int runInfo(const Call &call)
 {
     InfoRun run = {};
-    if (!readTargetChoice(call, &run.target))
+    if (!readTargetChoice(call, &run.target) || !optionRate(call, &run.fs))
         return 2;
     int status = forEachLine(call, reportNext, &run);
     return status ? status : run.targetsRefused ? 1 : 0;
@@ -100,6 +103,7 @@ struct Row {
     ResponsePoint p;
     double delay;  // samples; NaN exactly at a zero on the unit circle
     CascadePoint target;   // with --arith
+    double fs;
 };
 
 struct Column {
@@ -127,6 +131,11 @@ static double delayOf(const Row &r)
     return r.delay + 0.0;
 }
 
+static double delayMsOf(const Row &r)
+{
+    return r.delay * 1000 / r.fs + 0.0;
+}
+
 static double targetDbOf(const Row &r)
 {
     return r.target.db;
@@ -142,10 +151,12 @@ static const Column kColumns[] = {
     {"db", dbOf},
     {"phase_deg", phaseOf},
     {"group_delay_samples", delayOf},
+    {"group_delay_ms", delayMsOf},
     {"target_db", targetDbOf},
     {"target_phase_deg", targetPhaseOf},
 };
 static const int kTargetColumns = 2;   // the last, with --arith only
+static const int kDefaultColumns = 4;  // before them, the rest only when asked for
 static const int kColumnCount = sizeof kColumns / sizeof kColumns[0];
 
 static std::string columnList(void)
@@ -196,18 +207,19 @@ static void printValue(double v)
         printf("%.9g", v);
 }
 
-// "100,1000.5,22050" into frequencies, each from 0 to 22050 Hz. The count,
+// "100,1000.5,22050" into frequencies, each from 0 to fs / 2. The count,
 // or 0 when one does not read, reported.
-static int readFrequencies(const Call &call, const char *text, std::vector<double> *out)
+static int readFrequencies(const Call &call, const char *text, double fs, std::vector<double> *out)
 {
+    double nyquist = fs / 2;
     for (const char *p = text;;) {
         size_t len = strcspn(p, ",");
         std::string field(p, len);
         double hz;
         if (!parseNumber(call, "--at", field.c_str(), &hz))
             return 0;
-        if (!(hz >= 0 && hz <= kNyquistHz)) {
-            misuse(call, "--at: %s Hz must be from 0 to %g Hz", shown(field.c_str()).text, kNyquistHz);
+        if (!(hz >= 0 && hz <= nyquist)) {
+            misuse(call, "--at: %s Hz must be from 0 to %g Hz", shown(field.c_str()).text, nyquist);
             return 0;
         }
         out->push_back(hz);
@@ -221,8 +233,11 @@ int runResponse(const Call &call)
 {
     if (call.given[OPT_AT] && (call.given[OPT_POINTS] || call.given[OPT_LINEAR]))
         return misuse(call, "--at: not with %s, which place rows of their own", call.given[OPT_POINTS] ? "--points" : "--linear");
+    double fs;
+    if (!optionRate(call, &fs))
+        return 2;
     std::vector<double> at;
-    if (call.given[OPT_AT] && !readFrequencies(call, call.value[OPT_AT], &at))
+    if (call.given[OPT_AT] && !readFrequencies(call, call.value[OPT_AT], fs, &at))
         return 2;
     double points = 512;
     if (!optionNumber(call, OPT_POINTS, &points))
@@ -233,8 +248,8 @@ int runResponse(const Call &call)
     TargetChoice target;
     if (!readTargetChoice(call, &target))
         return 2;
-    int columns[kColumnCount] = {0, 1, 2, 3, 4, 5};
-    int columnCount = target.given ? kColumnCount : kColumnCount - kTargetColumns;
+    int columns[kColumnCount] = {0, 1, 2, 3, kColumnCount - 2, kColumnCount - 1};
+    int columnCount = target.given ? kDefaultColumns + kTargetColumns : kDefaultColumns;
     if (call.given[OPT_COLUMNS] && !(columnCount = readColumns(call, call.value[OPT_COLUMNS], columns)))
         return 2;
     for (int k = 0; k < columnCount && !target.given; k++)
@@ -263,14 +278,18 @@ int runResponse(const Call &call)
         printf("%s%c", kColumns[columns[k]].name, k + 1 < columnCount ? ',' : '\n');
     for (int i = 0; i < count; i++) {
         double x = (double)i / (count - 1);
-        double hz = linear ? kNyquistHz * x : 20 * pow(kNyquistHz / 20, x);
+        double nyquist = fs / 2;
+        // A rate so slow that 20 Hz is past its Nyquist frequency is swept
+        // from a hundredth of it.
+        double low = nyquist > 200 ? 20 : nyquist / 100;
+        double hz = linear ? nyquist * x : low * pow(nyquist / low, x);
         if (i == count - 1)
-            hz = kNyquistHz;
+            hz = nyquist;
         if (!at.empty())
             hz = at[i];
-        Row row = {hz, sectionResponse(c, hz), sectionGroupDelay(c, hz), {NAN, NAN}};
+        Row row = {hz, sectionResponseAt(c, hz, fs), sectionGroupDelayAt(c, hz, fs), {NAN, NAN}, fs};
         if (target.given)
-            row.target = cascadeResponse(q.value, 1, hz, kSampleRate);
+            row.target = cascadeResponse(q.value, 1, hz, fs);
         for (int k = 0; k < columnCount; k++) {
             printValue(kColumns[columns[k]].value(row));
             putchar(k + 1 < columnCount ? ',' : '\n');

@@ -2,7 +2,9 @@
 // and the one way a command writes a line.
 #include "command.h"
 
+#include "constants.h"
 #include "line_protocol.h"
+#include "rate.h"
 
 #include <cctype>
 #include <cerrno>
@@ -174,6 +176,23 @@ int parseNumber(const Call &call, const char *name, const char *text, double *ou
 int optionNumber(const Call &call, OptionId id, double *out)
 {
     return !call.given[id] || parseNumber(call, optionName(call, id), call.value[id], out);
+}
+
+int optionRate(const Call &call, double *fs)
+{
+    *fs = kSampleRate;
+    if (!call.given[OPT_FS])
+        return 1;
+    char *end;
+    const char *text = call.value[OPT_FS];
+    double v = strtod(text, &end);
+    if (end == text || *end != 0 || isspace((unsigned char)text[0]) || !rateUsable(v)) {
+        misuse(call, "%s: \"%s\" must be a sample rate %s", optionName(call, OPT_FS), shown(text).text,
+               rateRangeText());
+        return 0;
+    }
+    *fs = v;
+    return 1;
 }
 
 int parseLineArgument(const Call &call, const char *name, const char *text, int needAll, Section *s)

@@ -47,6 +47,8 @@ enum OptionId {
     OPT_RAW,
     OPT_ARITH,
     OPT_ROUNDING,
+    OPT_FS,
+    OPT_DESIGN,
     OPTION_COUNT,
 };
 
@@ -71,10 +73,11 @@ struct OperandCount {
     const char *tooFew, *tooMany;
 };
 
-// For a command whose operands depend on an option: with option given they
-// follow given, else otherwise, both inside the command's own count.
+// For a command whose operands depend on an option: with option (or the
+// second one, when there is one) given they follow given, else otherwise,
+// both inside the command's own count.
 struct OperandSplit {
-    OptionId option;
+    OptionId option, second;  // second OPTION_COUNT: none
     OperandCount given, otherwise;
 };
 
@@ -128,6 +131,11 @@ int parseNumber(const Call &call, const char *name, const char *text, double *ou
 // it does not read, reported.
 int optionNumber(const Call &call, OptionId id, double *out);
 
+// --fs: the sample rate the command's frequencies are in, 44100 Hz when not
+// given. 0 when it does not read or lies outside the rates there are,
+// reported with the range.
+int optionRate(const Call &call, double *fs);
+
 // A line given as one argument: one to four finite numbers (all four with
 // needAll), read into the section as the viewer reads them, fields not given
 // staying at Polezo's start values (0). 0 when it does not read, reported.
@@ -169,6 +177,9 @@ int finishOutput(int status);
 
 int runDesign(const Call &call);      // design_command.cpp
 int designShows(const char *name, OptionId id);
+// A design's call read into *r (F0, the width, gain and slope, --fs): 0, or
+// the status of the misuse reported.
+int readDesignRequest(const Call &call, DesignRequest *r);
 int runInfo(const Call &call);        // analysis_commands.cpp
 int runResponse(const Call &call);
 int runSweep(const Call &call);       // sweep_command.cpp

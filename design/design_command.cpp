@@ -38,6 +38,8 @@ static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
     if (designTakesSlope(r.type))
         fprintf(out, ", slope %g", r.slope);
     fputc('\n', out);
+    if (r.fs != kSampleRate)
+        fprintf(out, "  rate   %.9g Hz: the line writes f Hz as the viewer's f * 44100 / %.9g\n", r.fs, r.fs);
     fprintf(out, "  b      %.9g %.9g %.9g\n", d.b[0], d.b[1], d.b[2]);
     fprintf(out, "  a      %.9g %.9g %.9g\n", d.a[0], d.a[1], d.a[2]);
     char db[32];
@@ -48,12 +50,12 @@ static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
             dev.hz, dev.passbandDb);
     fprintf(out, "  poles  %.6g Hz, radius %.9g (f0 %g Hz)\n", d.poleHz, d.line.poleRadius, r.f0);
     if (sectionHasFixedZeros(d.line))
-        fprintf(out, "  zeros  0 Hz and %g Hz, the fixed zeros\n", kNyquistHz);
+        fprintf(out, "  zeros  0 Hz and %g Hz, the fixed zeros\n", r.fs / 2);
     else
         fprintf(out, "  zeros  %.6g Hz, radius %.9g\n", d.zeroHz, d.line.zeroRadius);
 }
 
-int runDesign(const Call &call)
+int readDesignRequest(const Call &call, DesignRequest *r)
 {
     const char *name = call.name;
     DesignType type;
@@ -67,21 +69,30 @@ int runDesign(const Call &call)
         return misuse(call, "--gain: %s takes no gain", name);
     if (call.given[OPT_SLOPE] && !designTakesSlope(type))
         return misuse(call, "--slope: %s takes no slope", name);
+    double f0;
+    if (!parseNumber(call, "F0", call.operands[0], &f0))
+        return 2;
+    *r = defaultDesignRequest(type, f0);
+    if (!optionRate(call, &r->fs))
+        return 2;
+    if (bw)
+        r->width = WIDTH_BANDWIDTH_HZ;
+    if (!optionNumber(call, q ? OPT_Q : OPT_BW, &r->widthValue) || !optionNumber(call, OPT_GAIN, &r->gainDb) ||
+        !optionNumber(call, OPT_SLOPE, &r->slope))
+        return 2;
+    return 0;
+}
+
+int runDesign(const Call &call)
+{
     if (call.given[OPT_DOUBLE] && !call.given[OPT_EXPORT])
         return misuse(call, "--double: only with --export %s", exportFormatList(", ", " or --export ", 1).c_str());
     ExportFormat format = EXPORT_C;
     if (call.given[OPT_EXPORT] && !readExportFormat(call, OPT_EXPORT, &format))
         return 2;
-
-    double f0;
-    if (!parseNumber(call, "F0", call.operands[0], &f0))
-        return 2;
-    DesignRequest r = defaultDesignRequest(type, f0);
-    if (bw)
-        r.width = WIDTH_BANDWIDTH_HZ;
-    if (!optionNumber(call, q ? OPT_Q : OPT_BW, &r.widthValue) || !optionNumber(call, OPT_GAIN, &r.gainDb) ||
-        !optionNumber(call, OPT_SLOPE, &r.slope))
-        return 2;
+    DesignRequest r;
+    if (int status = readDesignRequest(call, &r))
+        return status;
 
     Design d = makeDesign(r);
     if (!d.ok) {

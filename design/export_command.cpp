@@ -55,6 +55,7 @@ struct ExportRun {
     Normalization normalization;
     int written;
     int refused;
+    double fs;                      // --fs, named in the output
 };
 
 static void exportLine(void *context, Section s)
@@ -78,18 +79,21 @@ static void exportLine(void *context, Section s)
         char line[128];
         formatSectionLine(s, line, sizeof line);
         line[strcspn(line, "\n")] = 0;
-        warnx("\"%s\" is 0 or infinite at %s: no gain puts it at 0 dB", line, normalizationPlace(run->normalization));
+        char nyquist[32];
+        snprintf(nyquist, sizeof nyquist, "%g Hz", run->fs / 2);
+        warnx("\"%s\" is 0 or infinite at %s: no gain puts it at 0 dB", line,
+              run->normalization == NORMALIZE_NYQUIST ? nyquist : normalizationPlace(run->normalization));
         run->refused++;
         return;
     }
-    if (!writeFilter(run->format, run->useDouble, lineFilter(s, gain), &run->written))
+    if (!writeFilter(run->format, run->useDouble, lineFilter(s, gain, run->fs), &run->written))
         run->refused++;
 }
 
 int runExport(const Call &call)
 {
     ExportRun run = {};
-    if (!readExportFormat(call, OPT_FORMAT, &run.format))
+    if (!readExportFormat(call, OPT_FORMAT, &run.format) || !optionRate(call, &run.fs))
         return 2;
     run.useDouble = call.given[OPT_DOUBLE];
     run.normalize = call.given[OPT_NORMALIZE];

@@ -2,14 +2,18 @@
 // it in polezo-panel (sound_stream.h), one filter a channel.
 //
 //   polezo-design filter "700 0.99 4500 0.9" in.wav out.flac
+//   polezo-design filter --design "notch 50 --q 30" in.wav out.wav
 //   polezo-design sweep A B --seconds 3 --rate 200 --no-wait |
 //       polezo-design filter --lines - --rate 200 in.wav out.wav
 //
-// The output appears whole or not at all (sound_files.h). The section runs
-// on the file's own samples: at a rate other than 44100 Hz its frequencies
-// scale with the rate, which is said once on standard error.
+// The output appears whole or not at all (sound_files.h). A line runs on
+// the file's own samples: its frequencies are angles, so at a rate other
+// than 44100 Hz they scale with the rate, which is said once on standard
+// error. A design given with --design is made at the file's own rate. The
+// ramps and the fade are times, the same at every rate.
 #include "command.h"
 #include "constants.h"
+#include "rate.h"
 #include "sound_files.h"
 #include "sound_stream.h"
 #include "emulate.h"
@@ -139,7 +143,50 @@ struct FilterJob {
     Section fixed;        // the line, or the first of --lines
     LineSource lines;     // lines.f null for a fixed line
     LevelRule level;
+    int designed;         // --design: the request, made at IN's rate
+    DesignRequest design;
 };
+
+// What --design takes: a design's own command line, without the options
+// that have no place in a render (the rate is IN's).
+static const Option kDesignInputs[] = {
+    {OPT_Q, "--q", "Q", SHOWN, 0},
+    {OPT_BW, "--bw", "HZ", SHOWN_AS_OR, 0},
+    {OPT_GAIN, "--gain", "DB", SHOWN, 0},
+    {OPT_SLOPE, "--slope", "S", SHOWN, 0},
+};
+static const Command kDesignInFilter = {
+    nullptr, nullptr, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, kDesignInputs,
+    (int)(sizeof kDesignInputs / sizeof kDesignInputs[0]), 0, designShows};
+
+// --design "notch 50 --q 30": the words read as the design's command reads
+// them; a misuse shows that design's usage.
+static int readDesignOption(const Call &call, FilterJob *job)
+{
+    char words[1024];
+    if (snprintf(words, sizeof words, "%s", call.value[OPT_DESIGN]) >= (int)sizeof words)
+        return misuse(call, "--design: too long");
+    char *argv[16];
+    int argc = 0;
+    for (char *w = strtok(words, " \t\n"); w; w = strtok(nullptr, " \t\n")) {
+        if (argc == 16)
+            return misuse(call, "--design: too many words");
+        argv[argc++] = w;
+    }
+    DesignType type;
+    if (argc == 0 || !designTypeFromName(argv[0], &type))
+        return misuse(call, "--design: \"%s\" must be a design and its F0, as \"notch 50 --q 30\"",
+                      shown(call.value[OPT_DESIGN]).text);
+    Call design;
+    if (int status = sortArguments(kDesignInFilter, argv[0], argc - 1, argv + 1, &design))
+        return status;
+    if (design.operandCount != 1)
+        return misuse(design, "%s", design.operandCount ? "one F0 only" : "F0 is missing");
+    if (int status = readDesignRequest(design, &job->design))
+        return status;
+    job->designed = 1;
+    return 0;
+}
 
 // Whether two names are one file, by device and inode: another name, a
 // link or a path through a symbolic link is the same file all the same.
@@ -153,10 +200,14 @@ static int sameFile(const char *a, const char *b)
 
 static int readJob(const Call &call, FilterJob *job)
 {
-    // The command's row has made them IN OUT with --lines, else LINE IN OUT.
+    // The command's row has made them IN OUT with --lines or --design, else
+    // LINE IN OUT.
     int moving = call.given[OPT_LINES];
-    job->in = call.operands[moving ? 0 : 1];
-    job->out = call.operands[moving ? 1 : 2];
+    int designed = call.given[OPT_DESIGN];
+    if (moving && designed)
+        return misuse(call, "--lines and --design: one or the other");
+    job->in = call.operands[moving || designed ? 0 : 1];
+    job->out = call.operands[moving || designed ? 1 : 2];
     // The output replaces its file only when whole; that would be the input
     // lost, or the lines still to be read.
     if (sameFile(job->in, job->out)) {
@@ -178,6 +229,9 @@ static int readJob(const Call &call, FilterJob *job)
     if (job->level.levelDb > 0)
         return misuse(call, "--level: \"%s\" must be at most 0 dBFS", call.value[OPT_LEVEL]);
     job->lines = {};
+    job->designed = 0;
+    if (designed)
+        return readDesignOption(call, job);
     if (!moving) {
         if (!parseLineArgument(call, "LINE", call.operands[0], 0, &job->fixed))
             return 2;
@@ -247,9 +301,25 @@ int runFilter(const Call &call)
         return 1;
     }
     job.lines.fileRate = info.samplerate;
-    if (info.samplerate != kSampleRate)
-        warnx("%s: %d Hz; the section's frequencies scale by %d/%g", shown(job.in).text, info.samplerate,
-              info.samplerate, kSampleRate);
+    double designGain = 1;  // what a design's line leaves out
+    if (job.designed) {
+        job.design.fs = info.samplerate;
+        Design d = makeDesign(job.design);
+        if (!d.ok) {
+            warnx("%s at %d Hz, %s's rate: %s", designTypeName(job.design.type), info.samplerate, shown(job.in).text,
+                  d.reason);
+            sf_close(in);
+            return 1;
+        }
+        job.fixed = d.line;
+        designGain = d.gain;
+    } else if (info.samplerate != kSampleRate) {
+        // A line's frequencies are angles at the viewer's 44100 Hz.
+        warnx("%s: %d Hz: the line's frequencies play at %d/44100 of themselves there, its poles at %g Hz at %.6g Hz; "
+              "--design makes a design at the file's rate",
+              shown(job.in).text, info.samplerate, info.samplerate, (double)job.fixed.poleHz,
+              hzAtRate(job.fixed.poleHz, info.samplerate));
+    }
 
     // A float file holds a sample beyond ±1 as it is; an integer one (FLAC,
     // Vorbis) cannot, and what is held at ±1 is counted and said, as sox does.
@@ -257,8 +327,11 @@ int runFilter(const Call &call)
     int floatOut = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
     std::vector<StreamFilter> filters(info.channels);
     StreamTarget start = streamTarget(job.fixed, job.level, !moving && job.level.raw);
+    // Raw, a design renders as itself, its gain included.
+    if (job.level.raw)
+        start.gain *= designGain;
     for (int c = 0; c < info.channels; c++) {
-        streamStart(&filters[c], start);
+        streamStart(&filters[c], start, info.samplerate);
         filters[c].unbounded = floatOut;
     }
 

@@ -33,6 +33,7 @@ static const Option kDesignOptions[] = {
     {OPT_VERBOSE, "--verbose", nullptr, NOT_SHOWN, 0},
     {OPT_EXPORT, "--export", "FMT", SHOWN, 0},
     {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
 };
 // The target's arithmetic, on every command that reports or renders in it.
 #define TARGET_OPTIONS                                                                                            \
@@ -40,6 +41,7 @@ static const Option kDesignOptions[] = {
 static const std::string kArithNames = arithNameList("|", "|");
 static const Option kInfoOptions[] = {
     TARGET_OPTIONS,
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
 };
 static const Option kResponseOptions[] = {
     {OPT_POINTS, "--points", "N", SHOWN, 0},
@@ -47,6 +49,7 @@ static const Option kResponseOptions[] = {
     {OPT_LINEAR, "--linear", nullptr, SHOWN, 0},
     {OPT_COLUMNS, "--columns", "LIST", SHOWN, 0},
     TARGET_OPTIONS,
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
 };
 static const Option kSweepOptions[] = {
     {OPT_SECONDS, "--seconds", "S", SHOWN, 1},
@@ -59,6 +62,7 @@ static const Option kFilterOptions[] = {
     {OPT_LEVEL, "--level", "DB", SHOWN, 0},
     {OPT_RAW, "--raw", nullptr, SHOWN_AS_OR, 0},
     TARGET_OPTIONS,
+    {OPT_DESIGN, "--design", "DESIGN", SHOWN, 0},
 };
 // The normalizations' names, from their table: "peak|dc|nyquist".
 static const std::string kNormalizations = normalizationList("|", "|");
@@ -66,14 +70,17 @@ static const Option kExportOptions[] = {
     {OPT_FORMAT, "--format", "FMT", SHOWN, 1},
     {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
     {OPT_NORMALIZE, "--normalize", kNormalizations.c_str(), SHOWN, 0},
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
 };
 static const Option kTimeOptions[] = {
     {OPT_SAMPLES, "--samples", "N", SHOWN, 0},
 };
 
-// filter takes LINE IN OUT, or IN OUT with --lines.
-static const OperandSplit kFilterOperands = {
-    OPT_LINES, {2, 2, nullptr, "IN and OUT only after --lines FILE"}, {3, 3, "LINE, IN and OUT are needed", nullptr}};
+// filter takes LINE IN OUT, or IN OUT with --lines or --design.
+static const OperandSplit kFilterOperands = {OPT_LINES,
+                                             OPT_DESIGN,
+                                             {2, 2, nullptr, "IN and OUT only after --lines FILE or --design"},
+                                             {3, 3, "LINE, IN and OUT are needed", nullptr}};
 
 static const Command kCommands[] = {
     // name, run, operands, {fewest, most, tooFew, tooMany}, split, options, readsInput, shows
@@ -84,7 +91,7 @@ static const Command kCommands[] = {
     {"sweep", runSweep, "FROM TO", {2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line"},
      nullptr, OPTIONS(kSweepOptions), 0, nullptr},
     {"filter", runFilter, "[LINE] IN OUT",
-     {2, 3, "IN and OUT are needed, after LINE or --lines FILE", "LINE, IN and OUT at most; quote the line"},
+     {2, 3, "IN and OUT are needed, after LINE, --lines FILE or --design", "LINE, IN and OUT at most; quote the line"},
      &kFilterOperands, OPTIONS(kFilterOptions), 0, nullptr},
     {"export", runExport, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kExportOptions), 1, nullptr},
     {"step", runStep, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
@@ -141,8 +148,11 @@ static int runCommand(const Command &c, const char *name, int argc, char **argv)
         return status;
     if (!operandsFit(call, c.count))
         return 2;
-    if (c.split && !operandsFit(call, call.given[c.split->option] ? c.split->given : c.split->otherwise))
-        return 2;
+    if (c.split) {
+        int split = call.given[c.split->option] || (c.split->second != OPTION_COUNT && call.given[c.split->second]);
+        if (!operandsFit(call, split ? c.split->given : c.split->otherwise))
+            return 2;
+    }
     for (int i = 0; i < c.optionCount; i++)
         if (c.options[i].needed && !call.given[c.options[i].id])
             return misuse(call, "%s is needed", c.options[i].name);

@@ -116,7 +116,7 @@ static float *readMono(SNDFILE *sf, const SF_INFO &info, long *frames)
     return mono;
 }
 
-float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize)
+float *loadSoundLoop(const char *path, double rate, long *length, char *why, size_t whySize)
 {
     SF_INFO info;
     SNDFILE *sf = openSoundIn(path, &info, why, whySize);
@@ -135,29 +135,29 @@ float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize)
         free(mono);
         return nullptr;
     }
-    if (info.samplerate == kSampleRate) {
+    if (info.samplerate == rate) {
         *length = frames;
         return mono;
     }
-    long out = (long)((double)frames * kSampleRate / info.samplerate);
+    long out = (long)((double)frames * rate / info.samplerate);
     if (out < 1)
         out = 1;
-    float *at44100 = (float *)malloc(sizeof(float) * out);
-    if (!at44100) {
+    float *atRate = (float *)malloc(sizeof(float) * out);
+    if (!atRate) {
         snprintf(why, whySize, "out of memory");
         free(mono);
         return nullptr;
     }
     for (long i = 0; i < out; i++) {
-        double t = (double)i * info.samplerate / kSampleRate;
+        double t = (double)i * info.samplerate / rate;
         long k = (long)t;
         double f = t - k;
         float a = mono[k], b = k + 1 < frames ? mono[k + 1] : mono[0];
-        at44100[i] = (float)(a + (b - a) * f);
+        atRate[i] = (float)(a + (b - a) * f);
     }
     free(mono);
     *length = out;
-    return at44100;
+    return atRate;
 }
 
 // ---- output -----------------------------------------------------------------

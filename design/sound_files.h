@@ -60,10 +60,10 @@ int writeSoundOut(SoundOut *out, const float *frames, long count);
 int finishSoundOut(SoundOut *out, char *why, size_t whySize);
 void abandonSoundOut(SoundOut *out);
 
-// The whole of path mixed to mono and brought to 44100 Hz (linear
+// The whole of path mixed to mono and brought to rate Hz (linear
 // interpolation), at most kMaxLoopSeconds; malloc'd, for free(). Null with
 // the reason in why.
 const int kMaxLoopSeconds = 600;
-float *loadSoundLoop(const char *path, long *length, char *why, size_t whySize);
+float *loadSoundLoop(const char *path, double rate, long *length, char *why, size_t whySize);
 
 #endif

@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "table.h"
 
+#include <cmath>
 #include <cstring>
 
 struct SourceInfo {
@@ -28,13 +29,35 @@ const char *sourceKindName(int kind)
     return nameOf(kSources, kind, "?");
 }
 
-void sourceStart(SoundSource *s, int kind, double pitchHz)
+// Paul Kellet's refined pink filter, at 44100 Hz: a sum of one-pole
+// branches and a shelf near the top of the band.
+static const double kPinkPole[5] = {0.99886, 0.99332, 0.96900, 0.86650, 0.55000};
+static const double kPinkGain[5] = {0.0555179, 0.0750759, 0.1538520, 0.3104856, 0.5329522};
+
+// At another rate each branch keeps its corner in Hz (the pole to the power
+// 44100 / fs) and its gain at 0 Hz, so the slope is the same in Hz; white
+// noise at fs spreads its power over fs / 2, so the whole is scaled to keep
+// the pink's power from 10 Hz to the top of the band as it is at 44100 Hz.
+static void pinkAtRate(SoundSource *s)
+{
+    double k = kSampleRate / s->fs;
+    for (int i = 0; i < 5; i++) {
+        s->pinkPole[i] = s->fs == kSampleRate ? kPinkPole[i] : pow(kPinkPole[i], k);
+        s->pinkGain[i] = s->fs == kSampleRate ? kPinkGain[i] : kPinkGain[i] * (1 - s->pinkPole[i]) / (1 - kPinkPole[i]);
+    }
+    double top = s->fs / 2 > 20 ? s->fs / 2 : 20;
+    s->pinkScale = s->fs == kSampleRate ? 0.11 : 0.11 * sqrt(s->fs / kSampleRate * log(kNyquistHz / 10) / log(top / 10));
+}
+
+void sourceStart(SoundSource *s, int kind, double pitchHz, double fs)
 {
     const float *loop = s->loop;
     long length = s->loopLength;
     memset(s, 0, sizeof *s);
     s->kind = kind;
     s->pitchHz = pitchHz;
+    s->fs = fs;
+    pinkAtRate(s);
     s->loop = loop;
     s->loopLength = length;
     s->noise = 0x9e3779b9u;
@@ -57,20 +80,17 @@ static double white(SoundSource *s)
     return (double)x / 2147483648.0 - 1;
 }
 
-// Paul Kellet's refined filter: within 0.05 dB of -3 dB an octave above
-// 10 Hz at 44100 Hz. Its gain is near 9; the scale keeps it mostly in ±1.
+// Within 0.05 dB of -3 dB an octave above 10 Hz at 44100 Hz. Its gain is
+// near 9; the scale keeps it mostly in ±1.
 static double pink(SoundSource *s)
 {
     double w = white(s), *b = s->pink;
-    b[0] = 0.99886 * b[0] + w * 0.0555179;
-    b[1] = 0.99332 * b[1] + w * 0.0750759;
-    b[2] = 0.96900 * b[2] + w * 0.1538520;
-    b[3] = 0.86650 * b[3] + w * 0.3104856;
-    b[4] = 0.55000 * b[4] + w * 0.5329522;
+    for (int i = 0; i < 5; i++)
+        b[i] = s->pinkPole[i] * b[i] + w * s->pinkGain[i];
     b[5] = -0.7616 * b[5] - w * 0.0168980;
     double p = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
     b[6] = w * 0.115926;
-    return p * 0.11;
+    return p * s->pinkScale;
 }
 
 // The step of a saw smoothed over one sample each side, so a 110 Hz saw
@@ -88,10 +108,10 @@ static double polyBlep(double t, double dt)
     return 0;
 }
 
-// The phase step a sample; pitches past 22050 Hz play at 22050 Hz.
+// The phase step a sample; pitches past fs / 2 play at fs / 2.
 static double phaseStep(const SoundSource *s)
 {
-    double p = s->pitchHz / kSampleRate;
+    double p = s->pitchHz / s->fs;
     if (!(p > 0))
         return 0;
     return p < 0.5 ? p : 0.5;

@@ -1,6 +1,7 @@
 // What Listen plays into the filter: noise, a pitched wave or a looped
-// sound, as samples within ±1 at 44100 Hz. No device, no file: a sound
-// file arrives here already read and mixed to mono.
+// sound, as samples within ±1 at the rate the source is started at, the
+// same sound in time at every rate. No device, no file: a sound file
+// arrives here already read, mixed to mono and brought to the rate.
 #ifndef POLEZO_DESIGN_SOUND_SOURCE_H
 #define POLEZO_DESIGN_SOUND_SOURCE_H
 
@@ -24,15 +25,19 @@ const char *sourceKindName(int kind);
 struct SoundSource {
     int kind;
     double pitchHz;
+    double fs;              // samples a second
     const float *loop;      // SOURCE_FILE: borrowed, never freed here
     long loopLength;
     long loopAt;
     double phase;           // 0..1 of a period
     uint32_t noise;         // xorshift state, never 0
     double pink[7];         // the pink filter's state
+    double pinkPole[5];     // its five low branches' poles and gains at fs
+    double pinkGain[5];
+    double pinkScale;
 };
 
-void sourceStart(SoundSource *s, int kind, double pitchHz);
+void sourceStart(SoundSource *s, int kind, double pitchHz, double fs);
 // The loop a SOURCE_FILE plays, from its start.
 void sourceSetLoop(SoundSource *s, const float *samples, long length);
 void sourceFill(SoundSource *s, float *out, int n);

@@ -3,6 +3,24 @@
 #include <cfloat>
 #include <cmath>
 
+// Whole samples, with a hair of slack for a product such as 0.005 * 44100
+// that lands a rounding below a whole number.
+static int samplesOf(double seconds, double fs)
+{
+    int n = (int)floor(seconds * fs + 1e-9);
+    return n > 1 ? n : 1;
+}
+
+int rampSamples(double fs)
+{
+    return samplesOf(kRampSeconds, fs);
+}
+
+int fadeSamples(double fs)
+{
+    return samplesOf(kFadeSeconds, fs);
+}
+
 double levelGain(SectionCoefficients c, LevelRule level)
 {
     if (level.raw)
@@ -49,12 +67,14 @@ static void holdAt(StreamFilter *f, const double v[RAMP_COUNT])
     for (int i = 0; i < RAMP_COUNT; i++)
         f->now[i] = f->from[i] = f->to[i] = v[i];
     f->nowPeak = f->fromPeak = f->toPeak = playedPeak(v);
-    f->rampStep = kRampSamples;
+    f->rampStep = f->rampLength;
 }
 
-void streamStart(StreamFilter *f, StreamTarget t)
+void streamStart(StreamFilter *f, StreamTarget t, double fs)
 {
     f->s1 = f->s2 = 0;
+    f->rampLength = rampSamples(fs);
+    f->fadeLength = fadeSamples(fs);
     // A target not heard leaves a wire at no gain: nothing of it is ever run.
     double v[RAMP_COUNT] = {0, 0, 0, 0, 0};
     if (t.audible)
@@ -95,13 +115,13 @@ void streamRetarget(StreamFilter *f, StreamTarget t)
 static void rampStep(StreamFilter *f)
 {
     f->rampStep++;
-    if (f->rampStep == kRampSamples) {
+    if (f->rampStep == f->rampLength) {
         for (int k = 0; k < RAMP_COUNT; k++)
             f->now[k] = f->to[k];
         f->nowPeak = f->toPeak;
         return;
     }
-    double p = (double)f->rampStep / kRampSamples;
+    double p = (double)f->rampStep / f->rampLength;
     for (int k = 0; k < RAMP_COUNT; k++)
         f->now[k] = f->from[k] + (f->to[k] - f->from[k]) * p;
     double peak = f->fromPeak + (f->toPeak - f->fromPeak) * p;
@@ -171,18 +191,20 @@ static void steadyRun(StreamFilter *f, const float *in, float *out, int n)
 
 void streamProcess(StreamFilter *f, const float *in, float *out, int n)
 {
-    if (f->rampStep >= kRampSamples && f->fade == (f->audible ? 1 : 0)) {
+    if (f->rampStep >= f->rampLength && f->fade == (f->audible ? 1 : 0)) {
         steadyRun(f, in, out, n);
         return;
     }
-    double fadeStep = 1.0 / kFadeSamples;
+    double fadeStep = 1.0 / f->fadeLength;
     for (int i = 0; i < n; i++) {
-        if (f->rampStep < kRampSamples)
+        if (f->rampStep < f->rampLength)
             rampStep(f);
+        // Within half a step of the end is the end: steps of 1/132 do not
+        // add up to 1 exactly.
         if (f->audible)
-            f->fade = f->fade + fadeStep < 1 ? f->fade + fadeStep : 1;
+            f->fade = f->fade + fadeStep < 1 - fadeStep / 2 ? f->fade + fadeStep : 1;
         else
-            f->fade = f->fade - fadeStep > 0 ? f->fade - fadeStep : 0;
+            f->fade = f->fade - fadeStep > fadeStep / 2 ? f->fade - fadeStep : 0;
         out[i] = guard(tick(in[i], f->now, &f->s1, &f->s2, &f->resets) * f->fade, f->unbounded, &f->clipped);
     }
 }

@@ -5,8 +5,9 @@
 // transposed direct form II, in double:
 //   y = g x + s1,  s1' = b1 g x + a1 y + s2,  s2' = b2 g x + a2 y
 // where g is the level's gain. The state is kept across every change; a
-// new target is reached over kRampSamples, one step a sample, so a drag is
-// heard without clicks. a1, a2, b1, b2 move in a straight line, and so does
+// new target is reached over kRampSeconds, one step a sample, so a drag is
+// heard without clicks; the ramp and the fade are times, in samples the
+// stream's rate's. a1, a2, b1, b2 move in a straight line, and so does
 // the loudness: the peak the ear hears, g times the section's peak gain,
 // goes straight from the old section's to the new one's, and g at each
 // step is that peak over the peak of the section the step runs. So every
@@ -15,7 +16,7 @@
 // numerator and the level do on their own; and every point between two
 // stable sections is stable, since the stable (a1, a2) form a triangle.
 // A target that is not stable is never run (unless asked to): the output
-// fades to silence over kFadeSamples on the last stable coefficients. What
+// fades to silence over kFadeSeconds on the last stable coefficients. What
 // comes after that silence starts afresh: a cleared state on the new
 // section, faded in, with nothing of the unstable one in it.
 #ifndef POLEZO_DESIGN_SOUND_STREAM_H
@@ -23,8 +24,13 @@
 
 #include "analysis.h"
 
-const int kRampSamples = 220;   // 5 ms at 44100 Hz: no zipper noise, still at once to the ear
-const int kFadeSamples = 128;   // within the smallest buffer the panel plays
+const double kRampSeconds = 0.005;  // no zipper noise, still at once to the ear
+const double kFadeSeconds = 0.003;  // a click's worth, no more
+
+// The two in whole samples at rate fs, at least one: 220 and 132 at 44100 Hz,
+// 40 and 24 at 8000 Hz, 480 and 288 at 96000 Hz.
+int rampSamples(double fs);
+int fadeSamples(double fs);
 
 // How loud: the section's peak gain set to levelDb dBFS, or its own gain.
 struct LevelRule {
@@ -59,7 +65,9 @@ struct StreamFilter {
     double to[RAMP_COUNT];       // where it ends
     double nowPeak;              // the peak played now: g times the section's peak gain
     double fromPeak, toPeak;     // the same at the ramp's two ends
-    int rampStep;                // samples of the ramp done, kRampSamples when still
+    int rampStep;                // samples of the ramp done, rampLength when still
+    int rampLength;              // the ramp and the fade in samples at the rate
+    int fadeLength;
     double fade;                 // 0 silent .. 1 heard
     int audible;                 // the latest target's
     long resets;                 // times a non-finite state was cleared
@@ -67,8 +75,9 @@ struct StreamFilter {
     long clipped;                // outputs the guard held at ±1
 };
 
-// Starts at t with no ramp, heard at once if t is audible.
-void streamStart(StreamFilter *f, StreamTarget t);
+// Starts at t with no ramp, heard at once if t is audible, to run at fs
+// samples a second.
+void streamStart(StreamFilter *f, StreamTarget t, double fs);
 
 // From the next sample on, moves to t.
 void streamRetarget(StreamFilter *f, StreamTarget t);

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,17 +55,24 @@ static void speakAgain(Quiet q)
     close(q.saved);
 }
 
-static SDL_AudioDeviceID openDevice(char *why, size_t size)
+int listenBufferFrames(double fs)
+{
+    int e = (int)lround(log2(fs * kListenBufferFrames / kSampleRate));
+    e = e < 4 ? 4 : e > 13 ? 13 : e;
+    return 1 << e;
+}
+
+static SDL_AudioDeviceID openDevice(double fs, char *why, size_t size)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         snprintf(why, size, "%s", SDL_GetError());
         return 0;
     }
     SDL_AudioSpec want = {}, have;
-    want.freq = (int)kSampleRate;
+    want.freq = (int)lround(fs);
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = kListenBufferFrames;
+    want.samples = (Uint16)listenBufferFrames(fs);
     want.callback = fill;
     SDL_AudioDeviceID d = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!d) {
@@ -74,10 +82,10 @@ static SDL_AudioDeviceID openDevice(char *why, size_t size)
     return d;
 }
 
-int listenProbe(char *why, size_t size)
+int listenProbe(double fs, char *why, size_t size)
 {
     Quiet q = beQuiet();
-    SDL_AudioDeviceID d = openDevice(why, size);
+    SDL_AudioDeviceID d = openDevice(fs, why, size);
     if (d) {
         SDL_CloseAudioDevice(d);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -94,7 +102,7 @@ int listenStart(const ListenSettings &s, char *why, size_t size)
     handoffInit(&handoff, s);
     playerStart(&player, s);
     Quiet q = beQuiet();
-    device = openDevice(why, size);
+    device = openDevice(s.fs, why, size);
     speakAgain(q);
     if (device)
         SDL_PauseAudioDevice(device, 0);

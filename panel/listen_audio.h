@@ -1,5 +1,5 @@
 // Listen's sound device, through SDL2's audio alone: 32-bit float, mono,
-// 44100 Hz, SDL converting for the hardware. FLTK thread only.
+// at the panel's rate, SDL converting for the hardware. FLTK thread only.
 //
 // The device is open only while Listen is on, and SDL's audio is shut down
 // with it, so with Listen off no thread of SDL's wakes. What SDL and the
@@ -12,12 +12,19 @@
 
 #include <cstddef>
 
-const int kListenBufferFrames = 256;  // 5.8 ms a buffer
+const int kListenBufferFrames = 256;  // 5.8 ms a buffer at 44100 Hz
 
-// Whether a device opens; the reason when not. Leaves nothing running.
-int listenProbe(char *why, size_t size);
+// The buffer at rate fs: the power of two nearest to 5.8 ms, so that a
+// buffer is as long in time at every rate (64 frames at 8000 Hz, 512 at
+// 96000 Hz).
+int listenBufferFrames(double fs);
 
-// Opens the device and plays s, and what listenUpdate publishes after it.
+// Whether a device opens at rate fs; the reason when not. Leaves nothing
+// running.
+int listenProbe(double fs, char *why, size_t size);
+
+// Opens the device at s.fs and plays s, and what listenUpdate publishes
+// after it.
 int listenStart(const ListenSettings &s, char *why, size_t size);
 void listenUpdate(const ListenSettings &s);
 void listenStop(void);

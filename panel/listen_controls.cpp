@@ -30,7 +30,8 @@
 static int sourceKind = SOURCE_NOISE;
 static double pitchHz = kDefaultPitchHz;
 static LevelRule level = {0, kDefaultLevelDb};
-static float *loop;                    // the sound file, mono at 44100 Hz; null until one is read
+static double rate = kSampleRate;      // the panel's, which the device opens at
+static float *loop;                    // the sound file, mono at the rate; null until one is read
 static long loopLength;
 static unsigned loopSerial;            // counts the loops read, for the callback to tell them apart
 static char loopName[PATH_MAX];        // its name as shown
@@ -44,7 +45,7 @@ static Fl_Box *listenNews;
 static const char *const kSourceLabels[SOURCE_KIND_COUNT] = {"Noise", "Pink noise", "Saw", "Impulses",
                                                               "Sound file"};
 // Listen off fades out before the device closes, so that stopping does not
-// click: the fade's 128 samples, the buffer playing and one more.
+// click: the fade's 3 ms, the buffer playing and one more.
 static const double kCloseAfterSeconds = 0.03;
 
 // ---- settings ---------------------------------------------------------------
@@ -60,6 +61,7 @@ static ListenSettings settingsNow(void)
     s.loop = loop;
     s.loopLength = loopLength;
     s.loopSerial = loopSerial;
+    s.fs = rate;
     return s;
 }
 
@@ -106,7 +108,7 @@ static int readLoop(const char *path)
 {
     char why[256];
     long length;
-    float *samples = loadSoundLoop(path, &length, why, sizeof why);
+    float *samples = loadSoundLoop(path, rate, &length, why, sizeof why);
     if (!samples) {
         snprintf(loopNews, sizeof loopNews, "%s: %s", path, why);
         showNews();
@@ -242,7 +244,7 @@ void buildListenRow(const char *listen, const char *sound)
     if (listen) {
         listenButton->value(1);
         startListening();
-    } else if (!listenProbe(why, sizeof why)) {
+    } else if (!listenProbe(rate, why, sizeof why)) {
         snprintf(noDevice, sizeof noDevice, "%s", why);
         listenButton->deactivate();
     }

@@ -31,16 +31,16 @@ const ListenSettings *handoffTake(ListenHandoff *h, int *changed)
 void playerStart(ListenPlayer *p, const ListenSettings &s)
 {
     p->source = {};
-    sourceStart(&p->source, s.source, s.pitchHz);
+    sourceStart(&p->source, s.source, s.pitchHz, s.fs);
     sourceSetLoop(&p->source, s.loop, s.loopLength);
     p->loopSerial = s.loopSerial;
-    streamStart(&p->filter, s.target);
+    streamStart(&p->filter, s.target, s.fs);
 }
 
 static void apply(ListenPlayer *p, const ListenSettings &s)
 {
     if (s.source != p->source.kind)
-        sourceStart(&p->source, s.source, s.pitchHz);
+        sourceStart(&p->source, s.source, s.pitchHz, p->source.fs);
     p->source.pitchHz = s.pitchHz;
     if (s.loopSerial != p->loopSerial) {
         sourceSetLoop(&p->source, s.loop, s.loopLength);

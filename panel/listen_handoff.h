@@ -21,6 +21,7 @@ struct ListenSettings {
     const float *loop;      // SOURCE_FILE's samples, owned by the FLTK thread
     long loopLength;
     unsigned loopSerial;    // a new number for each loop read: an address can come back for another
+    double fs;              // the device's rate; a new rate is a new device
 };
 
 struct ListenHandoff {

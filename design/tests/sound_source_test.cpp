@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <vector>
 
 namespace {
 
-std::vector<float> fill(int kind, double pitch, int n)
+std::vector<float> fill(int kind, double pitch, int n, double fs = 44100)
 {
     SoundSource s = {};
-    sourceStart(&s, kind, pitch);
+    sourceStart(&s, kind, pitch, fs);
     std::vector<float> out(n);
     // In uneven pieces, the way a device asks.
     for (int done = 0, piece = 1; done < n; piece = piece * 3 % 997 + 1) {
@@ -47,19 +48,78 @@ TEST(SoundSource, EverySourceStaysWithinOne)
     }
 }
 
-TEST(SoundSource, PitchedSourcesRepeatAtThePitch)
+// A second of sound at each rate holds the pitch's number of periods.
+TEST(SoundSource, PitchedSourcesRepeatAtThePitchAtEveryRate)
 {
     const double pitches[] = {110, 441, 1234.5};
-    for (double pitch : pitches) {
-        std::vector<float> saw = fill(SOURCE_SAW, pitch, 44100), impulse = fill(SOURCE_IMPULSE, pitch, 44100);
-        int drops = 0, clicks = 0;
-        // The smoothed edge falls over two samples: count where a fall begins.
-        for (int n = 2; n < 44100; n++)
-            drops += saw[n] < saw[n - 1] && !(saw[n - 1] < saw[n - 2]);
-        for (float x : impulse)
-            clicks += x == 1.0f;
-        EXPECT_NEAR(drops, pitch, 1.01) << pitch;
-        EXPECT_NEAR(clicks, pitch, 1.01) << pitch;
+    for (int fs : {8000, 44100, 96000}) {
+        for (double pitch : pitches) {
+            std::vector<float> saw = fill(SOURCE_SAW, pitch, fs, fs), impulse = fill(SOURCE_IMPULSE, pitch, fs, fs);
+            int drops = 0, clicks = 0;
+            // The smoothed edge falls over two samples: count where a fall begins.
+            for (int n = 2; n < fs; n++)
+                drops += saw[n] < saw[n - 1] && !(saw[n - 1] < saw[n - 2]);
+            for (float x : impulse)
+                clicks += x == 1.0f;
+            EXPECT_NEAR(drops, pitch, 1.01) << pitch << " at " << fs;
+            EXPECT_NEAR(clicks, pitch, 1.01) << pitch << " at " << fs;
+        }
+    }
+}
+
+// Power in [lo, hi) Hz of x at fs, from averaged periodograms of 4096
+// samples (a radix-2 FFT written out here).
+double bandPower(const std::vector<float> &x, double fs, double lo, double hi)
+{
+    const int n = 4096;
+    double total = 0;
+    int frames = 0;
+    for (size_t at = 0; at + n <= x.size(); at += n, frames++) {
+        std::vector<std::complex<double>> a(n);
+        for (int i = 0; i < n; i++)
+            a[i] = x[at + i];
+        for (int i = 1, j = 0; i < n; i++) {
+            int bit = n >> 1;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
+            j ^= bit;
+            if (i < j)
+                std::swap(a[i], a[j]);
+        }
+        for (int len = 2; len <= n; len <<= 1) {
+            std::complex<double> w = std::polar(1.0, -2 * M_PI / len);
+            for (int i = 0; i < n; i += len) {
+                std::complex<double> v = 1;
+                for (int k = 0; k < len / 2; k++, v *= w) {
+                    std::complex<double> p = a[i + k], q = a[i + k + len / 2] * v;
+                    a[i + k] = p + q;
+                    a[i + k + len / 2] = p - q;
+                }
+            }
+        }
+        for (int k = 1; k < n / 2; k++) {
+            double f = k * fs / n;
+            if (f >= lo && f < hi)
+                total += std::norm(a[k]) * 2 / ((double)n * n);
+        }
+    }
+    return total / frames;
+}
+
+// Pink is -3 dB an octave in Hz at every rate, the same power in every
+// octave, and about as loud: the corners of its branches are kept in Hz,
+// not in samples.
+TEST(SoundSource, PinkKeepsItsSlopeAndLevelAtEveryRate)
+{
+    double level44 = 0;
+    for (int fs : {44100, 8000, 16000, 96000}) {
+        std::vector<float> v = fill(SOURCE_PINK, 110, fs * 8, fs);
+        double low = bandPower(v, fs, 40, 80), high = bandPower(v, fs, 1000, 2000);
+        EXPECT_NEAR(10 * log10(low / high), 0, 1) << fs;
+        double level = bandPower(v, fs, 10, fs / 2.0);
+        if (fs == 44100)
+            level44 = level;
+        EXPECT_NEAR(10 * log10(level / level44), 0, 1.5) << fs;
     }
 }
 
@@ -67,7 +127,7 @@ TEST(SoundSource, FileLoopsFromItsStart)
 {
     const float loop[] = {0.1f, -0.2f, 0.3f};
     SoundSource s = {};
-    sourceStart(&s, SOURCE_FILE, 0);
+    sourceStart(&s, SOURCE_FILE, 0, 44100);
     sourceSetLoop(&s, loop, 3);
     float out[8];
     sourceFill(&s, out, 8);

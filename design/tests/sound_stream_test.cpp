@@ -68,7 +68,7 @@ TEST(SoundStream, ImpulseIsTheViewersResponseTimesTheLevelsGain)
         std::vector<float> x(kTraceSamples, 0.0f), y(kTraceSamples);
         x[0] = 1;
         StreamFilter f;
-        streamStart(&f, t);
+        streamStart(&f, t, 44100);
         streamProcess(&f, x.data(), y.data(), kTraceSamples);
         float peak = 0;
         for (float v : h)
@@ -101,8 +101,8 @@ TEST(SoundStream, CosinePeakAgreesWithTheScan)
 }
 
 // The rule written out again: the coefficients on a straight line from
-// where they were to the new target, reached after kRampSamples samples,
-// and the gain that puts each step's peak on the straight line between the
+// where they were to the new target, reached after 5 ms (40 samples at
+// 8000 Hz, 220 at 44100 Hz, 480 at 96000 Hz), and the gain that puts each step's peak on the straight line between the
 // peaks played at the two ends.
 struct Ramp {
     LD from[5], to[5];
@@ -122,10 +122,14 @@ LD playedOf(const LD v[5])
     return v[4] * cosinePeak(v[0], v[1], v[2], v[3]);
 }
 
-TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
+class RampTest : public testing::TestWithParam<std::pair<double, int>> {};
+
+TEST_P(RampTest, ChangesMidStreamFollowTheRampInLongDouble)
 {
+    const double fs = GetParam().first;
+    const int ramp = GetParam().second;
     const Section path[] = {kLines[0], kLines[1], kLines[3], kLines[2]};
-    const int at[] = {0, 1000, 1100, 1500};  // the third comes mid-ramp
+    const int at[] = {0, 1000, 1000 + ramp / 2, 1500 + ramp};  // the third comes mid-ramp
     const int total = 4000;
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(-1, 1);
@@ -134,7 +138,7 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
         v = u(rng);
 
     StreamFilter f;
-    streamStart(&f, streamTarget(path[0], kLevel, 0));
+    streamStart(&f, streamTarget(path[0], kLevel, 0), fs);
     int done = 0;
     for (int k = 1; k < 4; k++) {
         streamProcess(&f, x.data() + done, y.data() + done, at[k] - done);
@@ -148,7 +152,7 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
     LD now[5];
     for (int i = 0; i < 5; i++)
         now[i] = r.to[i];
-    r.step = kRampSamples;
+    r.step = ramp;
     LD s1 = 0, s2 = 0;
     int next = 1;
     LD worst = 0;
@@ -162,11 +166,11 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
             r.step = 0;
             next++;
         }
-        if (r.step < kRampSamples) {
+        if (r.step < ramp) {
             r.step++;
             for (int i = 0; i < 5; i++)
-                now[i] = r.from[i] + (r.to[i] - r.from[i]) * r.step / kRampSamples;
-            LD peak = r.fromPeak + (r.toPeak - r.fromPeak) * r.step / kRampSamples;
+                now[i] = r.from[i] + (r.to[i] - r.from[i]) * r.step / ramp;
+            LD peak = r.fromPeak + (r.toPeak - r.fromPeak) * r.step / ramp;
             now[4] = peak / cosinePeak(now[0], now[1], now[2], now[3]);
         }
         LD xn = x[n] * now[4];
@@ -176,6 +180,36 @@ TEST(SoundStream, ChangesMidStreamFollowTheRampInLongDouble)
         worst = std::max(worst, fabsl(yn - y[n]));
     }
     EXPECT_LT(worst, 1e-6L);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtRates, RampTest,
+                         testing::Values(std::make_pair(8000.0, 40), std::make_pair(44100.0, 220),
+                                         std::make_pair(48000.0, 240), std::make_pair(96000.0, 480)),
+                         [](const testing::TestParamInfo<std::pair<double, int>> &info) {
+                             return "At" + std::to_string((int)info.param.first);
+                         });
+
+// An unstable target fades out over 3 ms at every rate: 24 samples at
+// 8000 Hz, 132 at 44100 Hz, 288 at 96000 Hz, each sample a step of the same
+// size down, then silence.
+TEST(SoundStream, FadeLastsThreeMillisecondsAtEveryRate)
+{
+    const struct {
+        double fs;
+        int fade;
+    } rates[] = {{8000, 24}, {44100, 132}, {96000, 288}, {192000, 576}};
+    for (auto r : rates) {
+        StreamFilter f;
+        streamStart(&f, streamTarget({0, 0, 0, 0}, {1, 0}, 0), r.fs);
+        std::vector<float> x(2000, 0.5f), y(2000);
+        streamRetarget(&f, streamTarget({1000, 1.2f, 0, 0}, kLevel, 0));
+        streamProcess(&f, x.data(), y.data(), 2000);
+        for (int n = 0; n < r.fade; n++)
+            ASSERT_NEAR(0.5 * (r.fade - 1 - n) / r.fade, y[n], 1e-6) << n << " at " << r.fs;
+        for (int n = r.fade; n < 2000; n++)
+            ASSERT_EQ(0.0f, y[n]) << n << " at " << r.fs;
+        EXPECT_TRUE(streamMuted(&f));
+    }
 }
 
 // A stable section drawn at random, with radii crowding towards 1 as the
@@ -225,7 +259,8 @@ TEST(SoundStream, EveryPointOfARampPlaysAtOrBelowTheLouderEnd)
         }
         paths.push_back(p);
     }
-    const int turnAt = kRampSamples / 3;
+    const int kRamp = 220;  // 5 ms at 44100 Hz
+    const int turnAt = kRamp / 3;
     std::uniform_real_distribution<float> noise(-1, 1);
     float x[1], y[1];
     LD worstDb = -1000;
@@ -234,15 +269,15 @@ TEST(SoundStream, EveryPointOfARampPlaysAtOrBelowTheLouderEnd)
         StreamTarget ta = streamTarget(p.a, p.ra, 0), tb = streamTarget(p.b, p.rb, 0);
         LD louder = std::max(ta.gain * cosinePeakOf(ta.c), tb.gain * cosinePeakOf(tb.c));
         StreamFilter f;
-        streamStart(&f, ta);
+        streamStart(&f, ta, 44100);
         streamRetarget(&f, tb);
-        int steps = kRampSamples;
+        int steps = kRamp;
         for (int n = 0; n < steps; n++) {
             if (p.c.poleRadius != 0 && n == turnAt) {
                 StreamTarget tc = streamTarget(p.c, p.rc, 0);
                 louder = std::max(louder, tc.gain * cosinePeakOf(tc.c));
                 streamRetarget(&f, tc);
-                steps = turnAt + kRampSamples;
+                steps = turnAt + kRamp;
             }
             x[0] = noise(rng);
             streamProcess(&f, x, y, 1);
@@ -281,7 +316,7 @@ TEST(SoundStream, AfterSilenceStartsAfreshBelowTheLevel)
             StreamFilter f;
             // Started on the unstable line (a --lines file's first), or
             // left for it and faded out.
-            streamStart(&f, streamTarget(way ? before : unstable, kLevel, 0));
+            streamStart(&f, streamTarget(way ? before : unstable, kLevel, 0), 44100);
             if (way) {
                 streamProcess(&f, x.data(), y.data(), 1000);
                 streamRetarget(&f, streamTarget(unstable, kLevel, 0));
@@ -297,7 +332,8 @@ TEST(SoundStream, AfterSilenceStartsAfreshBelowTheLevel)
                 LD xn = x[n] * (LD)t.gain, yn = xn + s1;
                 s1 = (LD)t.c.a1 * yn + s2;
                 s2 = (LD)t.c.a2 * yn;
-                off = std::max(off, fabsl(yn * std::min((LD)1, (LD)(n + 1) / kFadeSamples) - y[n]));
+                // Faded in over 3 ms, 132 samples.
+                off = std::max(off, fabsl(yn * std::min((LD)1, (LD)(n + 1) / 132) - y[n]));
             }
             EXPECT_LT((double)off, 1e-6) << "input " << input << " way " << way;
             EXPECT_LE((double)peak, (double)bound) << "input " << input << " way " << way;
@@ -319,7 +355,7 @@ TEST(SoundStream, LevelSitsAtTheChosenDbfsAtThePeak)
             for (int n = 0; n < settle + window; n++)
                 x[n] = (float)cosl(2 * kPiL * p.hz * n / 44100);
             StreamFilter f;
-            streamStart(&f, t);
+            streamStart(&f, t, 44100);
             streamProcess(&f, x.data(), y.data(), settle + window);
             LD sum = 0, norm = 0;
             for (int n = settle; n < settle + window; n++) {
@@ -350,7 +386,7 @@ TEST(SoundStream, RandomWalkStaysFiniteWithinOneAndMutesUnstable)
     std::uniform_int_distribution<int> hold(1, 600);
     std::vector<float> x(600), y(600);
     StreamFilter f;
-    streamStart(&f, streamTarget(kLines[0], kLevel, 0));
+    streamStart(&f, streamTarget(kLines[0], kLevel, 0), 44100);
     long unstableSeen = 0, mutedSeen = 0;
     for (int step = 0; step < 4000; step++) {
         Section s = {hz(rng), radius(rng), hz(rng), zeroRadius(rng)};
@@ -371,10 +407,11 @@ TEST(SoundStream, RandomWalkStaysFiniteWithinOneAndMutesUnstable)
         }
         if (!t.audible) {
             unstableSeen++;
-            if (n >= kFadeSamples) {
+            const int fade = 132;  // 3 ms at 44100 Hz
+            if (n >= fade) {
                 mutedSeen++;
                 EXPECT_TRUE(streamMuted(&f));
-                for (int i = kFadeSamples; i < n; i++)
+                for (int i = fade; i < n; i++)
                     ASSERT_EQ(y[i], 0.0f) << step;
             }
         } else {
@@ -399,7 +436,7 @@ TEST(SoundStream, UnstableRunOnRequestStaysFinite)
         StreamTarget t = streamTarget(s, {1, 0}, 1);
         ASSERT_TRUE(t.audible);
         StreamFilter f;
-        streamStart(&f, t);
+        streamStart(&f, t, 44100);
         streamProcess(&f, x.data(), y.data(), (int)x.size());
         for (float v : y) {
             ASSERT_TRUE(std::isfinite(v));
@@ -421,10 +458,10 @@ TEST(SoundStream, NonFiniteInputIsSilenceNotAReset)
     x[700] = 0;
     StreamTarget t = streamTarget(kLines[0], kLevel, 0);
     StreamFilter f;
-    streamStart(&f, t);
+    streamStart(&f, t, 44100);
     streamProcess(&f, x.data(), clean.data(), 2000);
     x[700] = NAN;
-    streamStart(&f, t);
+    streamStart(&f, t, 44100);
     streamProcess(&f, x.data(), y.data(), 2000);
     EXPECT_EQ(f.resets, 0);
     EXPECT_EQ(clean, y);
@@ -433,7 +470,7 @@ TEST(SoundStream, NonFiniteInputIsSilenceNotAReset)
 TEST(SoundStream, ComesBackAfterAnUnstableStretch)
 {
     StreamFilter f;
-    streamStart(&f, streamTarget(kLines[1], kLevel, 0));
+    streamStart(&f, streamTarget(kLines[1], kLevel, 0), 44100);
     std::vector<float> x(1024, 0.5f), y(1024);
     streamRetarget(&f, streamTarget({1000, 1.2f, 0, 0}, kLevel, 0));
     streamProcess(&f, x.data(), y.data(), 256);

@@ -78,7 +78,7 @@ TEST(ListenHandoff, NothingNewIsNotAChange)
 // thing the next buffer plays, as the same filter retargeted there.
 TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
 {
-    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0};
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0, 44100};
     ListenSettings b = a;
     b.target = streamTarget({3000, 0.9f, 0, 0}, {0, -6}, 0);
     b.pitchHz = 220;
@@ -92,9 +92,9 @@ TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
     playerRender(&p, &h, got + 256, 256);
 
     SoundSource src = {};
-    sourceStart(&src, SOURCE_SAW, 110);
+    sourceStart(&src, SOURCE_SAW, 110, 44100);
     StreamFilter f;
-    streamStart(&f, a.target);
+    streamStart(&f, a.target, 44100);
     float want[512];
     sourceFill(&src, want, 256);
     streamProcess(&f, want, want, 256);
@@ -115,7 +115,7 @@ TEST(ListenPlayer, ANewLoopAtAnOldAddressIsANewLoop)
     static float buffer[1000];
     for (int i = 0; i < 1000; i++)
         buffer[i] = (float)i / 1000;
-    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1};
+    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1, 44100};
     ListenHandoff h;
     handoffInit(&h, a);
     ListenPlayer p;

@@ -141,7 +141,7 @@ const CommandCase kCommandCases[] = {
     {"UnknownCommand", {"frob"}, 2, "", "polezo-design: frob: no such design or command\nusage: (.*\n)+"},
     {"NoArguments", {}, 2, "", "usage: (.*\n)+"},
     {"Help", {"--help"}, 0,
-     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\] \\[--export FMT\\] \\[--double\\]\n"
+     "usage: polezo-design resonator F0 \\[--q Q \\| --bw HZ\\] \\[-v\\] \\[--export FMT\\] \\[--double\\] \\[--fs HZ\\]\n"
      "(       polezo-design .*\n)+",
      ""},
     {"HelpAfterACommand", {"notch", "-h"}, 0, "usage: (.*\n)+", ""},
@@ -187,7 +187,7 @@ const CommandCase kCommandCases[] = {
     {"ResponseColumnsInTheirOrder", {"response", "0 0", "--linear", "--points", "2", "--columns=db,hz"}, 0,
      "db,hz\n0,0\n0,22050\n", ""},
     {"ResponseUnknownColumn", {"response", "1 1", "--columns", "hz,gd"}, 2, "",
-     "polezo-design: --columns: \"gd\" is not a column; the columns are hz, db, phase_deg, group_delay_samples, target_db, target_phase_deg\n"
+     "polezo-design: --columns: \"gd\" is not a column; the columns are hz, db, phase_deg, group_delay_samples, group_delay_ms, target_db, target_phase_deg\n"
      "usage: polezo-design response .*\n"},
     {"ResponseColumnTwice", {"response", "1 1", "--columns", "db,db"}, 2, "", "polezo-design: --columns: db given twice\n.*\n"},
     {"ResponseTooFewPoints", {"response", "1 1", "--points", "1"}, 2, "",
@@ -278,6 +278,39 @@ const CommandCase kCommandCases[] = {
      "polezo-design: the output passes the float range at n = 122: the poles lie outside the unit circle\n"},
     {"StepNoSamples", {"step", "1 1", "--samples", "0"}, 2, "",
      "polezo-design: --samples: \"0\" must be a whole number from 1 to 1000000\n.*\n"},
+    // At a rate: the design's frequencies in Hz at it, the line's at the
+    // viewer's 44100 Hz; 50 Hz at 48000 Hz is 45.9375 Hz on the line.
+    {"NotchAtARate", {"notch", "50", "--q", "30", "--fs", "48000"}, 0, "45\\.93[0-9]* 0\\.9998[0-9]* 45\\.9375 1\n",
+     "(polezo-design: the line differs from the design by .*\n)?"},
+    {"NotchAtTheViewersRate", {"notch", "50", "--q", "30", "--fs=44100"}, 0, "49\\.99[0-9]* 0\\.9998[0-9]* 50 1\n", ""},
+    {"ReportAtARate", {"lowpass", "1000", "--fs", "96000", "-v"}, 0, "325\\.05[0-9]* 0\\.9547[0-9]* 22050 1\n",
+     "lowpass at 1000 Hz, Q 0\\.707107\n  rate   96000 Hz: the line writes f Hz as the viewer's f \\* 44100 / 96000\n"
+     "(.*\n){4}  poles  707\\.6[0-9]* Hz.*\n  zeros  48000 Hz.*\n"},
+    {"BoundAtTheRate", {"lowpass", "24000", "--fs", "48000"}, 1, "",
+     "polezo-design: f0 must lie between 0 and 24000 Hz, both excluded; 24000 Hz does not\\.\n"},
+    {"InfoAtARate", {"info", "700 0.99 4500 0.9", "--fs", "48000"}, 0,
+     "line +700 0\\.99000001 4500 0\\.899999976\nrate +48000 Hz\n(.*\n)*peak +\\+45\\.16 dB at 757\\.6[0-9]* Hz\n"
+     "at 0 Hz .*\nat 24000 Hz .*\nbandwidth +155\\.1[0-9]* Hz.*\n",
+     ""},
+    {"ResponseAtARate", {"response", "0 0 -1 -1", "--linear", "--points", "3", "--fs", "8000", "--columns",
+                         "hz,db,group_delay_samples,group_delay_ms"}, 0,
+     "hz,db,group_delay_samples,group_delay_ms\n0,-inf,undefined,undefined\n2000,6\\.0205999[0-9]*,1,0\\.125\n"
+     "4000,-inf,undefined,undefined\n",
+     ""},
+    {"ExportAtARate", {"export", "0 0.5 22050 1", "--format", "json", "--fs", "96000"}, 0,
+     "\\{\"line\": \"0 0\\.5 22050 1\", \"fs\": 96000, .*\\}\n", ""},
+    {"ExportNormalizedAtTheRatesNyquist", {"export", "700 0.9 22050 1", "--format", "sos", "--normalize", "nyquist",
+                                           "--fs", "8000"}, 1, "",
+     "polezo-design: \"700 0\\.899999976 22050 1\" is 0 or infinite at 4000 Hz: no gain puts it at 0 dB\n"},
+    // A rate that is not one: status 2, with the range.
+    {"FsZero", {"lowpass", "1000", "--fs", "0"}, 2, "",
+     "polezo-design: --fs: \"0\" must be a sample rate from 1 to 384000 Hz\nusage: polezo-design lowpass .*\n"},
+    {"FsNegative", {"info", "1 1", "--fs", "-48000"}, 2, "", "polezo-design: --fs: \"-48000\" must be a sample rate from 1 to 384000 Hz\n.*\n"},
+    {"FsNotFinite", {"response", "1 1", "--fs", "inf"}, 2, "", "polezo-design: --fs: \"inf\" must be .*\n.*\n"},
+    {"FsNaN", {"export", "1 1", "--format", "c", "--fs", "nan"}, 2, "", "polezo-design: --fs: \"nan\" must be .*\n.*\n"},
+    {"FsAboveTheRange", {"notch", "60", "--fs", "384001"}, 2, "", "polezo-design: --fs: \"384001\" must be .*384000 Hz\n.*\n"},
+    {"FsNotANumber", {"notch", "60", "--fs", "48k"}, 2, "", "polezo-design: --fs: \"48k\" must be .*\n.*\n"},
+    {"FsWithoutValue", {"notch", "60", "--fs"}, 2, "", "polezo-design: --fs: needs a value\n.*\n"},
     {"SweepNegativeSeconds", {"sweep", "100 0.5 0 0", "8000 0.9 0 0", "--seconds", "-1"}, 2, "",
      "polezo-design: --seconds: \"-1\" must be from 0 to 86400\n.*\n"},
 };
@@ -338,15 +371,15 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
 {
     std::vector<std::string> got = lines(runDesign({"--help"}).out);
     const char *want[] = {
-        "       polezo-design notch F0 [--q Q | --bw HZ] [-v] [--export FMT] [--double]",
-        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v] [--export FMT] [--double]",
-        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]",
-        "       polezo-design dcblock F0 [-v] [--export FMT] [--double]",
-        "       polezo-design info [LINE] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest]",
-        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest]",
+        "       polezo-design notch F0 [--q Q | --bw HZ] [-v] [--export FMT] [--double] [--fs HZ]",
+        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v] [--export FMT] [--double] [--fs HZ]",
+        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ]",
+        "       polezo-design dcblock F0 [-v] [--export FMT] [--double] [--fs HZ]",
+        "       polezo-design info [LINE] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
+        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
-        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest]",
-        "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist]",
+        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--design DESIGN]",
+        "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist] [--fs HZ]",
         "       polezo-design step [LINE] [--samples N]",
         "       polezo-design impulse [LINE] [--samples N]",
     };
@@ -355,7 +388,7 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
     // A misuse shows the usage of the command misused, by the name it was given.
     Output r = runDesign({"highshelf", "--q", "2", "300"});
     EXPECT_EQ("polezo-design: --q: highshelf takes no width\n"
-              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double]\n",
+              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ]\n",
               r.err);
 }
 

@@ -298,8 +298,8 @@ TEST_F(FilterTest, MovingLinesRampAndSilenceTheUnstableStretch)
     // The lines' targets: a1, a2, b1, b2, each moved in a straight line
     // over 220 samples from wherever it was, and the gain that keeps each
     // step's peak at -12 dBFS. After the unstable stretch the line starts
-    // afresh: its state cleared, faded in over 128 samples.
-    const int ramp = 220, fadeIn = 128;
+    // afresh: its state cleared, faded in over 3 ms, 132 samples.
+    const int ramp = 220, fadeIn = 132;
     const LD level = powl(10, -12.0L / 20);
     auto target = [&](Coefficients c, LD *v) {
         LD w[5] = {c.a1, c.a2, c.b1, c.b2, level / peakGain(c)};
@@ -333,7 +333,7 @@ TEST_F(FilterTest, MovingLinesRampAndSilenceTheUnstableStretch)
         s2 = now[3] * x + now[1] * y;
         float got = out.frames[n];
         ASSERT_TRUE(std::isfinite(got) && std::fabs(got) <= 1) << n;
-        if (n >= 2 * 4410 + 128 && n < 3 * 4410)
+        if (n >= 2 * 4410 + 132 && n < 3 * 4410)  // faded within 3 ms
             ASSERT_EQ(got, 0.0f) << n;
         else if (n < 2 * 4410 || n >= 3 * 4410)
             worst = std::max(worst, fabsl(y * fade - got));
@@ -383,7 +383,7 @@ TEST_F(FilterTest, LeavingAnUnstableLineAndUnusableLinesAreSaid)
         << r.err;
     out = readSound(path("out.wav"));
     ASSERT_EQ(out.length(), in.length());
-    for (long n = 441 + 128; n < 441 * 2; n++)
+    for (long n = 441 + 132; n < 441 * 2; n++)  // faded out within 3 ms
         ASSERT_EQ(out.frames[n], 0.0f) << n;
 }
 
@@ -646,6 +646,103 @@ struct Refusal {
     const char *err;  // a regular expression for stderr
 };
 
+// Goertzel: the amplitude of the sine at hz in x[from, from + n) at fs.
+double amplitudeAt(const std::vector<float> &x, long from, long n, double hz, double fs)
+{
+    LD w = 2 * M_PIl * hz / fs, re = 0, im = 0;
+    for (long k = 0; k < n; k++) {
+        re += x[from + k] * cosl(w * k);
+        im -= x[from + k] * sinl(w * k);
+    }
+    return (double)(2 * sqrtl(re * re + im * im) / n);
+}
+
+// The hum notch of the manual page, designed at the file's own rate: at
+// 44.1, 48 and 96 kHz alike 50 Hz goes and 1 kHz stays. The same notch as
+// a line keeps its angle, so at 48 kHz it misses the hum, and says where
+// its frequencies go there.
+TEST_F(FilterTest, DesignAtTheFilesRateNotchesTheHumAtEveryRate)
+{
+    for (int fs : {44100, 48000, 96000}) {
+        SCOPED_TRACE(fs);
+        Sound in;
+        in.rate = fs;
+        in.frames.resize(3 * fs);
+        for (long n = 0; n < 3 * fs; n++)
+            in.frames[n] = (float)(0.3 * sin(2 * M_PI * 50 * n / fs) + 0.3 * sin(2 * M_PI * 1000 * n / fs));
+        writeSound(path("hum.wav"), in, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        Output r = design({"filter", "--design", "notch 50 --q 30", "--raw", path("hum.wav"), path("out.wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << "a design at the file's rate needs no note";
+        Sound out = readSound(path("out.wav"));
+        ASSERT_EQ(out.rate, fs);
+        ASSERT_EQ(out.length(), in.length());
+        // The line's zeros, through the viewer's float arithmetic, lie at
+        // 50 Hz at the rate to a float's rounding of their angle; how deep
+        // the notch is at 50 Hz is what that line gives there.
+        Output line = design({"notch", "50", "--q", "30", "--fs", std::to_string(fs)});
+        ASSERT_EQ(line.status, 0) << line.err;
+        float f[4];
+        ASSERT_EQ(4, sscanf(line.out.c_str(), "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]));
+        Coefficients c = coefficientsOf(f[0], f[1], f[2], f[3]);
+        EXPECT_NEAR(acosl(-c.b1 / 2) / (2 * kPiL) * fs, 50, 0.2);
+        std::complex<LD> z1 = std::polar((LD)1, -2 * kPiL * 50 / fs);
+        LD depth = std::abs(((LD)1 + c.b1 * z1 + c.b2 * z1 * z1) / ((LD)1 - c.a1 * z1 - c.a2 * z1 * z1));
+
+        // The last second, long after the notch has settled: whole periods of both.
+        double hum = amplitudeAt(out.frames, 2 * fs, fs, 50, fs), tone = amplitudeAt(out.frames, 2 * fs, fs, 1000, fs);
+        EXPECT_LT(20 * log10(hum / 0.3), -20);
+        EXPECT_NEAR(20 * log10(hum / 0.3), (double)(20 * log10l(depth)), 1);
+        EXPECT_NEAR(20 * log10(tone / 0.3), 0, 0.05);
+
+        line = design({"notch", "50", "--q", "30"});
+        line.out.pop_back();
+        r = design({"filter", line.out, "--raw", path("hum.wav"), path("line.wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Sound lined = readSound(path("line.wav"));
+        double missed = amplitudeAt(lined.frames, 2 * fs, fs, 50, fs);
+        if (fs == 44100) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_LT(20 * log10(missed / 0.3), -20);
+        } else {
+            EXPECT_GT(20 * log10(missed / 0.3), -3) << "the line's notch lies at 50 * fs / 44100 Hz";
+            char pole[64];
+            snprintf(pole, sizeof pole, "at %.6g Hz", strtod(line.out.c_str(), nullptr) * fs / 44100);
+            EXPECT_NE(std::string::npos, r.err.find("hum.wav: " + std::to_string(fs) + " Hz: the line's frequencies "
+                                                    "play at " + std::to_string(fs) + "/44100 of themselves there"))
+                << r.err;
+            EXPECT_NE(std::string::npos, r.err.find(pole)) << r.err << " wants " << pole;
+        }
+    }
+}
+
+// The fade into an unstable stretch is 3 ms at every file rate: 24 samples
+// at 8 kHz, 288 at 96 kHz; the ramp to a stable line 5 ms, 40 and 480.
+TEST_F(FilterTest, RampAndFadeAreTimesAtEveryRate)
+{
+    for (int fs : {8000, 96000}) {
+        SCOPED_TRACE(fs);
+        Sound in;
+        in.rate = fs;
+        in.frames.assign(fs / 2, 0.25f);
+        writeSound(path("dc.wav"), in, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+        // 0.1 s of a wire, 0.1 s of an unstable line, then a wire at half the level.
+        std::string lines = "0 0 0 0\n1000 1.5\n0 0\n";
+        Output r = design({"filter", "--lines", "-", "--rate", "10", "--raw", path("dc.wav"), path("out.wav")}, &lines);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Sound out = readSound(path("out.wav"));
+        ASSERT_EQ(out.length(), in.length());
+        long change = fs / 10, fade = fs * 3 / 1000;
+        for (long n = 0; n < change; n++)
+            ASSERT_EQ(out.frames[n], 0.25f) << n;
+        for (long n = change; n < change + fade; n++)
+            ASSERT_NEAR(out.frames[n], 0.25 * (fade - 1 - (n - change)) / fade, 1e-6) << n;
+        for (long n = change + fade; n < 2 * change; n++)
+            ASSERT_EQ(out.frames[n], 0.0f) << n;
+        EXPECT_GT(out.frames[2 * change + fade], 0.24f) << "back within the fade";
+    }
+}
+
 TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
 {
     writeSound(path("in.wav"), noise(1, 1000, 6, 0.5f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
@@ -676,6 +773,19 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
         {"output is the input's link", {"1000 0.9", "$/in.wav", "$/alias.wav"}, 1, "alias.wav: the output is the input"},
         {"output is the input by a path", {"1000 0.9", "$/sub/../in.wav", "$/in.wav"}, 1, "the output is the input"},
         {"output is the lines", {"--lines", "$/in.wav", "--rate", "10", "-", "$/alias.wav"}, 1, "the output is the --lines file"},
+        {"design at the file's rate", {"--design", "lowpass 30000", "$/in.wav", "$/out.wav"}, 1,
+         "lowpass at 44100 Hz, .*in.wav's rate: f0 must lie between 0 and 22050 Hz"},
+        {"design and a line", {"1000 0.9", "--design", "notch 50", "$/in.wav", "$/out.wav"}, 2,
+         "IN and OUT only after --lines FILE or --design"},
+        {"design and lines", {"--design", "notch 50", "--lines", "-", "--rate", "10", "$/in.wav", "$/out.wav"}, 2,
+         "--lines and --design: one or the other"},
+        {"design not a design", {"--design", "info 50", "$/in.wav", "$/out.wav"}, 2,
+         "--design: \"info 50\" must be a design and its F0"},
+        {"design empty", {"--design", "", "$/in.wav", "$/out.wav"}, 2, "--design: \"\" must be a design"},
+        {"design without F0", {"--design", "notch", "$/in.wav", "$/out.wav"}, 2, "F0 is missing\nusage: polezo-design notch"},
+        {"design's own misuse", {"--design", "notch 50 --gain 3", "$/in.wav", "$/out.wav"}, 2, "notch takes no gain"},
+        {"design at another rate", {"--design", "notch 50 --fs 48000", "$/in.wav", "$/out.wav"}, 2,
+         "--fs: no such option for notch"},
     };
     std::string before = slurp(path("in.wav"));
     for (const Refusal &c : cases) {
