@@ -65,7 +65,9 @@ static void showControlsBut(int dragged)
         char text[32];
         formatField((float)v, text, sizeof text);
         fields[i]->value(text);
-        setWord(i, !isFrequencyControl(i) && v > kRadiusMax ? "beyond" : kControlUnits[i], 0);
+        fields[i]->position(0);  // the sign and the leading digits in view, however long
+        // As floats: the slider's own end, 1.1, is on the slider.
+        setWord(i, !isFrequencyControl(i) && (float)v > (float)kRadiusMax ? "beyond" : kControlUnits[i], 0);
     }
     fixedZeros->value(fixed);
     for (int i = ZERO_HZ; i <= ZERO_RADIUS; i++) {

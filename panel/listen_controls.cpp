@@ -174,8 +174,9 @@ static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
     double v;
     TypedValue t = readTypedValue(field->value(), lo, hi, &v);
     if (t != TYPED_OK) {
-        char text[64];
-        snprintf(text, sizeof text, "%s: %s", field->label(), typedValueWord(t));
+        char text[128];
+        snprintf(text, sizeof text, "%s: %s: %g to %g %s", field->label(), typedValueWord(t), lo, hi,
+                 field == pitchField ? "Hz" : "dBFS");
         listenNews->copy_label(text);
         listenNews->labelcolor(kAlarmColor);
         listenNews->redraw();
@@ -229,16 +230,27 @@ void buildListenRow(const char *listen, const char *sound)
     Fl_Button *file = new Fl_Button(kSoundFileX, kListenRowY, kSoundFileW, kRowH, "File...");
     file->tooltip("Chooses a sound file to play, looped and mixed to mono");
     file->callback(chooseFileCb);
-    listenNews = new Fl_Box(FL_FLAT_BOX, kListenNewsX, kListenRowY, kListenNewsW, kRowH, nullptr);
-    listenNews->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+    // Two lines of a smaller type down to the window's edge: the longest
+    // reason a device gives fits at the panel's own size.
+    listenNews = new Fl_Box(FL_FLAT_BOX, kListenNewsX, kListenRowY - 2, kListenNewsW, kListenNewsH, nullptr);
+    listenNews->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
+    listenNews->labelsize(11);
 
     if (listen)
         sourceKind = sourceKindNamed(listen) >= 0 ? sourceKindNamed(listen) : SOURCE_FILE;
     if (listen && sourceKind == SOURCE_FILE)
         sound = listen;
     sourceChoice->value(sourceKind);
-    if (sound)
-        readLoop(sound);
+    if (sound && !readLoop(sound) && sound == listen) {
+        // Neither a source nor a file that reads: said, and nothing played.
+        char sources[128] = "";
+        for (int k = 0; k < SOURCE_KIND_COUNT; k++)
+            if (k != SOURCE_FILE)
+                snprintf(sources + strlen(sources), sizeof sources - strlen(sources), "%s%s", k ? ", " : "",
+                         sourceKindName(k));
+        snprintf(loopNews, sizeof loopNews, "--listen %.200s: not a source (%s) nor a sound file", listen, sources);
+        listen = nullptr;
+    }
     // Starting is the probe when Listen starts on.
     char why[256];
     if (listen) {

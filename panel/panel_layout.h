@@ -75,6 +75,6 @@ const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;
 const int kLevelX = 346, kLevelW = 50;
 const int kSoundFileX = 402, kSoundFileW = 64;
-const int kListenNewsX = 470, kListenNewsW = 222;
+const int kListenNewsX = 470, kListenNewsW = 222, kListenNewsH = 30;
 
 #endif

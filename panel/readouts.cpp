@@ -63,6 +63,7 @@ void showReadouts(void)
     char text[32];
     formatField((float)panelState().gainDb, text, sizeof text);
     gainField->value(text);
+    gainField->position(0);  // the sign and the leading digits in view, however long
 }
 
 void showReadoutsOf(const StateNews &news)
@@ -82,6 +83,7 @@ int revertGainField(Fl_Widget *focus)
     if (!strcmp(text, gainField->value()))
         return 0;
     gainField->value(text);
+    gainField->position(0);
     return 1;
 }
 

@@ -32,14 +32,29 @@ void ZPlane::draw()
 
 // ---- events -----------------------------------------------------------------
 
-static DragConstraint constraintNow(void)
+// Ctrl+Shift reaches the panel under every window manager; Alt (openbox,
+// xfwm4, KDE's older default) and Meta (GNOME, KDE's newer one) move the
+// window there, and are kept for the rest.
+static int frequencyOnlyHeld(void)
 {
     int state = Fl::event_state();
-    if (state & FL_CTRL)
-        return DRAG_RADIUS_ONLY;
-    if (state & (FL_ALT | FL_META))
+    return (state & FL_CTRL && state & FL_SHIFT) || (state & (FL_ALT | FL_META));
+}
+
+static DragConstraint constraintNow(void)
+{
+    if (frequencyOnlyHeld())
         return DRAG_FREQ_ONLY;
+    if (Fl::event_state() & FL_CTRL)
+        return DRAG_RADIUS_ONLY;
     return DRAG_FREE;
+}
+
+// Shift alone lets the snaps go; with Ctrl it is the frequency's chord.
+static int snapping(void)
+{
+    int state = Fl::event_state();
+    return !(state & FL_SHIFT) || (state & FL_CTRL);
 }
 
 void ZPlane::ask(ZPlaneAsk what, int pole, PairPlace p)
@@ -62,7 +77,7 @@ void ZPlane::dragTo(PixelPoint p)
     constraint = c;
     pointer = clampToView(view, p);
     PixelPoint mark = {p.x + grip.x, p.y + grip.y};
-    DragStep step = dragStep(view, mark, !pole, anchor, c, !(Fl::event_state() & FL_SHIFT), snap);
+    DragStep step = dragStep(view, mark, !pole, anchor, c, snapping(), snap);
     snap = step.snap;
     held.lower = step.lower;
     ask(ZPLANE_DRAG, pole, step.place);

@@ -1,6 +1,6 @@
 // The z-plane: the unit circle with the pole pair as X marks and the zero
 // pair as O marks, to be taken in hand. A press near a mark grabs it and a
-// drag moves its pair; Ctrl keeps the frequency, Alt (or Meta) the radius,
+// drag moves its pair; Ctrl keeps the frequency, Ctrl+Shift (or Alt, or Meta) the radius,
 // Shift turns the snaps off. The wheel zooms about the pointer; Home, or a
 // double-click away from the marks, shows the whole circle again. A click
 // selects a pair, Tab the other one, the arrows nudge it (Shift: a tenth);

@@ -42,12 +42,15 @@ void buildZPlane(void)
     zplane = new ZPlane(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
     zplane->section(&panelState().section);
     zplane->callback(zplaneCb);
+    zplane->tooltip("The poles (x) and zeros (o): drag a mark to move its pair, Ctrl for the radius only, Ctrl+Shift "
+                    "for the frequency only, Shift without snapping; the wheel zooms, Home shows the whole circle");
     Fl_Box *hint = new Fl_Box(kZPlaneX, kZPlaneHintY, kZPlaneW, 20,
-                              "Ctrl: radius only  Alt: frequency only  Shift: free");
+                              "Ctrl: radius  Ctrl+Shift: frequency  Shift: free");
     hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     hint->labelsize(10);
     hint->tooltip("Drag a mark to move its pair; it snaps to the unit circle (zeros), the real axis and the origin.\n"
-                  "Ctrl: only the radius changes.  Alt: only the frequency changes.  Shift: no snapping.\n"
+                  "Ctrl: only the radius changes.  Ctrl+Shift (or Alt, or Meta, where the window manager lets them\n"
+                  "through): only the frequency changes.  Shift: no snapping.\n"
                   "Wheel: zoom about the pointer.  Home, or a double-click away from the marks: the whole circle.\n"
                   "Click a mark to select its pair, Tab for the other; arrows nudge it, Shift for a tenth.");
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -283,6 +285,22 @@ TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
 // Ctrl+L starts Listen; poles outside the circle fade to silence within a
 // buffer and the row says so in red; back inside, the sound comes back.
 // Ctrl+L again stops it, and no thread is left to wake.
+// A --listen that names neither a source nor a file that reads: said in red,
+// and Listen not lit, no device opened, nothing played.
+TEST_F(ListenTest, AnUnknownSourceIsSaidAndNothingPlays)
+{
+    startPanel({"--print", "--listen", "foo"});
+    Rect news = {kListenNewsX, kListenRowY, kListenNewsW, kRowH};
+    Deadline deadline(kRedrawMs);
+    while (run.redPixels(news) < 20 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_GE(run.redPixels(news), 20) << "nothing said of --listen foo";
+    EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "Listen started on a source that is none";
+    EXPECT_EQ(fileSize(sound), 0);
+    closePanel();
+    EXPECT_EQ(run.panel.err(), "");
+}
+
 TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
 {
     startPanel({"--print", "1000 0.9 0 0"});
@@ -359,6 +377,24 @@ TEST_F(ListenTest, NoDeviceDisablesListenWithTheReasonAndAQuietStderr)
         while (run.redPixels(news) < 20 && !deadline.passed())
             run.panel.pump(20);
         EXPECT_GE(run.redPixels(news), 20) << "no reason shown, --listen " << listen;
+        if (!strcmp(c.driver, "alsa")) {
+            // ALSA's reason is long: wrapped onto a second line, not cut at
+            // the box's edge.
+            Image image;
+            ASSERT_TRUE(run.grabPanel(&image));
+            int top = -1, bottom = -1, right = -1;
+            for (int row = kListenRowY - 2; row < kListenRowY - 2 + kListenNewsH; row++)
+                for (int col = kListenNewsX; col < kListenNewsX + kListenNewsW; col++) {
+                    const Rgb &p = image.at(col, row);
+                    if (p.r > 140 && p.g < 70 && p.b < 70) {
+                        top = top < 0 ? row : top;
+                        bottom = row;
+                        right = std::max(right, col);
+                    }
+                }
+            EXPECT_GT(bottom - top, 16) << "the reason is on one line, cut short";
+            EXPECT_LT(right, kListenNewsX + kListenNewsW - 3) << "the reason runs into the box's edge";
+        }
         ASSERT_TRUE(run.xdo({"mousemove", "300", "300", "key", "ctrl+l"}));
         ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.5"));
         closePanel();

@@ -2,11 +2,13 @@
 // the curve, designs shown with their gain, every design's line taken, the
 // detent at radius 1, and, with a window manager running, Escape, Return on
 // a button and a resized window.
+#include "constants.h"
 #include "design.h"
 #include "panel_layout.h"
 #include "panel_run.h"
 #include "panel_state.h"
 #include "panel_text.h"
+#include "zplane_view.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +339,21 @@ TEST_F(PanelTrustTest, AllPassDesignApplied)
             ink += c.r < 90 && c.g < 90 && c.b < 90;
         }
     EXPECT_GT(ink, 20) << "no \"beyond\" beside the zero radius";
+    // At the slider's own end, 1.1, the radius is on the slider; past it, beyond.
+    auto wordInk = [&]() {
+        Image image = grabAway();
+        int n = 0;
+        for (int row = controlRowY(ZERO_RADIUS); row < controlRowY(ZERO_RADIUS) + kRowH; row++)
+            for (int col = kWordX; col < kWordX + kWordW; col++) {
+                const Rgb &c = image.at(col, row);
+                n += c.r < 90 && c.g < 90 && c.b < 90;
+            }
+        return n;
+    };
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(ZERO_RADIUS), "1.1"));
+    EXPECT_EQ(0, wordInk()) << "\"beyond\" at the slider's end";
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(ZERO_RADIUS), "1.1001"));
+    EXPECT_GT(wordInk(), 20) << "no \"beyond\" past the slider's end";
 
     // The same line given on the command line starts a panel.
     char line[128];
@@ -374,6 +391,93 @@ TEST_F(PanelTrustTest, RadiusOneIsADetent)
     EXPECT_GE(onOne, 3) << "radius 1 is no detent:" << seen;
     EXPECT_LE(onOne, 8) << "the detent is more than a few pixels:" << seen;
     EXPECT_EQ(onOne, last - first + 1) << "the pixels on 1 are not together:" << seen;
+}
+
+// Under openbox, which takes Alt+drag to move a window (as xfwm4 and KDE
+// do; GNOME takes Super): Ctrl keeps the frequency, and Ctrl+Shift and
+// Super (FLTK's Meta) keep the radius, each reaching the panel.
+TEST_F(PanelTrustTest, TheZPlanesModifiersReachItUnderAWindowManager)
+{
+    startWithWindowManager({"3000 0.7 12000 0.9"});
+    ASSERT_TRUE(viewerShows(run, {3000, 0.7f, 12000, 0.9f}, Deadline(kStartMs)).empty());
+    const double scale = kZPlaneH / 2.0 / kViewReach;
+    auto markAt = [&](double hz, double r, int *x, int *y) {
+        double theta = 2 * kPi * hz / 44100;
+        *x = (int)lround(kZPlaneX + kZPlaneW / 2.0 + r * cos(theta) * scale);
+        *y = (int)lround(kZPlaneY + kZPlaneH / 2.0 - r * sin(theta) * scale);
+    };
+    struct Case {
+        std::vector<std::string> keys;
+        bool keepsFrequency;  // else the radius
+    };
+    const Case cases[] = {{{"ctrl"}, true}, {{"ctrl", "shift"}, false}, {{"super"}, false}};
+    Params p = {};
+    ASSERT_TRUE(run.copiedParams(&p, true));
+    double hz = 3000, r = 0.7;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys.size() == 2 ? "ctrl+shift" : c.keys[0]);
+        int x, y, toX, toY;
+        markAt(hz, r, &x, &y);
+        markAt(hz * 1.6, r * 1.15 > 0.95 ? r * 0.8 : r * 1.15, &toX, &toY);
+        ASSERT_TRUE(run.drag(x, y, toX, toY, 30, 10, c.keys));
+        Params q = {};
+        ASSERT_TRUE(run.copiedParams(&q, true));
+        if (c.keepsFrequency) {
+            EXPECT_EQ(p.poleFreq, q.poleFreq);
+            EXPECT_NE(p.poleRadius, q.poleRadius) << "the drag did not reach the panel";
+        } else {
+            EXPECT_EQ(p.poleRadius, q.poleRadius);
+            EXPECT_NE(p.poleFreq, q.poleFreq) << "the drag did not reach the panel";
+        }
+        p = q;
+        hz = q.poleFreq;
+        r = q.poleRadius;
+    }
+}
+
+// The z-plane has its tooltip, as every control has: the pointer resting on
+// it brings up a window of FLTK's, which goes when the pointer leaves.
+TEST_F(PanelTrustTest, TheZPlaneHasATooltip)
+{
+    startPanel();
+    ASSERT_TRUE(run.xdo({"mousemove", "1910", "1070"}));
+    run.panel.pump(200);
+    size_t before = run.x.viewableTopLevels().size();
+    // The inside of the circle, away from the marks.
+    ASSERT_TRUE(run.xdo({"mousemove", std::to_string(run.originX + kZPlaneX + kZPlaneW / 2 - 30),
+                         std::to_string(run.originY + kZPlaneY + kZPlaneH / 2 + 40)}));
+    Deadline deadline(5000);
+    while (run.x.viewableTopLevels().size() <= before && !deadline.passed())
+        run.panel.pump(50);
+    EXPECT_GT(run.x.viewableTopLevels().size(), before) << "no tooltip over the z-plane";
+}
+
+// A number longer than its field shows its sign and leading digits: the
+// field's left part reads the same as that of a short number with the same
+// start. The gain's field, the controls' alike.
+TEST_F(PanelTrustTest, ALongNumberShowsItsSignAndLeadingDigits)
+{
+    startPanel();
+    auto leftOf = [&](int x, int y, int w) {
+        Image image = grabAway();
+        std::vector<Rgb> part;
+        for (int row = y + 4; row < y + kRowH - 4; row++)
+            for (int col = x + 3; col < x + w / 2; col++)
+                part.push_back(image.at(col, row));
+        return part;
+    };
+    auto same = [](const std::vector<Rgb> &a, const std::vector<Rgb> &b) {
+        return a.size() == b.size() && !memcmp(a.data(), b.data(), a.size() * sizeof(Rgb));
+    };
+    ASSERT_TRUE(run.type(kGainX + 45, kGainY + kRowH / 2, "-0.0616"));
+    std::vector<Rgb> shortOne = leftOf(kGainX, kGainY, kGainW);
+    ASSERT_TRUE(run.type(kGainX + 45, kGainY + kRowH / 2, "-0.061658163"));
+    EXPECT_TRUE(same(shortOne, leftOf(kGainX, kGainY, kGainW))) << "the gain's sign or first digits scrolled away";
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "1234.5"));
+    shortOne = leftOf(kFieldX, controlRowY(POLE_HZ), kFieldW);
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "1234.56787"));
+    EXPECT_TRUE(same(shortOne, leftOf(kFieldX, controlRowY(POLE_HZ), kFieldW)))
+        << "the frequency's first digits scrolled away";
 }
 
 // Poles outside the circle, then on it: no curve in the plot, neither the
