@@ -255,8 +255,16 @@ static int readJob(const Call &call, FilterJob *job)
         warn("%s", shown(path).text);
         return 1;
     }
+    struct stat st;
+    if (fstat(fileno(job->lines.f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        warnx("%s: %s", shown(path).text, strerror(EISDIR));
+        return 1;
+    }
     if (!nextLine(&job->lines)) {
-        warnx("%s: no lines", shown(path).text);
+        if (ferror(job->lines.f))
+            warnx("%s: %s", shown(path).text, strerror(errno));
+        else
+            warnx("%s: no lines", shown(path).text);
         return 1;
     }
     job->fixed = job->lines.now;
@@ -336,15 +344,14 @@ int runFilter(const Call &call)
     }
 
     // A pipe's length is not known until it ends.
-    long long declared = info.seekable ? soundDeclaredFrames(in, info) : -1;
+    long long declared = soundKnownFrames(info) >= 0 ? soundDeclaredFrames(in, info) : -1;
     if (declared == 0) {
         warnx("%s: no frames", shown(job.in).text);
         sf_close(in);
         return 1;
     }
     SoundOut out;
-    if (!openSoundOut(&out, job.out, info.channels, info.samplerate, info.seekable ? info.frames : -1, why,
-                      sizeof why)) {
+    if (!openSoundOut(&out, job.out, info.channels, info.samplerate, soundKnownFrames(info), why, sizeof why)) {
         warnx("%s: cannot write: %s", shown(job.out).text, why);
         sf_close(in);
         return 1;

@@ -51,16 +51,23 @@ int soundFormatFor(const char *path)
 
 // ---- input ------------------------------------------------------------------
 
-SNDFILE *openSoundIn(const char *path, SF_INFO *info, char *why, size_t whySize)
+// The reason a name that libsndfile would not open is not sound, in the
+// system's words where it is the system's: missing, unreadable, a directory.
+static void notSound(const char *path, char *why, size_t whySize)
 {
-    memset(info, 0, sizeof *info);
-    SNDFILE *sf = strcmp(path, "-") == 0 ? sf_open_fd(STDIN_FILENO, SFM_READ, info, 0) : sf_open(path, SFM_READ, info);
+    struct stat st;
+    if (strcmp(path, "-") != 0 && access(path, R_OK) != 0)
+        snprintf(why, whySize, "%s", strerror(errno));
+    else if (strcmp(path, "-") != 0 && stat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        snprintf(why, whySize, "%s", strerror(EISDIR));
+    else
+        snprintf(why, whySize, "not a sound file libsndfile reads (%s)", sf_strerror(nullptr));
+}
+
+static SNDFILE *checkedIn(SNDFILE *sf, const char *path, SF_INFO *info, char *why, size_t whySize)
+{
     if (!sf) {
-        // libsndfile says "System error" for a file it could not open at all.
-        if (strcmp(path, "-") != 0 && access(path, R_OK) != 0)
-            snprintf(why, whySize, "%s", strerror(errno));
-        else
-            snprintf(why, whySize, "not a sound file libsndfile reads (%s)", sf_strerror(nullptr));
+        notSound(path, why, whySize);
         return nullptr;
     }
     if (info->channels < 1 || info->channels > kMaxChannels || info->samplerate < 1) {
@@ -70,6 +77,20 @@ SNDFILE *openSoundIn(const char *path, SF_INFO *info, char *why, size_t whySize)
         return nullptr;
     }
     return sf;
+}
+
+SNDFILE *openSoundIn(const char *path, SF_INFO *info, char *why, size_t whySize)
+{
+    memset(info, 0, sizeof *info);
+    SNDFILE *sf = strcmp(path, "-") == 0 ? sf_open_fd(STDIN_FILENO, SFM_READ, info, 0) : sf_open(path, SFM_READ, info);
+    return checkedIn(sf, path, info, why, whySize);
+}
+
+long long soundKnownFrames(const SF_INFO &info)
+{
+    // libsndfile gives SF_COUNT_MAX for a stream whose header leaves the
+    // length open, as sox's FLAC to a pipe does.
+    return info.seekable && info.frames != SF_COUNT_MAX ? (long long)info.frames : -1;
 }
 
 long long soundDeclaredFrames(SNDFILE *sf, const SF_INFO &info)
@@ -88,76 +109,148 @@ long long soundDeclaredFrames(SNDFILE *sf, const SF_INFO &info)
     return info.frames;
 }
 
-// Averaged over the channels, a chunk at a time.
-static float *readMono(SNDFILE *sf, const SF_INFO &info, long *frames)
+// A file for Listen, opened so that nothing can keep the window waiting:
+// a regular file only, opened without waiting for a writer.
+static SNDFILE *openLoopFile(const char *path, SF_INFO *info, char *why, size_t whySize)
 {
-    static float chunk[4096 * kMaxChannels];
-    long cap = 1 << 16, n = 0;
-    float *mono = (float *)malloc(sizeof(float) * cap);
-    for (sf_count_t got; mono && (got = sf_readf_float(sf, chunk, 4096)) > 0;) {
-        if (n + got > cap) {
-            cap = 2 * (n + got);
-            float *grown = (float *)realloc(mono, sizeof(float) * cap);
-            if (!grown)
-                free(mono);
-            mono = grown;
-            if (!mono)
-                break;
-        }
-        for (sf_count_t i = 0; i < got; i++) {
-            double sum = 0;
-            for (int c = 0; c < info.channels; c++)
-                sum += chunk[i * info.channels + c];
-            mono[n + i] = (float)(sum / info.channels);
-        }
-        n += got;
+    if (!path[0]) {
+        snprintf(why, whySize, "no file named");
+        return nullptr;
     }
-    *frames = n;
-    return mono;
+    if (strcmp(path, "-") == 0) {
+        snprintf(why, whySize, "standard input is not a file Listen can loop");
+        return nullptr;
+    }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        snprintf(why, whySize, "%s", strerror(errno));
+        if (fd >= 0)
+            close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        snprintf(why, whySize, "%s", S_ISDIR(st.st_mode) ? strerror(EISDIR)
+                                     : "not a regular file, which Listen reads whole before it plays");
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    memset(info, 0, sizeof *info);
+    SNDFILE *sf = sf_open_fd(fd, SFM_READ, info, 1);
+    if (!sf)
+        close(fd);
+    return checkedIn(sf, path, info, why, whySize);
+}
+
+// Mixed to mono and brought to 44100 Hz as it is read, by linear
+// interpolation, so that only what is kept is held: output i lies at
+// t = i * rate / 44100 input samples, between input floor(t) and the next,
+// the last of them wrapping round to the first as the loop does.
+struct LoopReader {
+    double step;          // input samples an output sample
+    float *out;
+    long count, cap;      // outputs made, room for them
+    long limit;           // at most this many
+    long in;              // inputs seen
+    float first, last;    // the loop's first input, and the latest
+    int over;             // the limit passed
+};
+
+static int keep(LoopReader *r, float v)
+{
+    if (r->count >= r->limit) {
+        r->over = 1;
+        return 0;
+    }
+    if (r->count == r->cap) {
+        long cap = r->cap ? 2 * r->cap : 1 << 16;
+        if (cap > r->limit)
+            cap = r->limit;
+        float *grown = (float *)realloc(r->out, sizeof(float) * (size_t)cap);
+        if (!grown)
+            return 0;
+        r->out = grown;
+        r->cap = cap;
+    }
+    r->out[r->count++] = v;
+    return 1;
+}
+
+// The outputs that lie before input sample r->in, whose value is v.
+static int takeInput(LoopReader *r, float v)
+{
+    if (r->in == 0)
+        r->first = v;
+    else
+        for (;;) {
+            double t = r->count * r->step;
+            if (t >= (double)r->in)
+                break;
+            if (!keep(r, (float)(r->last + (v - r->last) * (t - (double)(r->in - 1)))))
+                return 0;
+        }
+    r->last = v;
+    r->in++;
+    return 1;
+}
+
+// The last stretch, towards the first sample again; at least one output.
+static int finishLoop(LoopReader *r)
+{
+    long total = (long)((double)r->in / r->step);
+    if (total < 1)
+        total = 1;
+    while (r->count < total) {
+        double f = r->count * r->step - (double)(r->in - 1);
+        if (!keep(r, (float)(r->last + (r->first - r->last) * (f > 0 ? f : 0))))
+            return 0;
+    }
+    return 1;
 }
 
 float *loadSoundLoop(const char *path, double rate, long *length, char *why, size_t whySize)
 {
     SF_INFO info;
-    SNDFILE *sf = openSoundIn(path, &info, why, whySize);
+    SNDFILE *sf = openLoopFile(path, &info, why, whySize);
     if (!sf)
         return nullptr;
-    if (info.frames > (sf_count_t)kMaxLoopSeconds * info.samplerate) {
-        snprintf(why, whySize, "longer than %d minutes", kMaxLoopSeconds / 60);
+    LoopReader r = {};
+    r.step = info.samplerate / rate;
+    r.limit = kMaxLoopSamples;
+    long long frames = soundKnownFrames(info);
+    const char *kTooLong = "longer than the %.0f minutes at %g Hz that Listen holds";
+    double minutes = kMaxLoopSamples / rate / 60;
+    if (frames >= 0 && (double)frames / r.step > (double)r.limit) {
+        snprintf(why, whySize, kTooLong, minutes, rate);
         sf_close(sf);
         return nullptr;
     }
-    long frames;
-    float *mono = readMono(sf, info, &frames);
+    static float chunk[4096 * kMaxChannels];
+    int ok = 1;
+    for (sf_count_t got; ok && (got = sf_readf_float(sf, chunk, 4096)) > 0;)
+        for (sf_count_t i = 0; ok && i < got; i++) {
+            double sum = 0;
+            for (int c = 0; c < info.channels; c++)
+                sum += chunk[i * info.channels + c];
+            ok = takeInput(&r, (float)(sum / info.channels));
+        }
+    int failed = ok && sf_error(sf) != SF_ERR_NO_ERROR;
+    if (failed)
+        snprintf(why, whySize, "%s", sf_strerror(sf));
     sf_close(sf);
-    if (!mono || frames == 0) {
-        snprintf(why, whySize, mono ? "no samples" : "out of memory");
-        free(mono);
+    if (ok && !failed && r.in > 0)
+        ok = finishLoop(&r);
+    if (!ok || failed || r.in == 0) {
+        if (r.over)
+            snprintf(why, whySize, kTooLong, minutes, rate);
+        else if (!failed)
+            snprintf(why, whySize, r.in == 0 ? "no samples" : "out of memory");
+        free(r.out);
         return nullptr;
     }
-    if (info.samplerate == rate) {
-        *length = frames;
-        return mono;
-    }
-    long out = (long)((double)frames * rate / info.samplerate);
-    if (out < 1)
-        out = 1;
-    float *atRate = (float *)malloc(sizeof(float) * out);
-    if (!atRate) {
-        snprintf(why, whySize, "out of memory");
-        free(mono);
-        return nullptr;
-    }
-    for (long i = 0; i < out; i++) {
-        double t = (double)i * info.samplerate / rate;
-        long k = (long)t;
-        double f = t - k;
-        float a = mono[k], b = k + 1 < frames ? mono[k + 1] : mono[0];
-        atRate[i] = (float)(a + (b - a) * f);
-    }
-    free(mono);
-    *length = out;
-    return atRate;
+    *length = r.count;
+    return r.out;
 }
 
 // ---- output -----------------------------------------------------------------
@@ -347,6 +440,37 @@ static void clearLeftTemps(const char *dir)
     closedir(d);
 }
 
+// The system's reason for a failed write, where it has one: libsndfile's
+// own for a full disk is "Unspecified internal error" or worse.
+static const char *systemCause(void)
+{
+    static const int kCauses[] = {ENOSPC, EDQUOT, EFBIG, EIO, EPIPE, EROFS, ENXIO};
+    for (int e : kCauses)
+        if (errno == e)
+            return strerror(e);
+    return nullptr;
+}
+
+// Why libsndfile would not open an output of this kind, or write its first
+// frames (Vorbis sets up its encoder there), in words that name the limit
+// where "Format not recognised" does not.
+static void cannotWrite(const SF_INFO *info, const char *said, char *why, size_t whySize)
+{
+    int major = info->format & SF_FORMAT_TYPEMASK;
+    SF_FORMAT_INFO kind = {};
+    kind.format = major;
+    const char *name = sf_command(nullptr, SFC_GET_FORMAT_INFO, &kind, sizeof kind) == 0 ? kind.name : "this kind";
+    if (major == SF_FORMAT_FLAC && info->channels > 8)
+        snprintf(why, whySize, "FLAC holds at most 8 channels, and the input has %d", info->channels);
+    else if (systemCause())
+        snprintf(why, whySize, "%s", systemCause());
+    else if (strstr(said, "not recognised"))
+        snprintf(why, whySize, "libsndfile cannot write %s with %d channel%s at %d Hz", name, info->channels,
+                 info->channels == 1 ? "" : "s", info->samplerate);
+    else
+        snprintf(why, whySize, "%s", said);
+}
+
 // Written as it goes to a descriptor that cannot be replaced: WAV with the
 // stream header, any other kind through libsndfile where the descriptor
 // can seek.
@@ -360,9 +484,10 @@ static int openDirect(SoundOut *out, int fd, SF_INFO *info, const char *seekless
         snprintf(why, whySize, "%s, and only WAV is written where it cannot seek", seekless);
         return 0;
     }
+    errno = 0;
     out->sf = sf_open_fd(fd, SFM_WRITE, info, out->ownsFd);
     if (!out->sf) {
-        snprintf(why, whySize, "%s", sf_strerror(nullptr));
+        cannotWrite(info, sf_strerror(nullptr), why, whySize);
         return 0;
     }
     return 1;
@@ -428,11 +553,13 @@ int openSoundOut(SoundOut *out, const char *path, int channels, int rate, long l
     out->ownsFd = 0;
     out->closeStream = 0;
     out->channels = channels;
+    out->rate = rate;
     out->failure = nullptr;
     out->written = 0;
     int format = wavOutputFormat(info.format, frames, channels, kWavLimitBytes);
     out->wasRf64 = format != info.format;
     info.format = format;
+    out->format = format;
     // A length not known beforehand is WAV as ever, guarded where it ends.
     out->framesWithin = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && strcmp(path, "-") != 0
                             ? wavFramesWithin(channels, kWavLimitBytes)
@@ -509,9 +636,10 @@ int openSoundOut(SoundOut *out, const char *path, int channels, int rate, long l
         umask(mask);
         fchmod(fd, 0666 & ~mask);
     }
+    errno = 0;
     out->sf = sf_open_fd(fd, SFM_WRITE, &info, 1);
     if (!out->sf) {
-        snprintf(why, whySize, "%s", sf_strerror(nullptr));
+        cannotWrite(&info, sf_strerror(nullptr), why, whySize);
         close(fd);
         abandonSoundOut(out);
         return 0;
@@ -531,7 +659,16 @@ int writeSoundOut(SoundOut *out, const float *frames, long count)
     out->written += count;
     if (out->streamFd >= 0)
         return writeAll(out->streamFd, frames, sizeof(float) * (size_t)(count * out->channels));
-    return sf_writef_float(out->sf, frames, count) == count;
+    errno = 0;
+    if (sf_writef_float(out->sf, frames, count) == count)
+        return 1;
+    SF_INFO info = {};
+    info.format = out->format;
+    info.channels = out->channels;
+    info.samplerate = out->rate;
+    cannotWrite(&info, sf_strerror(out->sf), out->failureText, sizeof out->failureText);
+    out->failure = out->failureText;
+    return 0;
 }
 
 int finishSoundOut(SoundOut *out, char *why, size_t whySize)
@@ -545,10 +682,12 @@ int finishSoundOut(SoundOut *out, char *why, size_t whySize)
         }
         return 1;
     }
+    errno = 0;
     int closed = sf_close(out->sf);
     out->sf = nullptr;
     if (closed != 0) {
-        snprintf(why, whySize, "%s", sf_error_number(closed));
+        const char *cause = systemCause();
+        snprintf(why, whySize, "%s", cause ? cause : sf_error_number(closed));
         abandonSoundOut(out);
         return 0;
     }

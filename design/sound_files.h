@@ -34,11 +34,12 @@ struct SoundOut {
     int streamFd;       // -1 unless written with the stream header
     int ownsFd;         // the descriptor closes with the output
     int closeStream;    // streamFd is ours to close
-    int channels;
+    int channels, rate, format;
     int wasRf64;        // WAV too long for its header, written as RF64
     long long framesWithin;  // a WAV file's limit, -1 for none
     long long written;       // frames so far
-    const char *failure;     // why a write was refused, when not the system's error
+    const char *failure;     // why a write failed, in Polezo's words; null for libsndfile's
+    char failureText[200];
     const char *path;
     char target[4096];  // path with its links followed
     char temp[4096];
@@ -60,10 +61,18 @@ int writeSoundOut(SoundOut *out, const float *frames, long count);
 int finishSoundOut(SoundOut *out, char *why, size_t whySize);
 void abandonSoundOut(SoundOut *out);
 
+// The frames info says a file holds; -1 when that is not known (a pipe, a
+// stream whose header leaves it open).
+long long soundKnownFrames(const SF_INFO &info);
+
 // The whole of path mixed to mono and brought to rate Hz (linear
-// interpolation), at most kMaxLoopSeconds; malloc'd, for free(). Null with
-// the reason in why.
+// interpolation) as it is read, at most kMaxLoopSamples of it (ten minutes
+// at 44100 Hz, 106 MB), which is all that is held in memory: a file known
+// to be longer is refused before it is read, one of unknown length once it
+// passes. Only a regular file, opened so that nothing waits (no FIFO, no
+// standard input). malloc'd, for free(). Null with the reason in why.
 const int kMaxLoopSeconds = 600;
+const long kMaxLoopSamples = kMaxLoopSeconds * 44100L;
 float *loadSoundLoop(const char *path, double rate, long *length, char *why, size_t whySize);
 
 #endif

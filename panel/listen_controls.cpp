@@ -80,6 +80,8 @@ static void showNews(void)
     else
         bad = 0;
     listenNews->copy_label(text);
+    // The reason may be longer than the row shows: all of it under the pointer.
+    listenNews->copy_tooltip(text[0] ? text : nullptr);
     listenNews->labelcolor(bad ? kAlarmColor : FL_FOREGROUND_COLOR);
     listenNews->redraw();
     pitchField->activate();
@@ -178,6 +180,8 @@ static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
         snprintf(text, sizeof text, "%s: %s: %g to %g %s", field->label(), typedValueWord(t), lo, hi,
                  field == pitchField ? "Hz" : "dBFS");
         listenNews->copy_label(text);
+    // The reason may be longer than the row shows: all of it under the pointer.
+    listenNews->copy_tooltip(text[0] ? text : nullptr);
         listenNews->labelcolor(kAlarmColor);
         listenNews->redraw();
         return 0;

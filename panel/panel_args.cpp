@@ -39,6 +39,8 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
                                  : a[2] == 'l' ? &args->listen
                                                : &args->sound;
             *value = argv[++i];
+            if (!**value)
+                return misuse(args, "%s needs a value, not an empty one", a);
         } else if (a[0] == '-' && a[1] == '-' && a[2] == 0) {
             if (i + 1 < argc)
                 line = argv[++i];

@@ -247,7 +247,14 @@ int sectionRangeProblem(Section s, char *buf, int size)
         if (buf) {
             char range[32];
             controlRange(values[i].frequency, range, sizeof range);
-            snprintf(buf, size, "the %s %.9g lies outside %s", values[i].name, values[i].value, range);
+            // A number past a float reads as infinity: say so, not "inf".
+            if (std::isnan(values[i].value))
+                snprintf(buf, size, "the %s is not a number", values[i].name);
+            else if (std::isinf(values[i].value))
+                snprintf(buf, size, "the %s is beyond a float's range (about 3.4e38), let alone %s", values[i].name,
+                         range);
+            else
+                snprintf(buf, size, "the %s %.9g lies outside %s", values[i].name, values[i].value, range);
         }
         return 1;
     }

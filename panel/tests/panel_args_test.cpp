@@ -104,6 +104,16 @@ TEST(PanelArgs, RefusalsNameTheValueItsControlAndTheRange)
     EXPECT_STREQ("out of range: the pole radius -0.5 lies outside 0 to 1000000", a.error);
     ASSERT_EQ(ARGS_MISUSE, parse({"-s", "abc"}, &a));
     EXPECT_EQ(0u, std::string(a.error).find("-s abc: the viewer takes a scale above 0")) << a.error;
+    // Past a float a value reads as infinity, which is no number to show.
+    ASSERT_EQ(ARGS_MISUSE, parse({"1e39 0.5"}, &a));
+    EXPECT_STREQ("out of range: the pole frequency is beyond a float's range (about 3.4e38), let alone 0 to 22050 Hz",
+                 a.error);
+    ASSERT_EQ(ARGS_MISUSE, parse({"700 nan"}, &a));
+    EXPECT_STREQ("out of range: the pole radius is not a number", a.error);
+    for (const char *option : {"--listen", "--sound", "--viewer", "-s"}) {
+        ASSERT_EQ(ARGS_MISUSE, parse({option, ""}, &a)) << option;
+        EXPECT_EQ(std::string(option) + " needs a value, not an empty one", a.error);
+    }
 }
 
 }  // namespace

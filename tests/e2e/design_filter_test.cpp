@@ -804,6 +804,37 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
     }
 }
 
+// Refusals in words that say what happened, not libsndfile's "Format not
+// recognised" or "Unspecified internal error".
+TEST_F(FilterTest, RefusalsSayTheRealCause)
+{
+    Sound twelve = noise(12, 100, 14, 0.5f), fast = noise(1, 100, 15, 0.5f);
+    fast.rate = 2000000;
+    writeSound(path("twelve.wav"), twelve, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeSound(path("fast.wav"), fast, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    writeSound(path("in.wav"), noise(1, 1000, 16, 0.5f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    fs::create_directory(path("dir"));
+    ASSERT_EQ(symlink("/dev/full", path("full.ogg").c_str()), 0);
+    const Refusal cases[] = {
+        {"FLAC of 12 channels", {"1000 0.9", "$/twelve.wav", "$/out.flac"}, 1, "FLAC holds at most 8 channels"},
+        {"Vorbis at 2 MHz", {"1000 0.9", "$/fast.wav", "$/out.ogg"}, 1, "cannot write OGG .* at 2000000 Hz"},
+        {"Ogg on a full disk", {"1000 0.9", "$/in.wav", "$/full.ogg"}, 1, "full.ogg: cannot write: No space left"},
+        {"a directory in", {"1000 0.9", "$/dir", "$/out.wav"}, 1, "dir: Is a directory"},
+        {"a directory of lines", {"--lines", "$/dir", "--rate", "10", "$/in.wav", "$/out.wav"}, 1,
+         "dir: Is a directory"},
+    };
+    for (const Refusal &c : cases) {
+        std::vector<std::string> args = {"filter"};
+        for (std::string a : c.args)
+            args.push_back(a[0] == '$' ? dir + a.substr(1) : a);
+        Output r = design(args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << c.name << ": " << r.err;
+        EXPECT_EQ(entries(), (std::vector<std::string>{"dir", "fast.wav", "full.ogg", "in.wav", "twelve.wav"}))
+            << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -862,5 +893,6 @@ TEST_F(FilterTest, Q15RenderIsCmsisBitForBit)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--arith runs one fixed LINE; --lines moves it"), std::string::npos) << r.err;
 }
+
 
 }  // namespace
