@@ -3,6 +3,7 @@
 // or of the lines on standard input as Polezo would show them.
 #include "analysis.h"
 #include "command.h"
+#include "cascade_response.h"
 #include "constants.h"
 #include "quantized.h"
 
@@ -92,7 +93,16 @@ int runInfo(const Call &call)
     InfoRun run = {};
     if (!readTargetChoice(call, &run.target) || !optionRate(call, &run.fs))
         return 2;
-    int status = forEachLine(call, reportNext, &run);
+    Cascade cascade;
+    int status;
+    if (!call.operandCount && stdinCascade(&cascade, &status)) {
+        if (status)
+            return status;
+        if (run.target.given)
+            return misuse(call, "--arith: of a line, not yet of a cascade");
+        return printCascadeInfo(cascade);
+    }
+    status = forEachLine(call, reportNext, &run);
     return status ? status : run.targetsRefused ? 1 : 0;
 }
 
@@ -255,6 +265,46 @@ int runResponse(const Call &call)
     for (int k = 0; k < columnCount && !target.given; k++)
         if (columns[k] >= kColumnCount - kTargetColumns)
             return misuse(call, "--columns: %s needs --arith", kColumns[columns[k]].name);
+    Cascade cascade;
+    int status;
+    if (!call.operandCount && stdinCascade(&cascade, &status)) {
+        if (status)
+            return status;
+        if (target.given)
+            return misuse(call, "--arith: of a line, not yet of a cascade");
+        if (!cascadeStable(cascade)) {
+            warnx("no response: a section's poles are on or outside the unit circle");
+            return 1;
+        }
+        int count = at.empty() ? (int)points : (int)at.size();
+        int sections = call.given[OPT_SECTIONS] ? cascade.count : 0;
+        double nyquist = cascade.fs / 2;
+        for (int k = 0; k < columnCount; k++)
+            printf("%s%c", kColumns[columns[k]].name, k + 1 < columnCount || sections ? ',' : '\n');
+        for (int j = 0; j < sections; j++)
+            printf("db_%d%c", j + 1, j + 1 < sections ? ',' : '\n');
+        for (int i = 0; i < count; i++) {
+            double x = (double)i / (count - 1);
+            double hz = call.given[OPT_LINEAR] ? nyquist * x : 20 * pow(nyquist / 20, x);
+            if (i == count - 1)
+                hz = nyquist;
+            if (!at.empty())
+                hz = at[i];
+            CascadeResponse r = cascadeResponse(cascade, hz);
+            Row row = {hz, {r.db, r.phaseDeg}, cascadeGroupDelay(cascade, hz), {NAN, NAN}};
+            for (int k = 0; k < columnCount; k++) {
+                printValue(kColumns[columns[k]].value(row));
+                putchar(k + 1 < columnCount || sections ? ',' : '\n');
+            }
+            for (int j = 0; j < sections; j++) {
+                printValue(cascadeSectionResponse(cascade.sections[j], cascade.fs, hz).db);
+                putchar(j + 1 < sections ? ',' : '\n');
+            }
+        }
+        return 0;
+    }
+    if (call.given[OPT_SECTIONS])
+        return misuse(call, "--sections: of a cascade, which standard input does not hold");
     Section s;
     if (int status = lineToExamine(call, "no response", &s))
         return status;

@@ -11,6 +11,7 @@
 #define POLEZO_DESIGN_COMMAND_H
 
 #include "analysis.h"
+#include "cascade.h"
 #include "arith.h"
 #include "design.h"
 #include "export.h"
@@ -49,6 +50,13 @@ enum OptionId {
     OPT_ROUNDING,
     OPT_FS,
     OPT_DESIGN,
+    OPT_TYPE,
+    OPT_RIPPLE,
+    OPT_STOP,
+    OPT_NORM,
+    OPT_SCALE,
+    OPT_FROM,
+    OPT_SECTIONS,
     OPTION_COUNT,
 };
 
@@ -81,7 +89,9 @@ struct OperandSplit {
     OperandCount given, otherwise;
 };
 
-const int kMaxOperands = 4;  // more is misuse whatever the command
+// More is misuse whatever the command: eq's sections, as many as a cascade
+// holds, are the most any takes.
+const int kMaxOperands = 64;
 
 struct Command;
 
@@ -96,7 +106,10 @@ struct Call {
 };
 
 struct Command {
-    const char *name;          // null: every design type, each by its own name
+    const char *name;          // null: each name nameAt gives
+    // The i-th name of a set of commands run alike (the design types, the
+    // families), null past the last; null for a command of one name.
+    const char *(*nameAt)(int i);
     int (*run)(const Call &call);
     const char *operands;      // as the usage shows them
     OperandCount count;
@@ -107,6 +120,9 @@ struct Command {
     // Whether the usage line for name shows an option; null: all it takes.
     int (*shows)(const char *name, OptionId id);
 };
+
+// The command called name, in polezo_design.cpp; null for a name that is none.
+const Command *findCommand(const char *name);
 
 // ---- what the commands share, in command.cpp --------------------------------
 
@@ -176,6 +192,22 @@ int finishOutput(int status);
 // ---- the commands -----------------------------------------------------------
 
 int runDesign(const Call &call);      // design_command.cpp
+const char *designNameAt(int i);
+int runFamily(const Call &call);      // family_command.cpp
+const char *familyNameAt(int i);
+int familyShows(const char *name, OptionId id);
+int runEq(const Call &call);
+int runLines(const Call &call);       // cascade_command.cpp
+int runImport(const Call &call);
+// The cascade on standard output: its text, or with --export FMT [--double]
+// in that format. The exit status.
+int printCascade(const Call &call, const Cascade &c);
+// Standard input as a cascade when it begins with the cascade's header:
+// 1 and *c read (or the status of a refusal in *status, said on standard
+// error); 0 when it is plain lines, which are then read as ever.
+int stdinCascade(Cascade *c, int *status);
+// info's report of a cascade: each section, then the whole. The exit status.
+int printCascadeInfo(const Cascade &c);
 int designShows(const char *name, OptionId id);
 // A design's call read into *r (F0, the width, gain and slope, --fs): 0, or
 // the status of the misuse reported.

@@ -55,6 +55,11 @@ static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
         fprintf(out, "  zeros  %.6g Hz, radius %.9g\n", d.zeroHz, d.line.zeroRadius);
 }
 
+const char *designNameAt(int i)
+{
+    return i >= 0 && i < DESIGN_TYPE_COUNT ? designTypeName((DesignType)i) : nullptr;
+}
+
 int readDesignRequest(const Call &call, DesignRequest *r)
 {
     const char *name = call.name;

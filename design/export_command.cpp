@@ -1,6 +1,9 @@
 // polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist],
 // and the --export of every design: a filter written out for another tool.
 #include "command.h"
+#include "cascade_response.h"
+
+#include <cmath>
 
 #include <cstring>
 #include <err.h>
@@ -90,6 +93,24 @@ static void exportLine(void *context, Section s)
         run->refused++;
 }
 
+// The cascade's gain set to put its magnitude at 0 dB where n says.
+static int normalizeCascade(Cascade *c, Normalization n)
+{
+    if (!cascadeStable(*c)) {
+        warnx("no gain to normalise to: a section's poles are on or outside the unit circle");
+        return 0;
+    }
+    double db = n == NORMALIZE_PEAK ? cascadePartPeak(*c, 0, c->count, 1).db
+                                    : cascadeResponse(*c, n == NORMALIZE_DC ? 0 : c->fs / 2).db;
+    double g = c->gain * pow(10, -db / 20);
+    if (!(std::isfinite(g) && g != 0)) {
+        warnx("the cascade is 0 or infinite at %s: no gain puts it at 0 dB", normalizationPlace(n));
+        return 0;
+    }
+    c->gain = g;
+    return 1;
+}
+
 int runExport(const Call &call)
 {
     ExportRun run = {};
@@ -100,6 +121,15 @@ int runExport(const Call &call)
     if (run.normalize && !normalizationFromName(call.value[OPT_NORMALIZE], &run.normalization))
         return misuse(call, "--normalize: \"%s\" must be %s", shown(call.value[OPT_NORMALIZE]).text,
                       normalizationList(", ", " or ").c_str());
+    Cascade cascade;
+    int status;
+    if (!call.operandCount && stdinCascade(&cascade, &status)) {
+        if (status)
+            return status;
+        if (run.normalize && !normalizeCascade(&cascade, run.normalization))
+            return 1;
+        return printCascade(call, cascade);
+    }
     if (int status = forEachLine(call, exportLine, &run))
         return status;
     return run.refused ? 1 : 0;

@@ -48,6 +48,7 @@ static const Option kResponseOptions[] = {
     {OPT_AT, "--at", "HZ[,HZ...]", SHOWN_AS_OR, 0},
     {OPT_LINEAR, "--linear", nullptr, SHOWN, 0},
     {OPT_COLUMNS, "--columns", "LIST", SHOWN, 0},
+    {OPT_SECTIONS, "--sections", nullptr, SHOWN, 0},
     TARGET_OPTIONS,
     {OPT_FS, "--fs", "HZ", SHOWN, 0},
 };
@@ -76,6 +77,30 @@ static const Option kTimeOptions[] = {
     {OPT_SAMPLES, "--samples", "N", SHOWN, 0},
 };
 
+// The families' own, then what every design takes.
+static const std::string kBandNames = "lowpass|highpass|bandpass|bandstop";
+static const Option kFamilyOptions[] = {
+    {OPT_TYPE, "--type", kBandNames.c_str(), SHOWN, 0},
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
+    {OPT_RIPPLE, "--ripple", "DB", SHOWN, 0},
+    {OPT_STOP, "--stop", "DB", SHOWN, 0},
+    {OPT_NORM, "--norm", "phase|delay|mag", SHOWN, 0},
+    {OPT_SCALE, "--scale", "linf|l2|none", SHOWN, 0},
+    {OPT_EXPORT, "--export", "FMT", SHOWN, 0},
+    {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
+};
+static const Option kEqOptions[] = {
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
+    {OPT_SCALE, "--scale", "linf|l2|none", SHOWN, 0},
+    {OPT_EXPORT, "--export", "FMT", SHOWN, 0},
+    {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
+};
+static const std::string kImportNames = "sos|json|eqapo";
+static const Option kImportOptions[] = {
+    {OPT_FROM, "--from", kImportNames.c_str(), SHOWN, 1},
+    {OPT_FS, "--fs", "HZ", SHOWN, 0},
+};
+
 // filter takes LINE IN OUT, or IN OUT with --lines or --design.
 static const OperandSplit kFilterOperands = {OPT_LINES,
                                              OPT_DESIGN,
@@ -83,30 +108,39 @@ static const OperandSplit kFilterOperands = {OPT_LINES,
                                              {3, 3, "LINE, IN and OUT are needed", nullptr}};
 
 static const Command kCommands[] = {
-    // name, run, operands, {fewest, most, tooFew, tooMany}, split, options, readsInput, shows
-    {nullptr, runDesign, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, OPTIONS(kDesignOptions), 0,
+    // name, nameAt, run, operands, {fewest, most, tooFew, tooMany}, split, options, readsInput, shows
+    {nullptr, designNameAt, runDesign, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, OPTIONS(kDesignOptions), 0,
      designShows},
-    {"info", runInfo, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kInfoOptions), 1, nullptr},
-    {"response", runResponse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kResponseOptions), 1, nullptr},
-    {"sweep", runSweep, "FROM TO", {2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line"},
+    {"info", nullptr, runInfo, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kInfoOptions), 1, nullptr},
+    {"response", nullptr, runResponse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kResponseOptions), 1, nullptr},
+    {"sweep", nullptr, runSweep, "FROM TO", {2, 2, "FROM and TO are both needed", "FROM and TO only; quote each line"},
      nullptr, OPTIONS(kSweepOptions), 0, nullptr},
-    {"filter", runFilter, "[LINE] IN OUT",
+    {"filter", nullptr, runFilter, "[LINE] IN OUT",
      {2, 3, "IN and OUT are needed, after LINE, --lines FILE or --design", "LINE, IN and OUT at most; quote the line"},
      &kFilterOperands, OPTIONS(kFilterOptions), 0, nullptr},
-    {"export", runExport, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kExportOptions), 1, nullptr},
-    {"step", runStep, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
-    {"impulse", runImpulse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
+    {"export", nullptr, runExport, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kExportOptions), 1, nullptr},
+    {"step", nullptr, runStep, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
+    {"impulse", nullptr, runImpulse, "[LINE]", {0, 1, nullptr, kOneLine}, nullptr, OPTIONS(kTimeOptions), 1, nullptr},
+    {nullptr, familyNameAt, runFamily, "ORDER F0 [F1]",
+     {2, 3, "ORDER and F0 are needed", "ORDER, F0 and F1 at most (F1 for the band types)"}, nullptr,
+     OPTIONS(kFamilyOptions), 0, familyShows},
+    {"eq", nullptr, runEq, "SECTION ...", {1, kMaxOperands, "a SECTION is needed, as \"peak 1000 --q 2 --gain -6\"",
+     "too many sections"}, nullptr, OPTIONS(kEqOptions), 0, nullptr},
+    {"lines", nullptr, runLines, "[FILE]", {0, 1, nullptr, "one FILE only"}, nullptr, nullptr, 0, 1, nullptr},
+    {"import", nullptr, runImport, "[FILE]", {0, 1, nullptr, "one FILE only"}, nullptr, OPTIONS(kImportOptions), 1,
+     nullptr},
 };
 static const int kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-// The command called name; null for a name that is none.
-static const Command *findCommand(const char *name)
+const Command *findCommand(const char *name)
 {
-    DesignType type;
     for (int i = 0; i < kCommandCount; i++) {
         const Command &c = kCommands[i];
-        if (c.name ? strcmp(c.name, name) == 0 : designTypeFromName(name, &type))
+        if (c.name && strcmp(c.name, name) == 0)
             return &c;
+        for (int j = 0; !c.name && c.nameAt(j); j++)
+            if (strcmp(c.nameAt(j), name) == 0)
+                return &c;
     }
     return nullptr;
 }
@@ -119,8 +153,8 @@ static void usage(FILE *out)
     const char *lead = "usage:";
     for (int i = 0; i < kCommandCount; i++) {
         const Command &c = kCommands[i];
-        for (int t = 0; t < (c.name ? 1 : (int)DESIGN_TYPE_COUNT); t++) {
-            printUsage(out, lead, c, c.name ? c.name : designTypeName((DesignType)t));
+        for (int t = 0; c.name ? t == 0 : c.nameAt(t) != nullptr; t++) {
+            printUsage(out, lead, c, c.name ? c.name : c.nameAt(t));
             lead = "      ";
         }
     }

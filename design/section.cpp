@@ -1,5 +1,7 @@
 #include "section.h"
 
+#include <cstring>
+
 #include "filter.h"
 #include "line_protocol.h"
 
@@ -40,13 +42,25 @@ static float between(float from, float to, double t, int geometric)
     return (float)(from + ((double)to - from) * t);
 }
 
+static int blankLine(const char *piece)
+{
+    return piece[strspn(piece, " \t\r\n")] == '\0';
+}
+
+static int readParameterLine(FILE *in, Section *s, long *lineNumber, int skipBlank);
+
 int readSectionLine(FILE *in, Section *s)
 {
     long lineNumber = 0;
-    return readSectionLineCounted(in, s, &lineNumber);
+    return readParameterLine(in, s, &lineNumber, 1);
 }
 
 int readSectionLineCounted(FILE *in, Section *s, long *lineNumber)
+{
+    return readParameterLine(in, s, lineNumber, 0);
+}
+
+static int readParameterLine(FILE *in, Section *s, long *lineNumber, int skipBlank)
 {
     char piece[kLinePieceSize], rest[kLinePieceSize];
     int length;
@@ -54,12 +68,15 @@ int readSectionLineCounted(FILE *in, Section *s, long *lineNumber)
         ++*lineNumber;
         // The rest of a long line is read and set aside.
         int ends = piece[length - 1] == '\n';
+        int blank = ends && blankLine(piece);
         while (!ends) {
             int n = readLinePiece(in, rest, sizeof rest);
             if (n == 0)
                 break;
             ends = rest[n - 1] == '\n';
         }
+        if (skipBlank && blank)
+            continue;
         LineKind kind = classifyLine(piece);
         if (kind == LINE_EXIT)
             return 0;

@@ -30,8 +30,10 @@ int parseSectionLine(const char *text, Section *s);
 // The next parameter line of in into *s, read as the viewer reads its
 // standard input: "/" lines pass by, a line beginning "Exit" ends the input,
 // a line longer than 1023 characters counts for its first 1023, and the
-// rest of it sets nothing. 0 at the end, at "Exit" or on a read error
-// (ferror tells which).
+// rest of it sets nothing. A blank line is nothing here, where the viewer
+// would draw the line before it again: to a command that reads filters it
+// is no second copy of the one before. 0 at the end, at "Exit" or on a read
+// error (ferror tells which).
 int readSectionLine(FILE *in, Section *s);
 // The same, counting in *lineNumber the lines of in read so far, so the
 // line taken is line *lineNumber of the file.

@@ -376,7 +376,7 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
         "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ]",
         "       polezo-design dcblock F0 [-v] [--export FMT] [--double] [--fs HZ]",
         "       polezo-design info [LINE] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
-        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
+        "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--sections] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
         "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--design DESIGN]",
         "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist] [--fs HZ]",

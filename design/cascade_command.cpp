@@ -1,0 +1,267 @@
+// What the commands do with cascades: print one (its text or an export),
+// know one on standard input by its header, lines and import.
+#include "command.h"
+#include "cascade_export.h"
+#include "cascade_import.h"
+#include "cascade_response.h"
+#include "cascade_text.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <err.h>
+#include <string>
+
+int printCascade(const Call &call, const Cascade &c)
+{
+    std::string text;
+    if (call.given[OPT_EXPORT] || call.given[OPT_FORMAT]) {
+        OptionId id = call.given[OPT_EXPORT] ? OPT_EXPORT : OPT_FORMAT;
+        ExportFormat f;
+        if (!readExportFormat(call, id, &f))
+            return 2;
+        if (!formatCascadeExport(f, call.given[OPT_DOUBLE], c, &text)) {
+            warnx("a coefficient is too large for the %s format", exportFormatName(f));
+            return 1;
+        }
+    } else {
+        formatCascade(c, &text);
+    }
+    fputs(text.c_str(), stdout);
+    return 0;
+}
+
+// A cascade is known by its first line alone; a first line that is not the
+// header goes back to the stream whole, so that plain lines read as ever.
+// The header is short: a line that is still going after 64 bytes is none.
+static int readsAsCascade(FILE *in)
+{
+    char head[72];
+    int n = 0, c = 0;
+    while (n < 64 && (c = getc(in)) != EOF) {
+        head[n++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    head[n] = '\0';
+    int yes = n > 0 && head[n - 1] == '\n' && (head[n - 1] = '\0', isCascadeHeader(head));
+    if (!yes) {
+        if (n > 0 && head[n - 1] == '\0')
+            head[n - 1] = '\n';
+        for (int i = n - 1; i >= 0; i--)
+            ungetc((unsigned char)head[i], in);
+    }
+    return yes;
+}
+
+// The rest of a cascade whose header has been read; name for messages.
+static int readCascadeRest(FILE *in, const char *name, Cascade *out)
+{
+    CascadeReader r;
+    cascadeReaderStart(&r);
+    char why[256];
+    cascadeReaderLine(&r, kCascadeHeader, why, sizeof why);
+    std::string line;
+    int c;
+    for (;;) {
+        line.clear();
+        while ((c = getc(in)) != EOF && c != '\n')
+            if (line.size() < 8192)
+                line += (char)c;
+        if (c == EOF && line.empty())
+            break;
+        if (!cascadeReaderLine(&r, line.c_str(), why, sizeof why)) {
+            warnx("%s:%d: %s", name, r.line, why);
+            return 0;
+        }
+        if (c == EOF)
+            break;
+    }
+    if (ferror(in)) {
+        warnx("%s: %s", name, strerror(errno));
+        return 0;
+    }
+    if (!cascadeReaderFinish(&r, out, why, sizeof why)) {
+        warnx("%s: %s", name, why);
+        return 0;
+    }
+    return 1;
+}
+
+int stdinCascade(Cascade *c, int *status)
+{
+    *status = 0;
+    if (!readsAsCascade(stdin))
+        return 0;
+    if (!readCascadeRest(stdin, "standard input", c))
+        *status = 1;
+    return 1;
+}
+
+// The cascade of FILE (or standard input): a cascade file, or plain lines,
+// each line then a section; 0 or the status.
+static int cascadeOfInput(const Call &call, Cascade *c, Section plain[], int *isPlain)
+{
+    FILE *in = stdin;
+    const char *name = "standard input";
+    if (call.operandCount) {
+        name = call.operands[0];
+        in = fopen(name, "r");
+        if (!in) {
+            warnx("%s: %s", shown(name).text, strerror(errno));
+            return 1;
+        }
+    }
+    int status = 0;
+    if (readsAsCascade(in)) {
+        status = readCascadeRest(in, shown(name).text, c) ? 0 : 1;
+    } else {
+        // Plain lines: each parameter line a section, as Polezo reads them.
+        *isPlain = 1;
+        memset(c, 0, sizeof *c);
+        c->gain = 1;
+        c->fs = 44100;
+        Section s = {0, 0, 0, 0};
+        while (readSectionLine(in, &s)) {
+            if (c->count == kCascadeMaxSections) {
+                warnx("%s: more than %d sections", shown(name).text, kCascadeMaxSections);
+                status = 1;
+                break;
+            }
+            plain[c->count] = s;
+            c->sections[c->count++] = cascadeSectionOfLine(s);
+        }
+        if (!status && ferror(in)) {
+            warnx("%s: %s", shown(name).text, strerror(errno));
+            status = 1;
+        } else if (!status && c->count == 0) {
+            warnx("%s: no lines", shown(name).text);
+            status = 1;
+        }
+    }
+    if (in != stdin)
+        fclose(in);
+    return status;
+}
+
+int runLines(const Call &call)
+{
+    Cascade c;
+    Section plain[kCascadeMaxSections];
+    int isPlain = 0;
+    if (int status = cascadeOfInput(call, &c, plain, &isPlain))
+        return status;
+    // Plain lines are lines already: as they were read, to the last digit.
+    for (int i = 0; isPlain && i < c.count; i++)
+        if (!printLine(plain[i]))
+            return 1;
+    if (isPlain)
+        return 0;
+    int missed = 0;
+    for (int i = 0; i < c.count; i++) {
+        Section line;
+        char why[200];
+        if (!cascadeSectionLine(c.sections[i], &line, why, sizeof why)) {
+            warnx("section %d is not a line: %s", i + 1, why);
+            missed++;
+            continue;
+        }
+        if (!printLine(line))
+            return 1;
+    }
+    return missed ? 1 : 0;
+}
+
+int runImport(const Call &call)
+{
+    ImportFormat f;
+    if (!importFormatFromName(call.value[OPT_FROM], &f))
+        return misuse(call, "--from: \"%s\" is none of %s", shown(call.value[OPT_FROM]).text,
+                      importFormatList().c_str());
+    double fs;
+    if (!optionRate(call, &fs))
+        return 2;
+    FILE *in = stdin;
+    const char *name = "standard input";
+    if (call.operandCount) {
+        name = call.operands[0];
+        in = fopen(name, "r");
+        if (!in) {
+            warnx("%s: %s", shown(name).text, strerror(errno));
+            return 1;
+        }
+    }
+    // A file of sections is small; more than a megabyte is not one.
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, in)) > 0 && text.size() < (1u << 20))
+        text.append(buf, n);
+    int failed = ferror(in);
+    if (in != stdin)
+        fclose(in);
+    if (failed) {
+        warnx("%s: %s", shown(name).text, strerror(errno));
+        return 1;
+    }
+    if (text.size() >= (1u << 20)) {
+        warnx("%s: more than a megabyte: not a file of sections", shown(name).text);
+        return 1;
+    }
+    Cascade c;
+    ImportError err;
+    if (!importCascade(f, text, fs, &c, &err)) {
+        if (err.line)
+            warnx("%s:%d: %s", shown(name).text, err.line, err.why);
+        else
+            warnx("%s: %s", shown(name).text, err.why);
+        return 1;
+    }
+    for (int i = 0; i < c.count; i++) {
+        double a1 = c.sections[i].a[1], a2 = c.sections[i].a[2];
+        if (!(fabs(a2) < 1 && fabs(a1) < 1 + a2))
+            warnx("section %d has poles on or outside the unit circle: it is not stable", i + 1);
+    }
+    return printCascade(call, c);
+}
+
+static void describeRoots(const char *what, const CascadeRoot *r, int n, double fs)
+{
+    for (int i = 0; i < n; i++) {
+        double radius = hypot(r[i].re, r[i].im), angle = atan2(r[i].im + 0.0, r[i].re + 0.0);
+        printf("    %s %+.9g %+.9gj  radius %.9g  %.6g Hz\n", what, r[i].re + 0.0, r[i].im + 0.0, radius,
+               fabs(angle) / (2 * M_PI) * fs);
+    }
+}
+
+int printCascadeInfo(const Cascade &c)
+{
+    int order = 0;
+    for (int i = 0; i < c.count; i++) {
+        const CascadeSection &s = c.sections[i];
+        order += s.a[2] != 0 ? 2 : s.a[1] != 0 ? 1 : 0;
+        CascadeSectionRoots r = cascadeSectionRoots(s);
+        int stable = fabs(s.a[2]) < 1 && fabs(s.a[1]) < 1 + s.a[2];
+        printf("section %d\n", i + 1);
+        printf("  b      %.17g %.17g %.17g\n", s.b[0], s.b[1], s.b[2]);
+        printf("  a      %.17g %.17g %.17g\n", s.a[0], s.a[1], s.a[2]);
+        describeRoots("pole", r.poles, 2, c.fs);
+        describeRoots("zero", r.zeros, r.nZeros, c.fs);
+        printf("  %s\n", stable ? "stable" : "not stable: poles on or outside the unit circle");
+        if (stable) {
+            CascadePeak p = cascadePartPeak(c, i, i + 1, 0);
+            printf("  peak   %.6g dB at %.6g Hz\n", p.db, p.hz);
+        }
+    }
+    printf("cascade of %d sections at %.9g Hz, order %d, gain %.17g\n", c.count, c.fs, order, c.gain);
+    if (!cascadeStable(c)) {
+        printf("  not stable: no response\n");
+        return 0;
+    }
+    CascadePeak p = cascadePartPeak(c, 0, c.count, 1);
+    printf("  stable\n");
+    printf("  peak   %.6g dB at %.6g Hz\n", p.db, p.hz);
+    printf("  0 Hz   %.6g dB\n", cascadeResponse(c, 0).db);
+    printf("  %.9g Hz %.6g dB\n", c.fs / 2, cascadeResponse(c, c.fs / 2).db);
+    return 0;
+}

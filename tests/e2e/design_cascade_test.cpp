@@ -1,0 +1,164 @@
+// polezo-design's cascades on real pipes: the higher-order designs, one
+// command's cascade read by the next, lines for Polezo, eq, import and
+// export round trips, and the refusals with their statuses.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Output {
+    int status;
+    std::string out, err;
+};
+
+Output run(const std::vector<std::string> &args, const std::string &input = "")
+{
+    std::vector<std::string> argv = {POLEZO_DESIGN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Child c;
+    std::string error;
+    EXPECT_TRUE(c.start(argv, {}, &error, &input)) << error;
+    int status = 0;
+    EXPECT_TRUE(c.waitExit(Deadline(kExitMs), &status)) << "still running";
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
+}
+
+int countLines(const std::string &s)
+{
+    return (int)std::count(s.begin(), s.end(), '\n');
+}
+
+std::string fileWith(const std::string &name, const std::string &text)
+{
+    std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/polezo_e2e_" +
+                       std::to_string(getpid()) + "_" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// The cascade a design prints is read by the next command: two rows of sos
+// for an order-4 Butterworth, a line for Polezo a section.
+TEST(DesignCascade, ADesignsCascadeIsOneFilterToTheNextCommand)
+{
+    Output d = run({"butter", "4", "1000", "--fs", "48000"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.out.substr(0, 29), "polezo-cascade 1\nrate 48000\ng");
+    Output sos = run({"export", "--format", "sos"}, d.out);
+    EXPECT_EQ(sos.status, 0) << sos.err;
+    EXPECT_TRUE(std::regex_match(sos.out, std::regex("1\\.555[0-9e.-]+ 3\\.11[0-9e.-]+ 1\\.555[0-9e.-]+ 1 -1\\.7695[0-9]* "
+                                                      "0\\.7847[0-9]*\n1 2 1 1 -1\\.8885[0-9]* 0\\.9048[0-9]*\n")))
+        << sos.out;
+    Output lines = run({"lines"}, d.out);
+    EXPECT_EQ(lines.status, 0) << lines.err;
+    // 384.559 Hz at 48 kHz is 353.31 Hz on the line, at the viewer's 44100.
+    EXPECT_TRUE(std::regex_match(lines.out, std::regex("353\\.31[0-9]* 0\\.88587[0-9]* 22050 1\n849\\.52[0-9]* "
+                                                        "0\\.95123[0-9]* 22050 1\n")))
+        << lines.out;
+    Output info = run({"info"}, d.out);
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.out.find("cascade of 2 sections at 48000 Hz, order 4"), std::string::npos) << info.out;
+    Output response = run({"response", "--points", "3", "--sections"}, d.out);
+    EXPECT_EQ(response.status, 0);
+    EXPECT_EQ(response.out.substr(0, response.out.find('\n')), "hz,db,phase_deg,group_delay_samples,db_1,db_2");
+    EXPECT_EQ(countLines(response.out), 4);
+}
+
+// An odd order's first-order section is no line: said, and the status 1.
+TEST(DesignCascade, LinesSaysWhatTheViewerCannotShow)
+{
+    Output d = run({"butter", "3", "1000"});
+    Output lines = run({"lines"}, d.out);
+    EXPECT_EQ(lines.status, 1);
+    EXPECT_EQ(countLines(lines.out), 1);
+    EXPECT_NE(lines.err.find("section 1 is not a line: its poles are two different real numbers; the viewer draws "
+                             "pole and zero pairs and cannot show it"),
+              std::string::npos)
+        << lines.err;
+}
+
+TEST(DesignCascade, EqChainsCookbookSections)
+{
+    Output eq = run({"eq", "lowshelf 100 --gain 3", "peak 1000 --q 2 --gain -6", "highshelf 8000 --gain 2"});
+    ASSERT_EQ(eq.status, 0) << eq.err;
+    EXPECT_EQ(countLines(eq.out), 4 + 3);
+    // The peak section alone is the cookbook design's own coefficients.
+    Output peak = run({"peak", "1000", "--q", "2", "--gain", "-6", "--export", "sos"});
+    std::string row = peak.out.substr(0, peak.out.find('\n'));
+    Output sos = run({"export", "--format", "sos"}, eq.out);
+    EXPECT_NE(sos.out.find("\n" + row + "\n"), std::string::npos) << sos.out << " against " << row;
+    Output bad = run({"eq", "butter 4 1000"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("a section is a cookbook design"), std::string::npos) << bad.err;
+}
+
+// export then import is the same text again, in every format import reads.
+TEST(DesignCascade, ImportOfAnExportIsTheExport)
+{
+    Output d = run({"ellip", "5", "2000", "--ripple", "0.5", "--stop", "60", "--fs", "96000"});
+    ASSERT_EQ(d.status, 0) << d.err;
+    struct Case {
+        const char *format, *from;
+    } cases[] = {{"sos", "sos"}, {"csv", "sos"}, {"json", "json"}, {"eqapo", "eqapo"}};
+    for (const Case &k : cases) {
+        Output first = run({"export", "--format", k.format}, d.out);
+        ASSERT_EQ(first.status, 0) << first.err;
+        Output back = run({"import", "--from", k.from, "--fs", "96000"}, first.out);
+        ASSERT_EQ(back.status, 0) << k.format << ": " << back.err;
+        Output again = run({"export", "--format", k.format}, back.out);
+        EXPECT_EQ(again.out, first.out) << k.format;
+    }
+}
+
+TEST(DesignCascade, RefusalsAndTheirStatuses)
+{
+    std::string bad = fileWith("bad.txt", "polezo-cascade 1\nrate 48000\n1 2 1 1 -0.5\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        const char *err;
+    } cases[] = {
+        {{"butter", "25", "1000"}, "", 2, "ORDER: 25 is outside 1 to 24"},
+        {{"butter", "0", "1000"}, "", 2, "ORDER: 0 is outside 1 to 24"},
+        {{"lr", "3", "1000"}, "", 2, "must be even, from 2 to 24"},
+        {{"butter", "4", "1000", "--type", "bandpass"}, "", 2, "a bandpass takes F0 and F1"},
+        {{"butter", "4", "2000", "1000", "--type", "bandpass"}, "", 1, "0 < F0 < F1 < 22050 Hz"},
+        {{"butter", "4", "30000"}, "", 1, "between 0 and 22050 Hz"},
+        {{"cheby1", "4", "1000", "--ripple", "0"}, "", 1, "ripple must be above 0 dB"},
+        {{"cheby2", "4", "1000"}, "", 2, "cheby2 needs --stop DB"},
+        {{"lines", bad}, "", 1, "bad.txt:3: a section is six finite numbers"},
+        {{"export", "--format", "sos"}, "polezo-cascade 1\n1 0 0 1 0 0\n", 1, "standard input: no \"rate\" line"},
+        {{"import", "--from", "eqapo"}, "Filter 1: ON PK Fc 100 Hz\n", 1, "standard input:1: PK needs Gain"},
+        {{"import", "--from", "xml"}, "", 2, "--from: \"xml\" is none of sos, json or eqapo"},
+    };
+    for (const Case &k : cases) {
+        Output o = run(k.args, k.input);
+        EXPECT_EQ(o.status, k.status) << k.args[0] << " " << k.err;
+        EXPECT_NE(o.err.find(k.err), std::string::npos) << o.err;
+        if (k.status) {
+            EXPECT_EQ(o.out, "") << k.err;
+        }
+    }
+    remove(bad.c_str());
+}
+
+// Plain lines keep their meaning: a blank line between two is nothing.
+TEST(DesignCascade, PlainLinesStayPlainLines)
+{
+    Output o = run({"export", "--format", "sos"}, "1000 0.9 0 0\n\n2000 0.5 0 0\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(countLines(o.out), 2) << o.out;
+    Output c = run({"lines"}, "1000 0.9 0 0\n\n");
+    EXPECT_EQ(c.out, "1000 0.899999976 0 0\n");
+    EXPECT_EQ(c.status, 0);
+}
+
+}  // namespace
