@@ -100,6 +100,8 @@ int runInfo(const Call &call)
             return status;
         if (run.target.given)
             return misuse(call, "--arith: of a line, not yet of a cascade");
+        if (call.given[OPT_FS] && run.fs != cascade.fs)
+            return misuse(call, "--fs: the cascade is at its own rate, %.9g Hz", cascade.fs);
         return printCascadeInfo(cascade);
     }
     status = forEachLine(call, reportNext, &run);
@@ -272,6 +274,8 @@ int runResponse(const Call &call)
             return status;
         if (target.given)
             return misuse(call, "--arith: of a line, not yet of a cascade");
+        if (call.given[OPT_FS] && fs != cascade.fs)
+            return misuse(call, "--fs: the cascade is at its own rate, %.9g Hz", cascade.fs);
         if (!cascadeStable(cascade)) {
             warnx("no response: a section's poles are on or outside the unit circle");
             return 1;
@@ -291,7 +295,7 @@ int runResponse(const Call &call)
             if (!at.empty())
                 hz = at[i];
             CascadeResponse r = cascadeResponse(cascade, hz);
-            Row row = {hz, {r.db, r.phaseDeg}, cascadeGroupDelay(cascade, hz), {NAN, NAN}};
+            Row row = {hz, {r.db, r.phaseDeg}, cascadeGroupDelay(cascade, hz), {NAN, NAN}, cascade.fs};
             for (int k = 0; k < columnCount; k++) {
                 printValue(kColumns[columns[k]].value(row));
                 putchar(k + 1 < columnCount || sections ? ',' : '\n');

@@ -126,6 +126,8 @@ int runExport(const Call &call)
     if (!call.operandCount && stdinCascade(&cascade, &status)) {
         if (status)
             return status;
+        if (call.given[OPT_FS] && run.fs != cascade.fs)
+            return misuse(call, "--fs: the cascade is at its own rate, %.9g Hz", cascade.fs);
         if (run.normalize && !normalizeCascade(&cascade, run.normalization))
             return 1;
         return printCascade(call, cascade);

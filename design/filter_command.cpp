@@ -156,7 +156,7 @@ static const Option kDesignInputs[] = {
     {OPT_SLOPE, "--slope", "S", SHOWN, 0},
 };
 static const Command kDesignInFilter = {
-    nullptr, nullptr, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, kDesignInputs,
+    nullptr, nullptr, nullptr, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, kDesignInputs,
     (int)(sizeof kDesignInputs / sizeof kDesignInputs[0]), 0, designShows};
 
 // --design "notch 50 --q 30": the words read as the design's command reads
