@@ -1,13 +1,14 @@
 // The four controls and the fixed zeros: sliders on the scales of
 // scales.cpp, fields that take a typed value, the word beside each, and
 // the change each one makes of the panel state. FLTK thread only.
+#include "controls.h"
+
 #include "constants.h"
 #include "panel_args.h"
 #include "panel_colors.h"
 #include "panel_layout.h"
 #include "panel_state.h"
 #include "panel_text.h"
-#include "panel_window.h"
 #include "scales.h"
 
 #include <FL/Fl.H>
@@ -70,7 +71,7 @@ static void showControlsBut(int dragged)
         setWord(i, !isFrequencyControl(i) && (float)v > (float)kRadiusMax ? "beyond" : kControlUnits[i], 0);
     }
     fixedZeros->value(fixed);
-    for (int i = ZERO_HZ; i <= ZERO_RADIUS; i++) {
+    for (int i = CONTROL_ZERO_HZ; i <= CONTROL_ZERO_RADIUS; i++) {
         if (fixed) {
             sliders[i]->deactivate();
             fields[i]->deactivate();
@@ -96,14 +97,6 @@ void showControlsOf(const StateNews &news)
     showControlsBut(draggedControl(*news.change));
 }
 
-int changePanel(const Change &c)
-{
-    int changed = panelChange(c);
-    if (!(changed & (CHANGED_SECTION | CHANGED_CONTROLS)))
-        showControlsBut(draggedControl(c));
-    return changed;
-}
-
 // ---- callbacks --------------------------------------------------------------
 
 static void sliderCb(Fl_Widget *w, void *data)
@@ -112,7 +105,7 @@ static void sliderCb(Fl_Widget *w, void *data)
     double p = ((Fl_Slider *)w)->value();
     double v = isFrequencyControl(control) ? tidyFreq(freqFromPosition(p)) : tidyRadius(radiusFromPosition(p));
     int mouse = Fl::event() == FL_PUSH || Fl::event() == FL_DRAG || Fl::event() == FL_RELEASE;
-    changePanel(valueChange(control, (float)v, mouse ? STEP_DRAG : STEP_NUDGE, pressCount()));
+    panelChange(valueChange(control, (float)v, mouse ? STEP_DRAG : STEP_NUDGE, pressCount()));
 }
 
 // One slider step up or down for a control, from its slider or its field.
@@ -132,7 +125,7 @@ static void fieldCb(Fl_Widget *w, void *data)
     Fl_Input *in = (Fl_Input *)w;
     // FLTK also calls back when an edited field loses focus, among others
     // to a window closing or to the fixed zeros greying it out.
-    if (panelQuitting() || !w->active_r())
+    if (panelClosing() || !w->active_r())
         return;
     double hi = isFrequencyControl(control) ? kNyquistHz : kRadiusTypedMax;
     double v;
@@ -148,15 +141,15 @@ static void fieldCb(Fl_Widget *w, void *data)
         snprintf(text, sizeof text, t == TYPED_OUT_OF_RANGE ? "%s \"%.40s\": %s: %s; nothing changed (Escape puts back %s)."
                                                             : "%s \"%.40s\": %s (%s); nothing changed (Escape puts back %s).",
                  kControlNames[control], in->value(), typedValueWord(t), range, now);
-        say(text, 1);
+        panelTell(text, 1);
         return;
     }
-    changePanel(valueChange(control, (float)v, STEP_OWN));
+    panelChange(valueChange(control, (float)v, STEP_OWN));
 }
 
 static void fixedZerosCb(Fl_Widget *w, void *)
 {
-    changePanel(fixedZerosChange(((Fl_Check_Button *)w)->value()));
+    panelChange(fixedZerosChange(((Fl_Check_Button *)w)->value()));
 }
 
 // ---- keys -------------------------------------------------------------------

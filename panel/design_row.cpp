@@ -1,11 +1,12 @@
 // The design row: a type, f0 and what the type takes, and Apply (or Return
 // in any of its fields), which puts the design's section and gain into the
 // panel state or says why it cannot.
+#include "design_row.h"
+
 #include "design.h"
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_text.h"
-#include "panel_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -82,7 +83,7 @@ static int designNumber(Fl_Input *field, const char *name, double *v)
         return 1;
     char text[96];
     snprintf(text, sizeof text, "%s: %s; nothing changed.", name, typedValueWord(t));
-    say(text, 1);
+    panelTell(text, 1);
     return 0;
 }
 
@@ -111,14 +112,14 @@ static void applyCb(Fl_Widget *w, void *)
     char text[400];
     if (!d.ok) {
         snprintf(text, sizeof text, "%s", d.reason);
-        say(text, 1);
+        panelTell(text, 1);
         return;
     }
-    if (changePanel(designChange(d.line, 20 * log10(fabs(d.gain)))) & CHANGE_REFUSED) {
+    if (panelChange(designChange(d.line, 20 * log10(fabs(d.gain)))) & CHANGE_REFUSED) {
         char problem[128] = "its gain is past what the panel takes";
         sectionRangeProblem(d.line, problem, sizeof problem);
         snprintf(text, sizeof text, "The design lies outside the controls' range: %s; nothing changed.", problem);
-        say(text, 1);
+        panelTell(text, 1);
         return;
     }
     keepApplied();
@@ -126,7 +127,7 @@ static void applyCb(Fl_Widget *w, void *)
     formatSectionLine(d.line, line, sizeof line);
     line[strcspn(line, "\n")] = 0;
     snprintf(text, sizeof text, "%s at %g Hz: %s", designTypeName(type), f0, line);
-    say(text, 0);
+    panelTell(text, 0);
 }
 
 // ---- the row ----------------------------------------------------------------

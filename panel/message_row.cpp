@@ -3,11 +3,11 @@
 // A message about a change (a design applied, a value refused, a copy) goes
 // with the next change of the state, which it no longer describes; one
 // about the viewer stays until another replaces it.
+#include "message_row.h"
+
 #include "panel_colors.h"
 #include "panel_layout.h"
-#include "panel_window.h"
 #include "section.h"
-#include "viewer_link.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -17,7 +17,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <err.h>
 #include <sys/wait.h>
 
 // ---- state ------------------------------------------------------------------
@@ -29,7 +28,6 @@ static Fl_Button *restart;              // shown while there is no viewer
 static const char *viewerPath;          // what runs as the viewer, and how
 static const char *viewerScale;
 static char startNews[PATH_MAX + 64];   // what went wrong with the viewer before the window was built
-static int outputFailed;                // --print: a write failed, and the panel ends with 1
 
 // ---- the message ------------------------------------------------------------
 
@@ -86,19 +84,16 @@ static void describeEnd(int status, char *buf, size_t size)
         snprintf(buf, size, "The viewer has ended.");
 }
 
-static void linkEvent(LinkEvent event, int status)
+void showLinkEvent(LinkEvent event, int status)
 {
     char text[160] = "";
     switch (event) {
     case LINK_QUIT_SIGNAL:
-        quitPanel();
+        return;
     case LINK_VIEWER_ENDED:
         describeEnd(status, text, sizeof text);
         break;
     case LINK_OUTPUT_CLOSED:
-        // Said on standard error too, as Polezo says it, and the run ends with 1.
-        warnx("cannot write to standard output: %s", strerror(status));
-        outputFailed = 1;
         if (status == EPIPE)
             snprintf(text, sizeof text, "Nothing reads the panel's output any more.");
         else
@@ -116,14 +111,8 @@ static void linkEvent(LinkEvent event, int status)
         restart->show();
 }
 
-int outputHasFailed(void)
-{
-    return outputFailed;
-}
-
 void startLink(const char *path, const char *scale)
 {
-    linkInit(linkEvent);
     viewerPath = path;
     viewerScale = scale;
     if (!path)

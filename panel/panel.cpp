@@ -12,13 +12,18 @@
 // behind, the pipe to it: no timers, no polling.
 //
 // Start reading main(): the window is built by a few builders in the order
-// its parts stand on the screen (panel_window.h), each widget followed by
+// its parts stand on the screen (one header for each), each widget followed by
 // its callback.
+#include "controls.h"
+#include "design_row.h"
 #include "listen_controls.h"
+#include "message_row.h"
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_state.h"
-#include "panel_window.h"
+#include "readouts.h"
+#include "undo_row.h"
+#include "zplane_row.h"
 #include "self_path.h"
 #include "viewer_link.h"
 
@@ -44,32 +49,36 @@
 static PanelArgs args;                       // the command line
 static char viewerPath[PATH_MAX];            // what runs as the viewer
 static Fl_Double_Window *window;
-static long gesture;                         // presses of a mouse button so far: one drag, one number
-static int quitting;                         // the window is going: controls send nothing more
-
-// ---- what the parts ask -----------------------------------------------------
-
-long pressCount(void)
-{
-    return gesture;
-}
-
-int panelQuitting(void)
-{
-    return quitting;
-}
+static int outputFailed;                     // --print: a write failed, and the panel ends with 1
 
 // ---- leaving ----------------------------------------------------------------
 
-void quitPanel(void)
+// Ends the viewer and the panel, status 0 unless the output failed.
+[[noreturn]] static void quitPanel(void)
 {
-    quitting = 1;
+    panelStateClosing();
     // Gone from the screen at once; the viewer gets a bounded time to follow.
     window->hide();
     Fl::flush();
     listenClose();
     linkClose();
-    exit(outputHasFailed() ? 1 : 0);
+    exit(outputFailed ? 1 : 0);
+}
+
+// ---- the viewer -------------------------------------------------------------
+
+// The one way the link reports: a signal ends the panel, a closed output
+// its status, and the message row tells the rest.
+static void linkEvent(LinkEvent event, int status)
+{
+    if (event == LINK_QUIT_SIGNAL)
+        quitPanel();
+    if (event == LINK_OUTPUT_CLOSED) {
+        // Said on standard error too, as Polezo says it, and the run ends with 1.
+        warnx("cannot write to standard output: %s", strerror(status));
+        outputFailed = 1;
+    }
+    showLinkEvent(event, status);
 }
 
 // ---- callbacks --------------------------------------------------------------
@@ -99,7 +108,7 @@ static int isReturn(void)
 static int dispatch(int event, Fl_Window *w)
 {
     if (event == FL_PUSH)
-        gesture++;
+        countPress();
     if (event == FL_RELEASE)
         releaseSliderDrag();
     if (event != FL_KEYBOARD)
@@ -202,6 +211,7 @@ int main(int argc, char **argv)
     Fl::fatal = fatal;
     fl_open_display();
     // The viewer loads its GL while the panel builds and maps its window.
+    linkInit(linkEvent);
     if (args.print) {
         startLink(nullptr, nullptr);
     } else {
@@ -236,6 +246,8 @@ int main(int argc, char **argv)
     panelStateListen(showZPlaneOf);
     panelStateListen(recordStepOf);
     panelStateListen(listenHearOf);
+    panelStateListenUnchanged(showControlsOf);
+    panelTellTo(say);
     Fl::event_dispatch(dispatch);
     showControls();
     showReadouts();

@@ -11,6 +11,10 @@
 
 static PanelState current;                           // what the panel shows and last sent
 static std::vector<StateListener> listeners;  // in the order registered
+static std::vector<StateListener> unchangedListeners;
+static long presses;                          // of a mouse button, so far
+static int closing;                           // the window is going
+static PanelTeller teller;                    // the message line
 
 static Change blankChange(ChangeKind kind)
 {
@@ -40,7 +44,7 @@ Change pairChange(int pole, double hz, double radius, ChangeStep step, long gest
     c.step = step;
     c.gesture = gesture;
     // A nudge folds by control: the pair's frequency control stands for it.
-    c.control = pole ? POLE_HZ : ZERO_HZ;
+    c.control = pole ? CONTROL_POLE_HZ : CONTROL_ZERO_HZ;
     return c;
 }
 
@@ -95,11 +99,11 @@ Section shownSection(const PanelState &s)
 static float *controlField(Section *s, int control)
 {
     switch (control) {
-    case POLE_HZ:
+    case CONTROL_POLE_HZ:
         return &s->poleHz;
-    case POLE_RADIUS:
+    case CONTROL_POLE_RADIUS:
         return &s->poleRadius;
-    case ZERO_HZ:
+    case CONTROL_ZERO_HZ:
         return &s->zeroHz;
     default:
         return &s->zeroRadius;
@@ -114,7 +118,7 @@ double controlValue(const PanelState &s, int control)
 
 int isFrequencyControl(int control)
 {
-    return control == POLE_HZ || control == ZERO_HZ;
+    return control == CONTROL_POLE_HZ || control == CONTROL_ZERO_HZ;
 }
 
 static int sameSection(Section a, Section b)
@@ -128,7 +132,7 @@ static PanelState withValues(PanelState s, const int *controls, const double *va
 {
     int fixed = sectionHasFixedZeros(s.section);
     for (int i = 0; i < n; i++) {
-        int zero = controls[i] == ZERO_HZ || controls[i] == ZERO_RADIUS;
+        int zero = controls[i] == CONTROL_ZERO_HZ || controls[i] == CONTROL_ZERO_RADIUS;
         *controlField(fixed && zero ? &s.keptZeros : &s.section, controls[i]) = (float)values[i];
     }
     return s;
@@ -141,7 +145,7 @@ static PanelState afterChange(const PanelState &s, const Change &c)
     case CHANGE_VALUE:
         return withValues(s, &c.control, &c.value, 1);
     case CHANGE_PAIR: {
-        int controls[2] = {c.pole ? POLE_HZ : ZERO_HZ, c.pole ? POLE_RADIUS : ZERO_RADIUS};
+        int controls[2] = {c.pole ? CONTROL_POLE_HZ : CONTROL_ZERO_HZ, c.pole ? CONTROL_POLE_RADIUS : CONTROL_ZERO_RADIUS};
         double values[2] = {c.hz, c.radius};
         return withValues(s, controls, values, 2);
     }
@@ -278,14 +282,48 @@ void panelStateListen(StateListener listener)
     listeners.push_back(listener);
 }
 
+void panelStateListenUnchanged(StateListener listener)
+{
+    unchangedListeners.push_back(listener);
+}
+
 int panelChange(const Change &c)
 {
     PanelState before = current;
     int changed = applyChange(&current, c);
-    if (changed & ~CHANGE_REFUSED) {
-        StateNews news = {&current, &before, &c, changed};
-        for (StateListener listener : listeners)
-            listener(news);
-    }
+    StateNews news = {&current, &before, &c, changed};
+    for (StateListener listener : changed & ~CHANGE_REFUSED ? listeners : unchangedListeners)
+        listener(news);
     return changed;
+}
+
+void countPress(void)
+{
+    presses++;
+}
+
+long pressCount(void)
+{
+    return presses;
+}
+
+void panelStateClosing(void)
+{
+    closing = 1;
+}
+
+int panelClosing(void)
+{
+    return closing;
+}
+
+void panelTellTo(PanelTeller t)
+{
+    teller = t;
+}
+
+void panelTell(const char *text, int bad)
+{
+    if (teller)
+        teller(text, bad);
 }

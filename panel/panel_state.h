@@ -9,7 +9,7 @@
 // new reader of the state (the viewer's pipe, audio, a history) registers
 // once in main and no callback changes for it.
 //
-//   Change c = valueChange(POLE_RADIUS, 0.99, STEP_OWN);
+//   Change c = valueChange(CONTROL_POLE_RADIUS, 0.99, STEP_OWN);
 //   int changed = panelChange(c);
 //   if (changed & CHANGED_SECTION) ... redo the readouts and the plot
 //
@@ -20,7 +20,7 @@
 #include "section.h"
 
 // The four controls, top to bottom.
-enum Control { POLE_HZ, POLE_RADIUS, ZERO_HZ, ZERO_RADIUS, CONTROL_COUNT };
+enum Control { CONTROL_POLE_HZ, CONTROL_POLE_RADIUS, CONTROL_ZERO_HZ, CONTROL_ZERO_RADIUS, CONTROL_COUNT };
 
 // The gain a person may type, either way.
 const double kGainLimitDb = 400;
@@ -129,7 +129,28 @@ void panelStateInit(Section start);
 const PanelState &panelState(void);
 // Heard in the order registered, as many as register.
 void panelStateListen(StateListener listener);
-// applyChange on the panel's state, then every listener if anything changed.
+// Heard instead when a change changed nothing, or was refused (news.changed
+// 0 or CHANGE_REFUSED, now and before the same): a control that shows
+// something else, a field's typed text or a dragged knob, shows the state
+// again, and its word the unit.
+void panelStateListenUnchanged(StateListener listener);
+// applyChange on the panel's state, then every listener if anything
+// changed, else every listener of no change.
 int panelChange(const Change &c);
+
+// Which press of a mouse button this is: one drag, one number. The window
+// counts each press as it comes, before any widget hears of it.
+void countPress(void);
+long pressCount(void);
+
+// The window is going: a field that loses its focus to it sends nothing.
+void panelStateClosing(void);
+int panelClosing(void);
+
+// A sentence for the person, red when bad: a row's refusal or news said in
+// the one place the window shows it, which registers here.
+typedef void (*PanelTeller)(const char *text, int bad);
+void panelTellTo(PanelTeller teller);
+void panelTell(const char *text, int bad);
 
 #endif

@@ -2,10 +2,11 @@
 // works out to, redone whenever its section or its gain changes. Both show
 // the filter with its gain unless "Section alone" is on; the line the
 // viewer gets never carries the gain.
+#include "readouts.h"
+
 #include "panel_colors.h"
 #include "panel_layout.h"
 #include "panel_text.h"
-#include "panel_window.h"
 #include "response_plot.h"
 
 #include <FL/Fl.H>
@@ -98,10 +99,10 @@ static void gainCb(Fl_Widget *w, void *)
         char text[128];
         snprintf(text, sizeof text, "Gain \"%.40s\": %s: -%g to %g dB; nothing changed (Escape puts it back).",
                  ((Fl_Input *)w)->value(), typedValueWord(t), kGainLimitDb, kGainLimitDb);
-        say(text, 1);
+        panelTell(text, 1);
         return;
     }
-    if (!(changePanel(gainChange(v)) & CHANGED_GAIN))
+    if (!(panelChange(gainChange(v)) & CHANGED_GAIN))
         showReadouts();
 }
 
@@ -132,7 +133,7 @@ void copyCb(Fl_Widget *, void *)
     char text[512];
     int n = copyText(panelState().section, panelState().gainDb, text, sizeof text);
     Fl::copy(text, n, 1);
-    say("Copied the line and b, a to the clipboard.", 0);
+    panelTell("Copied the line and b, a to the clipboard.", 0);
 }
 
 // The section with the panel's gain, as the design it came from would be.
@@ -146,13 +147,13 @@ static void copyAsCb(Fl_Widget *w, void *)
     const PanelState &s = panelState();
     std::string text;
     if (!copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text)) {
-        say("A coefficient is too large for that format; nothing was copied.", 1);
+        panelTell("A coefficient is too large for that format; nothing was copied.", 1);
         return;
     }
     Fl::copy(text.c_str(), (int)text.size(), 1);
     char words[96];
     snprintf(words, sizeof words, "Copied the filter as %s to the clipboard.", f.label.c_str());
-    say(words, 0);
+    panelTell(words, 0);
 }
 
 // ---- the rows ---------------------------------------------------------------

@@ -1,8 +1,9 @@
 // Undo and redo: the panel state's history (history.h), kept by a listener
 // of every change, and the buttons and keys that walk it.
+#include "undo_row.h"
+
 #include "history.h"
 #include "panel_layout.h"
-#include "panel_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -37,7 +38,7 @@ void recordStepOf(const StateNews &news)
 
 static void walk(PanelState (*step)(History *))
 {
-    changePanel(restoreChange(step(&history)));
+    panelChange(restoreChange(step(&history)));
     showButtons();
 }
 

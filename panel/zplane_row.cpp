@@ -1,7 +1,8 @@
 // The z-plane beside the plot, and the line under it that names its
 // modifiers: a drag or a nudge in it is one more change of the panel state.
+#include "zplane_row.h"
+
 #include "panel_layout.h"
-#include "panel_window.h"
 #include "zplane.h"
 
 #include <FL/Fl_Box.H>
@@ -29,10 +30,10 @@ static void zplaneCb(Fl_Widget *w, void *)
 {
     ZPlaneRequest r = ((ZPlane *)w)->request();
     if (r.ask == ZPLANE_FIXED_ZERO) {
-        say("The fixed zeros stay at z = 1 and z = -1; turn them off to move the zeros.", 1);
+        panelTell("The fixed zeros stay at z = 1 and z = -1; turn them off to move the zeros.", 1);
         return;
     }
-    changePanel(pairChange(r.pole, r.hz, r.radius, r.ask == ZPLANE_DRAG ? STEP_DRAG : STEP_NUDGE, pressCount()));
+    panelChange(pairChange(r.pole, r.hz, r.radius, r.ask == ZPLANE_DRAG ? STEP_DRAG : STEP_NUDGE, pressCount()));
 }
 
 // ---- the row ----------------------------------------------------------------

@@ -135,11 +135,11 @@ TEST_F(HistoryTest, NothingFoldsIntoWhatAnUndoOrRedoLeft)
 // drag begins a new step.
 TEST_F(HistoryTest, ChangesOfOneDragAreOneStepUntilAnUndo)
 {
-    historyRecordChange(&h, at(1001), valueChange(POLE_HZ, 1001, STEP_DRAG, 7));
-    historyRecordChange(&h, at(1002), valueChange(POLE_HZ, 1002, STEP_DRAG, 7));
-    historyRecordChange(&h, at(1003), valueChange(POLE_HZ, 1003, STEP_DRAG, 8));
+    historyRecordChange(&h, at(1001), valueChange(CONTROL_POLE_HZ, 1001, STEP_DRAG, 7));
+    historyRecordChange(&h, at(1002), valueChange(CONTROL_POLE_HZ, 1002, STEP_DRAG, 7));
+    historyRecordChange(&h, at(1003), valueChange(CONTROL_POLE_HZ, 1003, STEP_DRAG, 8));
     EXPECT_EQ(1002, undo());
-    historyRecordChange(&h, at(1004), valueChange(POLE_HZ, 1004, STEP_DRAG, 7));
+    historyRecordChange(&h, at(1004), valueChange(CONTROL_POLE_HZ, 1004, STEP_DRAG, 7));
     EXPECT_EQ(1002, undo());
     EXPECT_EQ(1000, undo());
 }

@@ -37,8 +37,8 @@ TEST(PanelState, StartsFromTheLineAndKeepsZerosForTheFixedOnes)
     Section shown = shownSection(s);
     EXPECT_EQ(kStartSection.zeroHz, shown.zeroHz);
     EXPECT_EQ(kStartSection.zeroRadius, shown.zeroRadius);
-    EXPECT_EQ(kStartSection.zeroHz, controlValue(s, ZERO_HZ));
-    EXPECT_EQ(700, controlValue(s, POLE_HZ));
+    EXPECT_EQ(kStartSection.zeroHz, controlValue(s, CONTROL_ZERO_HZ));
+    EXPECT_EQ(700, controlValue(s, CONTROL_POLE_HZ));
 }
 
 struct ChangeCase {
@@ -57,10 +57,10 @@ TEST(PanelState, EachChangeAndWhatItReports)
     const Section design = {709.5f, 0.93f, 22050, 1};
     const Section fixedDesign = {2000, 0.9f, -1, -1};
     const ChangeCase cases[] = {
-        {"a value", a, valueChange(POLE_RADIUS, 0.5f, STEP_OWN), {1000, 0.5f, 6000, 1}, {1000, 0.5f, 6000, 1},
+        {"a value", a, valueChange(CONTROL_POLE_RADIUS, 0.5f, STEP_OWN), {1000, 0.5f, 6000, 1}, {1000, 0.5f, 6000, 1},
          CHANGED_SECTION | CHANGED_CONTROLS},
-        {"the same value", a, valueChange(POLE_HZ, 1000, STEP_OWN), a, a, 0},
-        {"a zero value under the fixed zeros goes to the kept zeros", fixedA, valueChange(ZERO_HZ, 300, STEP_OWN),
+        {"the same value", a, valueChange(CONTROL_POLE_HZ, 1000, STEP_OWN), a, a, 0},
+        {"a zero value under the fixed zeros goes to the kept zeros", fixedA, valueChange(CONTROL_ZERO_HZ, 300, STEP_OWN),
          fixedA, {1000, 0.98f, 300, 1}, CHANGED_CONTROLS},
         {"a pole pair", a, pairChange(1, 440, 0.999, STEP_DRAG, 3), {440, 0.999f, 6000, 1}, {440, 0.999f, 6000, 1},
          CHANGED_SECTION | CHANGED_CONTROLS},
@@ -74,10 +74,10 @@ TEST(PanelState, EachChangeAndWhatItReports)
         {"a design with the fixed zeros keeps the controls' zeros", a, designChange(fixedDesign, 0), fixedDesign,
          {2000, 0.9f, 6000, 1}, CHANGED_SECTION | CHANGED_CONTROLS},
         {"the gain alone", a, gainChange(3), a, a, CHANGED_GAIN},
-        {"a value past the range", a, valueChange(POLE_RADIUS, 1.5e6, STEP_OWN), a, a, CHANGE_REFUSED},
+        {"a value past the range", a, valueChange(CONTROL_POLE_RADIUS, 1.5e6, STEP_OWN), a, a, CHANGE_REFUSED},
         {"a frequency past Nyquist", a, pairChange(1, 30000, 0.9, STEP_OWN), a, a, CHANGE_REFUSED},
         {"a design past the range", a, designChange({1000, 2e6f, 0, 0}, 0), a, a, CHANGE_REFUSED},
-        {"a kept zero past the range", fixedA, valueChange(ZERO_RADIUS, -0.5, STEP_OWN), fixedA,
+        {"a kept zero past the range", fixedA, valueChange(CONTROL_ZERO_RADIUS, -0.5, STEP_OWN), fixedA,
          shownSection(initialPanelState(fixedA)), CHANGE_REFUSED},
     };
     for (const ChangeCase &c : cases) {
@@ -93,7 +93,7 @@ TEST(PanelState, FixedZerosOnAndOffBringBackTheZerosAfterAnyChangeBetween)
 {
     PanelState s = initialPanelState({1000, 0.98f, 6000, 1});
     applyChange(&s, fixedZerosChange(1));
-    applyChange(&s, valueChange(POLE_HZ, 2000, STEP_OWN));
+    applyChange(&s, valueChange(CONTROL_POLE_HZ, 2000, STEP_OWN));
     applyChange(&s, designChange({3000, 0.5f, -1, -1}, 4));
     EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, applyChange(&s, fixedZerosChange(0)));
     EXPECT_TRUE(same({3000, 0.5f, 6000, 1}, s.section)) << show(s.section);
@@ -106,7 +106,7 @@ TEST(PanelState, FixedZerosOnAndOffBringBackTheZerosAfterAnyChangeBetween)
     EXPECT_EQ(4, s.gainDb);
 
     // A design with the fixed zeros keeps the zeros the controls had just moved to.
-    applyChange(&s, valueChange(ZERO_HZ, 300, STEP_DRAG, 4));
+    applyChange(&s, valueChange(CONTROL_ZERO_HZ, 300, STEP_DRAG, 4));
     applyChange(&s, designChange({2000, 0.9f, -1, -1}, 0));
     applyChange(&s, fixedZerosChange(0));
     EXPECT_TRUE(same({2000, 0.9f, 300, 0.7f}, s.section)) << show(s.section);
@@ -118,7 +118,7 @@ TEST(PanelState, RestoreBringsBackASnapshotWhole)
     applyChange(&s, designChange({500, 0.9f, 22050, 1}, -12));
     PanelState snapshot = s;
     applyChange(&s, fixedZerosChange(1));
-    applyChange(&s, valueChange(POLE_HZ, 50, STEP_DRAG, 1));
+    applyChange(&s, valueChange(CONTROL_POLE_HZ, 50, STEP_DRAG, 1));
     int changed = applyChange(&s, restoreChange(snapshot));
     EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, changed);
     EXPECT_EQ(0, memcmp(&snapshot, &s, sizeof s));
@@ -132,13 +132,13 @@ TEST(PanelState, DragsFoldByPressAndNudgesByControl)
         Change previous, next;
         int folds;
     } cases[] = {
-        {"one drag", valueChange(POLE_HZ, 1, STEP_DRAG, 7), valueChange(POLE_HZ, 2, STEP_DRAG, 7), 1},
-        {"the next press", valueChange(POLE_HZ, 1, STEP_DRAG, 7), valueChange(POLE_HZ, 2, STEP_DRAG, 8), 0},
+        {"one drag", valueChange(CONTROL_POLE_HZ, 1, STEP_DRAG, 7), valueChange(CONTROL_POLE_HZ, 2, STEP_DRAG, 7), 1},
+        {"the next press", valueChange(CONTROL_POLE_HZ, 1, STEP_DRAG, 7), valueChange(CONTROL_POLE_HZ, 2, STEP_DRAG, 8), 0},
         {"one z-plane drag", pairChange(1, 1, 1, STEP_DRAG, 2), pairChange(1, 2, 1, STEP_DRAG, 2), 1},
-        {"nudges of one control", valueChange(ZERO_HZ, 1, STEP_NUDGE), valueChange(ZERO_HZ, 2, STEP_NUDGE), 1},
-        {"nudges of two controls", valueChange(ZERO_HZ, 1, STEP_NUDGE), valueChange(POLE_HZ, 2, STEP_NUDGE), 0},
-        {"a nudge after a drag", valueChange(POLE_HZ, 1, STEP_DRAG, 1), valueChange(POLE_HZ, 2, STEP_NUDGE), 0},
-        {"a typed value", valueChange(POLE_HZ, 1, STEP_OWN), valueChange(POLE_HZ, 2, STEP_OWN), 0},
+        {"nudges of one control", valueChange(CONTROL_ZERO_HZ, 1, STEP_NUDGE), valueChange(CONTROL_ZERO_HZ, 2, STEP_NUDGE), 1},
+        {"nudges of two controls", valueChange(CONTROL_ZERO_HZ, 1, STEP_NUDGE), valueChange(CONTROL_POLE_HZ, 2, STEP_NUDGE), 0},
+        {"a nudge after a drag", valueChange(CONTROL_POLE_HZ, 1, STEP_DRAG, 1), valueChange(CONTROL_POLE_HZ, 2, STEP_NUDGE), 0},
+        {"a typed value", valueChange(CONTROL_POLE_HZ, 1, STEP_OWN), valueChange(CONTROL_POLE_HZ, 2, STEP_OWN), 0},
         {"a design", designChange(kStartSection, 0), designChange(kStartSection, 1), 0},
     };
     for (const auto &c : cases)
@@ -155,13 +155,22 @@ void listener(const StateNews &news)
     heardNow.push_back(*news.now);
 }
 
+std::vector<int> heardUnchanged;
+
+void unchangedListener(const StateNews &news)
+{
+    EXPECT_EQ(0, memcmp(news.before, news.now, sizeof *news.now));
+    heardUnchanged.push_back(news.changed);
+}
+
 TEST(PanelState, ListenersHearEachChangeThatChangedSomething)
 {
     panelStateInit({1000, 0.98f, 6000, 1});
     panelStateListen(listener);
-    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, panelChange(valueChange(POLE_HZ, 2000, STEP_OWN)));
-    EXPECT_EQ(0, panelChange(valueChange(POLE_HZ, 2000, STEP_OWN)));
-    EXPECT_EQ(CHANGE_REFUSED, panelChange(valueChange(POLE_HZ, -1, STEP_OWN)));
+    panelStateListenUnchanged(unchangedListener);
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, panelChange(valueChange(CONTROL_POLE_HZ, 2000, STEP_OWN)));
+    EXPECT_EQ(0, panelChange(valueChange(CONTROL_POLE_HZ, 2000, STEP_OWN)));
+    EXPECT_EQ(CHANGE_REFUSED, panelChange(valueChange(CONTROL_POLE_HZ, -1, STEP_OWN)));
     EXPECT_EQ(CHANGED_GAIN, panelChange(gainChange(6)));
     ASSERT_EQ(2u, heard.size());
     EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, heard[0].changed);
@@ -171,6 +180,33 @@ TEST(PanelState, ListenersHearEachChangeThatChangedSomething)
     EXPECT_EQ(6, heardNow[1].gainDb);
     EXPECT_EQ(2000, panelState().section.poleHz);
     EXPECT_EQ(6, panelState().gainDb);
+    // The no-change and the refusal, to the others alone.
+    EXPECT_EQ((std::vector<int>{0, CHANGE_REFUSED}), heardUnchanged);
+}
+
+const char *told;
+int toldBad;
+
+void teller(const char *text, int bad)
+{
+    told = text;
+    toldBad = bad;
+}
+
+TEST(PanelState, TellsThroughTheOneTellerAndCountsPresses)
+{
+    panelTell("before any teller", 1);  // nobody to hear it, and no crash
+    panelTellTo(teller);
+    panelTell("said", 1);
+    EXPECT_STREQ("said", told);
+    EXPECT_EQ(1, toldBad);
+    long first = pressCount();
+    countPress();
+    countPress();
+    EXPECT_EQ(first + 2, pressCount());
+    EXPECT_EQ(0, panelClosing());
+    panelStateClosing();
+    EXPECT_EQ(1, panelClosing());
 }
 
 // The ends of the controls, as the floats a line carries.

@@ -333,7 +333,7 @@ TEST_F(PanelTrustTest, AllPassDesignApplied)
     // The zero radius's word, empty for a radius on the slider, says "beyond".
     Image image = grabAway();
     int ink = 0;
-    for (int row = controlRowY(ZERO_RADIUS); row < controlRowY(ZERO_RADIUS) + kRowH; row++)
+    for (int row = controlRowY(CONTROL_ZERO_RADIUS); row < controlRowY(CONTROL_ZERO_RADIUS) + kRowH; row++)
         for (int col = kWordX; col < kWordX + kWordW; col++) {
             const Rgb &c = image.at(col, row);
             ink += c.r < 90 && c.g < 90 && c.b < 90;
@@ -375,7 +375,7 @@ TEST_F(PanelTrustTest, RadiusOneIsADetent)
     int onOne = 0, first = 0, last = 0;
     std::string seen;  // offset: radius, for a failure's message
     for (int dx = -20; dx <= 12; dx++) {
-        ASSERT_TRUE(run.drag(kSliderX + 60, rowMiddle(POLE_RADIUS), middle + dx, rowMiddle(POLE_RADIUS), 8, 5));
+        ASSERT_TRUE(run.drag(kSliderX + 60, rowMiddle(CONTROL_POLE_RADIUS), middle + dx, rowMiddle(CONTROL_POLE_RADIUS), 8, 5));
         Params p = {};
         ASSERT_TRUE(run.copiedParams(&p));
         char one[48];
@@ -501,11 +501,11 @@ TEST_F(PanelTrustTest, NoCurveForASectionWithNoResponse)
     ASSERT_TRUE(run.click(kPhaseX + 10, kBottomRowY + kRowH / 2));
     image = grabAway();
     EXPECT_EQ(0, phasePixels(image)) << "a phase curve for poles outside the circle";
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_RADIUS), "1"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_RADIUS), "1"));
     image = grabAway();
     EXPECT_EQ(-1, curveSpan(image, area).top) << "a curve for poles on the circle";
     EXPECT_EQ(0, phasePixels(image));
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_RADIUS), "0.98"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_RADIUS), "0.98"));
     image = grabAway();
     EXPECT_GE(curveSpan(image, area).top, 0) << "no curve for a stable section";
     EXPECT_GT(phasePixels(image), 50) << "no phase for a stable section";
@@ -565,7 +565,7 @@ TEST_F(PanelTrustTest, EscapePutsBackEveryFieldAndNeverCloses)
     }
     // Nothing pending: Escape twice, and the panel is still there, its
     // history too.
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "1500"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_HZ), "1500"));
     ASSERT_TRUE(run.xdo({"key", "Escape", "Escape"}));
     ASSERT_TRUE(run.xdo({"mousemove", std::to_string(run.originX + kPlotX + 100), std::to_string(run.originY + kPlotY + 100),
                          "key", "Escape"}));
@@ -603,7 +603,7 @@ TEST_F(PanelTrustTest, ReturnPressesAButtonAndAppliesADesign)
     EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
 
     // Ctrl+C with a field's text selected copies that text, not the line.
-    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(POLE_RADIUS)));
+    ASSERT_TRUE(run.click(kFieldX + 40, rowMiddle(CONTROL_POLE_RADIUS)));
     ASSERT_TRUE(run.xdo({"key", "ctrl+a", "ctrl+c"}));
     // The field's text: the shortest that reads back to the radius.
     char radius[32];
@@ -621,7 +621,7 @@ TEST_F(PanelTrustTest, ReturnPressesAButtonAndAppliesADesign)
 TEST_F(PanelTrustTest, ResizeKeepsEveryControlAndMessageVisible)
 {
     startWithWindowManager();
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "a far too long and not at all numeric text"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_HZ), "a far too long and not at all numeric text"));
     ASSERT_TRUE(messageRed(true));
     const int width = 1100, height = 900;
     ASSERT_TRUE(run.xdo({"windowsize", std::to_string(run.panelWindow), std::to_string(width),
@@ -658,7 +658,7 @@ TEST_F(PanelTrustTest, ResizeKeepsEveryControlAndMessageVisible)
     ASSERT_TRUE(run.copiedParams(&p));
     double sx = (double)(kPlotW + width - kPanelW) / kPlotW;
     auto scaled = [&](int x) { return kPlotX + (int)lround((x - kPlotX) * sx); };
-    ASSERT_TRUE(run.type(scaled(kFieldX) + 30, rowMiddle(POLE_HZ), "1500"));
+    ASSERT_TRUE(run.type(scaled(kFieldX) + 30, rowMiddle(CONTROL_POLE_HZ), "1500"));
     ASSERT_TRUE(run.click(scaled(kCopyX) + 20, kBottomRowY + height - kPanelH + kRowH / 2));
     Deadline copyDeadline(kRedrawMs);
     std::string text;

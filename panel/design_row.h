@@ -1,0 +1,14 @@
+// The design row: a type, f0 and what the type takes, and Apply. FLTK
+// thread only.
+#ifndef POLEZO_PANEL_DESIGN_ROW_H
+#define POLEZO_PANEL_DESIGN_ROW_H
+
+class Fl_Widget;
+
+void buildDesignRow(void);
+
+// Escape in a design field with an edit since the last Apply: puts back what
+// was applied and returns 1; 0 when `focus` is not such a field.
+int revertDesignField(Fl_Widget *focus);
+
+#endif

@@ -1,0 +1,27 @@
+// The readouts under the controls and the plot row: what the panel state
+// works out to, the gain, the plot and its switches, Copy and Copy as.
+// FLTK thread only.
+#ifndef POLEZO_PANEL_READOUTS_H
+#define POLEZO_PANEL_READOUTS_H
+
+#include "panel_state.h"
+
+class Fl_Widget;
+
+// The readouts and the gain, after the message row.
+void buildReadouts(void);
+// The plot (returned), its switches, the gain and Copy, after the z-plane.
+Fl_Widget *buildPlotRow(void);
+
+// The whole state shown, once the window is built.
+void showReadouts(void);
+// A listener of the panel state: redone when the section or the gain changes.
+void showReadoutsOf(const StateNews &news);
+
+// Escape in the gain field with an unsent edit: puts it back and returns 1.
+int revertGainField(Fl_Widget *focus);
+
+// Copy: the line and b, a to the clipboard, and a word in the message line.
+void copyCb(Fl_Widget *, void *);
+
+#endif
