@@ -343,16 +343,16 @@ TEST_F(PanelTrustTest, AllPassDesignApplied)
     auto wordInk = [&]() {
         Image image = grabAway();
         int n = 0;
-        for (int row = controlRowY(ZERO_RADIUS); row < controlRowY(ZERO_RADIUS) + kRowH; row++)
+        for (int row = controlRowY(CONTROL_ZERO_RADIUS); row < controlRowY(CONTROL_ZERO_RADIUS) + kRowH; row++)
             for (int col = kWordX; col < kWordX + kWordW; col++) {
                 const Rgb &c = image.at(col, row);
                 n += c.r < 90 && c.g < 90 && c.b < 90;
             }
         return n;
     };
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(ZERO_RADIUS), "1.1"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_ZERO_RADIUS), "1.1"));
     EXPECT_EQ(0, wordInk()) << "\"beyond\" at the slider's end";
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(ZERO_RADIUS), "1.1001"));
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_ZERO_RADIUS), "1.1001"));
     EXPECT_GT(wordInk(), 20) << "no \"beyond\" past the slider's end";
 
     // The same line given on the command line starts a panel.
@@ -473,10 +473,10 @@ TEST_F(PanelTrustTest, ALongNumberShowsItsSignAndLeadingDigits)
     std::vector<Rgb> shortOne = leftOf(kGainX, kGainY, kGainW);
     ASSERT_TRUE(run.type(kGainX + 45, kGainY + kRowH / 2, "-0.061658163"));
     EXPECT_TRUE(same(shortOne, leftOf(kGainX, kGainY, kGainW))) << "the gain's sign or first digits scrolled away";
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "1234.5"));
-    shortOne = leftOf(kFieldX, controlRowY(POLE_HZ), kFieldW);
-    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(POLE_HZ), "1234.56787"));
-    EXPECT_TRUE(same(shortOne, leftOf(kFieldX, controlRowY(POLE_HZ), kFieldW)))
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_HZ), "1234.5"));
+    shortOne = leftOf(kFieldX, controlRowY(CONTROL_POLE_HZ), kFieldW);
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_HZ), "1234.56787"));
+    EXPECT_TRUE(same(shortOne, leftOf(kFieldX, controlRowY(CONTROL_POLE_HZ), kFieldW)))
         << "the frequency's first digits scrolled away";
 }
 
