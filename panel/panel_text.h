@@ -48,7 +48,9 @@ void unstableReport(Stability state, double poleHz, char *buf, size_t size);
 void formatDb(double db, char *buf, size_t size);
 
 // The plot's cursor: "1234 Hz   -12.3 dB", and the phase when shown.
-void cursorText(double hz, double db, double phaseDeg, int phaseShown, char *buf, size_t size);
+// delaySamples: the group delay to add, NaN when it is not shown (or has no
+// value there).
+void cursorText(double hz, double db, double phaseDeg, int phaseShown, double delaySamples, char *buf, size_t size);
 
 // What Copy puts on the clipboard: the line as sent, then b (with the gain)
 // and a, then the gain.

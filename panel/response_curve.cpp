@@ -148,18 +148,33 @@ static int clampColumns(int columns)
     return columns > kMaxCurveColumns ? kMaxCurveColumns : columns < 2 ? 2 : columns;
 }
 
-DelayAxis groupDelayAxis(SectionCoefficients c, FreqAxis axis, int columns)
+// The least and greatest delay over the columns, in samples.
+static void delayRange(SectionCoefficients c, FreqAxis axis, int columns, double *lo, double *hi)
 {
     columns = clampColumns(columns);
-    double lo = INFINITY, hi = -INFINITY;
+    *lo = INFINITY;
+    *hi = -INFINITY;
     for (int i = 0; i < columns; i++) {
         double d = sectionGroupDelay(c, freqAtFraction(axis, (double)i / (columns - 1)));
         if (std::isfinite(d)) {
-            lo = std::min(lo, d);
-            hi = std::max(hi, d);
+            *lo = std::min(*lo, d);
+            *hi = std::max(*hi, d);
         }
     }
+}
+
+DelayAxis groupDelayAxis(SectionCoefficients c, FreqAxis axis, int columns)
+{
+    double lo, hi;
+    delayRange(c, axis, columns, &lo, &hi);
     return delayAxis(lo, hi);
+}
+
+DelayAxis groupDelayAxisMs(SectionCoefficients c, FreqAxis axis, int columns)
+{
+    double lo, hi;
+    delayRange(c, axis, columns, &lo, &hi);
+    return delayAxisMs(lo, hi, kSampleRate);
 }
 
 int groupDelayCurve(SectionCoefficients c, FreqAxis axis, DelayAxis delay, int columns,

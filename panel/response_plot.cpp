@@ -134,27 +134,26 @@ void ResponsePlot::drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis 
     fl_draw("phase", a.x + a.w + 2, a.y - 18, 42, 12, FL_ALIGN_LEFT);
 }
 
-// Samples outside on the right, the same ticks in ms inside.
+// Its axis on the right, outside, in ms on tidy values; the cursor gives
+// the samples too.
 void ResponsePlot::drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
 {
-    DelayAxis d = groupDelayAxis(c, fa, a.w);
+    DelayAxis ms = groupDelayAxisMs(c, fa, a.w);
     fl_color(kDelayColor);
     fl_line_style(FL_SOLID, 1);
-    drawCurve(a, points, groupDelayCurve(c, fa, d, a.w, points));
+    drawCurve(a, points, groupDelayCurve(c, fa, delayAxisInSamples(ms, kSampleRate), a.w, points));
     Tick ticks[kMaxTicks];
-    int nt = delayTicks(d, ticks);
+    int nt = delayTicks(ms, ticks);
     char label[32];
     fl_font(FL_HELVETICA, 11);
     for (int i = 0; i < nt; i++) {
-        int ty = py(a, delayFraction(d, ticks[i].value));
+        int ty = py(a, delayFraction(ms, ticks[i].value));
         fl_line(a.x + a.w, ty, a.x + a.w + 3, ty);
-        snprintf(label, sizeof label, "%g", ticks[i].value);
+        snprintf(label, sizeof label, "%g", fabs(ticks[i].value) < 1e-9 * ms.step ? 0.0 : ticks[i].value);
         fl_draw(label, a.x + a.w + 5, ty - 6, 40, 12, FL_ALIGN_LEFT);
-        snprintf(label, sizeof label, "%.3g ms", ticks[i].value * 1000 / kSampleRate);
-        fl_draw(label, a.x + a.w - 64, ty - (i == 0 ? 13 : i == nt - 1 ? 0 : 6), 60, 12, FL_ALIGN_RIGHT);
     }
     fl_font(FL_HELVETICA_BOLD, 11);
-    fl_draw("samples", a.x + a.w - 20, a.y - 18, 62, 12, FL_ALIGN_RIGHT);
+    fl_draw("delay ms", a.x + a.w - 20, a.y - 18, 62, 12, FL_ALIGN_RIGHT);
 }
 
 // The dashed lines at the pole and zero frequencies, and their x and o
@@ -224,10 +223,13 @@ void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis d
     int cy = py(a, dbFraction(da, db));
     fl_pie(cursorX - 3, cy - 3, 7, 7, 0, 360);
     char text[96];
-    cursorText(hz, db, r.phaseDeg, phaseShown, text, sizeof text);
-    fl_font(FL_HELVETICA, 12);
+    double delay = delayShown && !phaseShown ? sectionGroupDelay(c, hz) : NAN;
+    cursorText(hz, db, r.phaseDeg, phaseShown, delay, text, sizeof text);
+    // The group delay makes it long: a smaller type, and never over the
+    // axis labels either side.
+    fl_font(FL_HELVETICA, std::isfinite(delay) ? 11 : 12);
     fl_color(FL_BLACK);
-    fl_draw(text, a.x + 10, a.y - 18, a.w - 70, 14, FL_ALIGN_CENTER);
+    fl_draw(text, a.x + 2, a.y - 18, a.w - 24, 14, FL_ALIGN_CENTER | FL_ALIGN_CLIP);
 }
 
 // A section whose poles are on or outside the circle has no response to

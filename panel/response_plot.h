@@ -32,7 +32,7 @@ public:
     void section(const Section *s, const double *gainDb);
     void axis(FreqAxisKind kind) { axisKind = kind; }
     void showPhase(int on) { phaseShown = on; }
-    // In samples on the right, in ms inside; the phase is drawn instead when both are on.
+    // In ms, its axis outside on the right; the phase is drawn instead when both are on.
     void showGroupDelay(int on) { delayShown = on; }
 
 protected:

@@ -295,16 +295,17 @@ void formatHz(double hz, char *buf, int size)
         snprintf(buf, size, "%g", hz);
 }
 
-DelayAxis delayAxis(double lo, double hi)
+// lo..hi widened to whole ticks, at least minSpan tall.
+static DelayAxis tidyDelayAxis(double lo, double hi, double minSpan)
 {
     if (!(std::isfinite(lo) && std::isfinite(hi) && lo <= hi)) {
         lo = 0;
-        hi = 1;
+        hi = minSpan;
     }
     // A pole on the circle has no bound either; keep the labels printable.
-    lo = lo < -1e9 ? -1e9 : lo;
-    hi = hi > 1e9 ? 1e9 : hi;
-    double span = hi - lo < 1 ? 1 : hi - lo;
+    lo = lo < -1e9 * minSpan ? -1e9 * minSpan : lo;
+    hi = hi > 1e9 * minSpan ? 1e9 * minSpan : hi;
+    double span = hi - lo < minSpan ? minSpan : hi - lo;
     double unit = pow(10, floor(log10(span / 4)));
     double step = unit;
     for (double m : {1.0, 2.0, 5.0, 10.0})
@@ -316,8 +317,25 @@ DelayAxis delayAxis(double lo, double hi)
     a.step = step;
     a.bottom = step * floor(lo / step);
     a.top = step * ceil(hi / step);
-    if (a.top - a.bottom < 1)
-        a.top = a.bottom + step * ceil(1 / step);
+    if (a.top - a.bottom < minSpan * (1 - 1e-12))
+        a.top = a.bottom + step * ceil(minSpan / step - 1e-9);
+    return a;
+}
+
+DelayAxis delayAxis(double lo, double hi)
+{
+    return tidyDelayAxis(lo, hi, 1);
+}
+
+DelayAxis delayAxisMs(double lo, double hi, double fs)
+{
+    double perSample = 1000 / fs;
+    return tidyDelayAxis(lo * perSample, hi * perSample, perSample);
+}
+
+DelayAxis delayAxisInSamples(DelayAxis ms, double fs)
+{
+    DelayAxis a = {ms.bottom * fs / 1000, ms.top * fs / 1000, ms.step * fs / 1000};
     return a;
 }
 

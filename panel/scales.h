@@ -123,6 +123,11 @@ struct DelayAxis {
     double bottom, top, step;
 };
 DelayAxis delayAxis(double lo, double hi);
+// The same for lo..hi in samples shown in milliseconds at fs: ticks on
+// tidy ms values, never less than a sample tall; and such an axis in
+// samples again, for delayFraction of a delay in samples.
+DelayAxis delayAxisMs(double lo, double hi, double fs);
+DelayAxis delayAxisInSamples(DelayAxis ms, double fs);
 // 0 at the bottom, 1 at the top, clamped.
 double delayFraction(DelayAxis axis, double samples);
 // One labelled tick a step, bottom to top.

@@ -246,12 +246,18 @@ TEST(FormatDb, NoMinusZeroAndInfinitiesNamed)
 TEST(CursorText, FrequencyDbAndPhase)
 {
     char text[96];
-    cursorText(1234.5, -12.34, 45.04, 0, text, sizeof text);
+    cursorText(1234.5, -12.34, 45.04, 0, NAN, text, sizeof text);
     EXPECT_STREQ("1234.5 Hz   -12.3 dB", text);
-    cursorText(19.66, -0.01, -0.01, 1, text, sizeof text);
+    cursorText(19.66, -0.01, -0.01, 1, NAN, text, sizeof text);
     EXPECT_STREQ("19.66 Hz   0.0 dB   0.0\xc2\xb0", text);
-    cursorText(6000, -HUGE_VAL, 90, 1, text, sizeof text);
+    cursorText(6000, -HUGE_VAL, 90, 1, NAN, text, sizeof text);
     EXPECT_STREQ("6000 Hz   -inf dB   90.0\xc2\xb0", text);
+    // With the group delay shown: in ms and in samples; 100 samples are
+    // 2.27 ms at 44100 Hz.
+    cursorText(1000, 6.5, 0, 0, 100, text, sizeof text);
+    EXPECT_STREQ("1000 Hz   6.5 dB   2.27 ms (100 samples)", text);
+    cursorText(1000, 6.5, 0, 0, -0.00001, text, sizeof text);
+    EXPECT_STREQ("1000 Hz   6.5 dB   0 ms (0 samples)", text);
 }
 
 // Copy as: the line's filter times the panel's gain, the CSV under its

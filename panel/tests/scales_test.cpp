@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include <cmath>
@@ -387,6 +389,46 @@ TEST(DelayAxis, HoldsTheRangeInNiceSteps)
         EXPECT_DOUBLE_EQ(0, delayFraction(a, a.bottom - 1));
         EXPECT_DOUBLE_EQ(1, delayFraction(a, a.top + 1));
     }
+}
+
+// In ms: ticks on tidy ms values (no 1.13, 0.907, 0.454), the range held,
+// never less than a sample tall; the same axis in samples spans it alike.
+TEST(DelayAxis, InMillisecondsOnTidyValues)
+{
+    const struct {
+        double lo, hi;  // samples
+    } cases[] = {
+        {0, 50},     // 0 .. 1.13 ms
+        {-20, 40},   // -0.454 .. 0.907 ms
+        {3, 3},      // a sample is 0.0227 ms
+        {0, 44100},
+        {-1e12, 1e12},
+    };
+    for (auto &c : cases) {
+        DelayAxis a = delayAxisMs(c.lo, c.hi, 44100);
+        // A step of 1, 2 or 5 times a power of ten, every tick a whole
+        // number of them.
+        double mantissa = a.step / pow(10, floor(log10(a.step) + 1e-9));
+        EXPECT_TRUE(fabs(mantissa - 1) < 1e-9 || fabs(mantissa - 2) < 1e-9 || fabs(mantissa - 5) < 1e-9)
+            << a.step;
+        EXPECT_LE(a.bottom, std::max(c.lo / 44.1, -1e9 / 44.1) + 1e-9);
+        EXPECT_GE(a.top, std::min(c.hi / 44.1, 1e9 / 44.1) - 1e-9);
+        EXPECT_GE(a.top - a.bottom, 1 / 44.1 * (1 - 1e-9));
+        Tick t[kMaxTicks];
+        int n = delayTicks(a, t);
+        EXPECT_GE(n, 4) << c.lo;
+        EXPECT_LE(n, 11) << c.lo;
+        for (int i = 0; i < n; i++) {
+            double units = t[i].value / a.step;
+            EXPECT_NEAR(units, round(units), 1e-6) << t[i].value;
+        }
+        DelayAxis s = delayAxisInSamples(a, 44100);
+        EXPECT_NEAR(0.5, delayFraction(s, (a.bottom + a.top) / 2 * 44.1), 1e-9);
+    }
+    // The figures of the old inside labels are gone: 50 samples' axis is in
+    // tenths of a ms.
+    DelayAxis a = delayAxisMs(0, 50, 44100);
+    EXPECT_NEAR(0.2, a.step, 1e-12);
 }
 
 }  // namespace
