@@ -249,6 +249,29 @@ def sound_rows(out):
     return rows
 
 
+def target_rows(out):
+    """The target's arithmetic, when its step ran."""
+    t = results.gbench(out, "target.json")
+    if not t:
+        return []
+    rows = []
+    for arith, what in (("q15", "Q15"), ("q31", "Q31"), ("f32", "float32")):
+        b = t.get("analysis/" + arith)
+        if b:
+            rows.append(("the quantized analysis of a 16-section equaliser in %s: quantization, roots, a 512-point "
+                         "response, headroom of every node, limit cycles (512 samples a start), noise floor" % what,
+                         "%s ms (goal: < 4 ms, within a drag frame)" % num(b["cpu_ms"])))
+    for arith, what in (("q15", "Q15 (arm_biquad_cascade_df1_q15)"), ("q31", "Q31"),
+                        ("f32", "float32 direct form I"), ("f32_df2t", "float32 transposed direct form II"),
+                        ("f64", "double transposed direct form II")):
+        b = t.get("render/" + arith)
+        if b:
+            rows.append(("8 sections over 4096 samples, emulated in %s" % what,
+                         "%s µs, %s million samples/s" % (num(b["cpu_ms"] * 1000),
+                                                         num(4096 / b["cpu_ms"] / 1000))))
+    return rows
+
+
 def table(rows):
     lines = ["| Measure | Figure |", "|---|---|"]
     lines += ["| %s | %s |" % r for r in rows]
@@ -269,6 +292,9 @@ def page(out):
     srows = sound_rows(out)
     if srows:
         parts += ["", "### Listen and `polezo-design filter`", "", table(srows)]
+    trows = target_rows(out)
+    if trows:
+        parts += ["", "### The target's arithmetic", "", table(trows)]
     failed = sorted(k.split(".")[0] for d in (f, p) for k in d if k.endswith(".failed"))
     if failed:
         parts += ["", "Runs that failed: " + ", ".join(failed) + "."]

@@ -245,6 +245,22 @@ goal("start-up >= 2x faster than gnuplot", ratio(fig("gnuplot.startup_picture_me
      "%.0f ms vs %.0f ms: %.2fx" % (fig("gnuplot.startup_picture_median"), polezo_start,
                                    ratio(fig("gnuplot.startup_picture_median"), polezo_start)))
 
+target = gbench("target.json")
+if target:
+    print("\nThe target's arithmetic (median of 9 repetitions)")
+    for arith in ("q15", "q31", "f32"):
+        show("quantized analysis of 16 sections, " + arith, target.get("analysis/" + arith, {}).get("cpu_ms", math.nan),
+             "ms")
+    for arith in ("q15", "q31", "f32", "f32_df2t", "f64"):
+        show("8 sections over 4096 samples, " + arith, target.get("render/" + arith, {}).get("cpu_ms", math.nan) * 1000,
+             "us")
+    worst = max(target.get("analysis/" + a, {}).get("cpu_ms", math.nan) for a in ("q15", "q31", "f32"))
+    goal("quantized analysis of 16 sections within a drag frame (< 4 ms)", worst < 4, "slowest %.2f ms" % worst)
+    q15 = target.get("render/q15", {}).get("cpu_ms", math.nan)
+    f32 = target.get("render/f32", {}).get("cpu_ms", math.nan)
+    goal("Q15 render of 8 sections at least as fast as float32", q15 <= f32,
+         "%.0f us vs %.0f us for 4096 samples" % (q15 * 1000, f32 * 1000))
+
 results.write_goals(out, goals)
 failed = sorted(k.split(".")[0] for k in figures if k.endswith(".failed"))
 print("\nGoals")

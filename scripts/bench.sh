@@ -16,12 +16,15 @@
 #      during a drag with the other cores busy, a change in the panel to
 #      the first sample played that reflects it, and
 #      polezo-design filter on a 10-minute file beside sox's biquad
+#   8. the target's arithmetic: the quantized analysis of a 16-section
+#      cascade as a drag frame redoes it, and a Q15 render of 8 sections
+#      beside float32 and double (Google Benchmark)
 # Every figure is printed with its unit as it comes, then a summary against
 # the goals. All of it is kept in build/bench/results/, and the figures as
 # docs/performance.md shows them in build/bench/performance.md; to refresh
 # the page: bench/performance_page.py --into docs/performance.md build/bench/results
 # Usage: scripts/bench.sh [STEP...]
-#   With step names (redraw latency idle stream peers startup panel audio), only those
+#   With step names (redraw latency idle stream peers startup panel audio target), only those
 #   run again, after a run that the neighbours disturbed; their figures
 #   replace the same ones of the last run.
 set -euo pipefail
@@ -29,8 +32,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 steps=("$@")
 for s in "${steps[@]}"; do
   case $s in
-    redraw | latency | idle | stream | peers | startup | panel | audio) ;;
-    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup|panel|audio ...]" >&2; exit 2 ;;
+    redraw | latency | idle | stream | peers | startup | panel | audio | target) ;;
+    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup|panel|audio|target ...]" >&2; exit 2 ;;
   esac
 done
 "$top/scripts/install-deps.sh" bench
@@ -235,6 +238,14 @@ timeout -k 5 120 "$bin/polezo_listen_latency" --panel "$build/polezo-panel" --ro
   echo "bench: listen latency failed" >&2
 timeout -k 5 300 "$top/bench/filter_vs_sox.sh" "$build/design/polezo-design" "$build/sound" | tee "$out/filter.txt" ||
   echo "bench: filter beside sox failed" >&2
+end_step
+fi
+
+echo
+if begin target; then
+echo "== 8. the target's arithmetic: the quantized analysis of 16 sections; Q15 beside float32 on 8"
+timeout -k 5 180 "$bin/polezo_target_bench" "${gbench[@]}" --benchmark_out="$out/target.json" ||
+  echo "bench: target benchmark failed" >&2
 end_step
 fi
 

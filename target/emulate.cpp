@@ -3,6 +3,7 @@
 // builds with shift arithmetically, as the target does.
 #include "emulate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,39 +33,53 @@ static inline int32_t low32(int64_t v)
     return (int32_t)(uint32_t)(uint64_t)v;
 }
 
-static void runQ15(const int64_t c[5], StageState *s, int postShift, Rounding r, int32_t *buf, int n,
-                   long *overflows)
+__attribute__((noinline)) static void runQ15(const int64_t c[5], StageState *s, int postShift, Rounding r,
+                                              int32_t *buf, int n, long *overflows)
 {
     int shift = 15 - postShift;
-    int64_t b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
-    int64_t x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    // The feed-forward sum does not wait for the last output. Its products
+    // of 16-bit words and their sum are below 2^32, exact in double, whose
+    // multipliers are not the integer ones the feedback needs; the
+    // rounding constant goes in with it. The sum is the same.
+    double half = r == ROUND_NEAREST && shift > 0 ? (double)((int64_t)1 << (shift - 1)) : 0;
+    double b0 = (double)c[0], b1 = (double)c[1], b2 = (double)c[2];
+    int64_t a1 = c[3], a2 = c[4];
+    double x1 = (double)s->x1, x2 = (double)s->x2;
+    int64_t y1 = s->y1, y2 = s->y2;
+    long over = 0;   // in a register, not through the pointer
     for (int i = 0; i < n; i++) {
-        int64_t x = buf[i];
-        int64_t acc = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-        int64_t v = shiftDown((uint64_t)acc, shift, r);
-        // __SSAT takes an int32_t: the high bits go before the saturation.
-        int32_t w = low32(v);
-        int32_t y = w > 32767 ? 32767 : w < -32768 ? -32768 : w;
-        if (y != v)
-            (*overflows)++;
+        double x = buf[i];
+        int64_t ahead = (int64_t)(b0 * x + b1 * x1 + b2 * x2 + half);
+        int64_t v = (ahead + a2 * y2 + a1 * y1) >> shift;
+        int64_t y = v;
+        // Out of 16 bits is rare: a branch the processor guesses keeps the
+        // saturation out of the chain from one output to the next.
+        if (__builtin_expect(v != (int16_t)v, 0)) {
+            // __SSAT takes an int32_t: the high bits go before the saturation.
+            int32_t w = low32(v);
+            y = std::min(32767, std::max(-32768, w));
+            over += y != v;
+        }
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
-        buf[i] = y;
+        buf[i] = (int32_t)y;
     }
-    s->x1 = x1;
-    s->x2 = x2;
+    *overflows += over;
+    s->x1 = (int64_t)x1;
+    s->x2 = (int64_t)x2;
     s->y1 = y1;
     s->y2 = y2;
 }
 
-static void runQ31(const int64_t c[5], StageState *s, int postShift, Rounding r, int32_t *buf, int n,
+__attribute__((noinline)) static void runQ31(const int64_t c[5], StageState *s, int postShift, Rounding r, int32_t *buf, int n,
                    long *overflows)
 {
     int shift = 31 - postShift;
     int64_t b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     int64_t x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    long over = 0;   // in a register, not through the pointer
     for (int i = 0; i < n; i++) {
         int64_t x = buf[i];
         uint64_t acc = (uint64_t)(b0 * x) + (uint64_t)(b1 * x1) + (uint64_t)(b2 * x2) + (uint64_t)(a1 * y1) +
@@ -73,13 +88,14 @@ static void runQ31(const int64_t c[5], StageState *s, int postShift, Rounding r,
         int32_t y = low32(v);
         if (y != v || (__int128)(int64_t)acc != (__int128)b0 * x + (__int128)b1 * x1 + (__int128)b2 * x2 +
                                                     (__int128)a1 * y1 + (__int128)a2 * y2)
-            (*overflows)++;
+            over++;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         buf[i] = y;
     }
+    *overflows += over;
     s->x1 = x1;
     s->x2 = x2;
     s->y1 = y1;
@@ -92,12 +108,13 @@ static inline int64_t mult32x64(int64_t x, int64_t a, Rounding r)
     return shiftDown((uint64_t)lo, 32, r) + (x >> 32) * a;
 }
 
-static void runQ31x64(const int64_t c[5], StageState *s, int postShift, Rounding r, int32_t *buf, int n,
+__attribute__((noinline)) static void runQ31x64(const int64_t c[5], StageState *s, int postShift, Rounding r, int32_t *buf, int n,
                       long *overflows)
 {
     int outShift = 31 - postShift, stateShift = postShift + 1;
     int64_t b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     int64_t x1 = s->x1, x2 = s->x2, y1 = s->y1, y2 = s->y2;
+    long over = 0;   // in a register, not through the pointer
     for (int i = 0; i < n; i++) {
         int64_t x = buf[i];
         uint64_t acc = (uint64_t)(x * b0) + (uint64_t)(x1 * b1) + (uint64_t)(x2 * b2) +
@@ -105,13 +122,14 @@ static void runQ31x64(const int64_t c[5], StageState *s, int postShift, Rounding
         int64_t v = shiftDown(acc, outShift, r);
         int32_t y = low32(v);
         if (y != v)
-            (*overflows)++;
+            over++;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = (int64_t)(acc << stateShift);
         buf[i] = y;
     }
+    *overflows += over;
     s->x1 = x1;
     s->x2 = x2;
     s->y1 = y1;

@@ -85,10 +85,13 @@ static Half half(double hz, double rate)
 }
 
 // |c0 + c1 e^-jw + c2 e^-2jw|^2 = (c0 + c1 + c2)^2 - 4 s (c0 c1 + c1 c2 + 4 c0 c2) + 16 c0 c2 s^2,
-// or the same in u with c1 negated.
-static LD quadPower(LD c0, LD c1, LD c2, Half h)
+// or the same in u with c1 negated. In long double for the responses; the
+// headroom's peaks take double, where the sums of the target's numbers
+// (integers over a power of two) are still exact.
+template <typename T, typename H>
+static T quadPower(T c0, T c1, T c2, H h)
 {
-    LD p;
+    T p;
     if (h.s <= h.u) {
         LD k = c0 + c1 + c2;
         p = k * k - 4 * h.s * (c0 * c1 + c1 * c2 + 4 * c0 * c2) + 16 * c0 * c2 * h.s * h.s;
@@ -117,8 +120,8 @@ CascadePoint cascadeResponse(const Stage *s, int n, double hz, double rate)
     Half h = half(hz, rate);
     LD num = 1, den = 1, phase = 0;
     for (int k = 0; k < n; k++) {
-        num *= quadPower(s[k].b0, s[k].b1, s[k].b2, h);
-        den *= quadPower(1, s[k].a1, s[k].a2, h);
+        num *= quadPower<LD>(s[k].b0, s[k].b1, s[k].b2, h);
+        den *= quadPower<LD>(1, s[k].a1, s[k].a2, h);
         phase += quadAngle(s[k].b0, s[k].b1, s[k].b2, h) - quadAngle(1, s[k].a1, s[k].a2, h);
     }
     phase = fmodl(phase, 2 * kPiL);
@@ -132,12 +135,22 @@ CascadePoint cascadeResponse(const Stage *s, int n, double hz, double rate)
     return p;
 }
 
+double cascadeMagnitudeDb(const Stage *s, int n, double hz, double rate)
+{
+    Half h = half(hz, rate);
+    LD num = 1, den = 1;
+    for (int k = 0; k < n; k++) {
+        num *= quadPower<LD>(s[k].b0, s[k].b1, s[k].b2, h);
+        den *= quadPower<LD>(1, s[k].a1, s[k].a2, h);
+    }
+    return num == 0 ? -INFINITY : (double)(10 * log10l(num / den));
+}
+
 // ---- impulse responses --------------------------------------------------
 
-static const int kMaxImpulse = 1 << 19;
-
-// Long enough for the slowest pole to fall by 1e-9, a repeated one too.
-static int impulseLength(const Stage *s, int n, int *truncated)
+// Long enough for the slowest pole to fall by 1e-9, a repeated one too;
+// at most maxLength, *truncated set when that is short of it.
+static int impulseLength(const Stage *s, int n, int maxLength, int *truncated)
 {
     double worst = 0;
     for (int k = 0; k < n; k++) {
@@ -149,30 +162,63 @@ static int impulseLength(const Stage *s, int n, int *truncated)
     *truncated = 0;
     if (!(worst < 1)) {
         *truncated = 1;
-        return kMaxImpulse;
+        return maxLength;
     }
     double len = worst > 0 ? 1.2 * log(1e-9) / log(worst) + 64 : 64;
-    if (len > kMaxImpulse) {
+    if (len < 2048)
+        len = 2048;   // two of TailSum's blocks at least
+    if (len > maxLength) {
         *truncated = 1;
-        return kMaxImpulse;
+        return maxLength;
     }
-    return len < 1024 ? 1024 : (int)len;
+    return (int)len;
 }
+
+// A sum of a decaying sequence, whose tail past the samples run is
+// extrapolated from its last two blocks: the ratio of their sums is the
+// decay over a block of what is left ringing.
+struct TailSum {
+    static const int kBlock = 1024;
+    double total = 0, block = 0, last = 0, before = 0;
+    int in = 0;
+    void add(double v)
+    {
+        total += v;
+        block += v;
+        if (++in == kBlock) {
+            before = last;
+            last = block;
+            block = 0;
+            in = 0;
+        }
+    }
+    double sum(int extrapolate) const
+    {
+        if (!extrapolate || !(before > 0))
+            return total;
+        double ratio = last / before;
+        return ratio < 1 ? total + last * ratio / (1 - ratio) : INFINITY;
+    }
+};
 
 // ---- headroom -----------------------------------------------------------
 
 enum { NODE_OUT, NODE_W, NODE_D1, NODE_D2, NODE_COUNT };
 
-// |node / input|^2 at one frequency for every stage and node.
-static void nodePowers(const Stage *s, int n, Half h, LD out[][NODE_COUNT])
+struct HalfD {
+    double s, u;
+};
+
+// |node / input|^2 at one frequency for the first n stages and their nodes.
+static void nodePowers(const Stage *s, int n, HalfD h, double out[][NODE_COUNT])
 {
-    LD before = 1;
+    double before = 1;
     for (int k = 0; k < n; k++) {
         const Stage &t = s[k];
-        LD pa = quadPower(1, t.a1, t.a2, h);
-        LD pb = quadPower(t.b0, t.b1, t.b2, h);
-        LD pd1 = quadPower(t.b1 - t.a1 * t.b0, t.b2 - t.a2 * t.b0, 0, h);
-        LD pd2 = quadPower(t.b2 - t.a2 * t.b0, t.a1 * t.b2 - t.a2 * t.b1, 0, h);
+        double pa = quadPower(1.0, t.a1, t.a2, h);
+        double pb = quadPower(t.b0, t.b1, t.b2, h);
+        double pd1 = quadPower(t.b1 - t.a1 * t.b0, t.b2 - t.a2 * t.b0, 0.0, h);
+        double pd2 = quadPower(t.b2 - t.a2 * t.b0, t.a1 * t.b2 - t.a2 * t.b1, 0.0, h);
         out[k][NODE_OUT] = before * pb / pa;
         out[k][NODE_W] = before / pa;
         out[k][NODE_D1] = before * pd1 / pa;
@@ -181,19 +227,27 @@ static void nodePowers(const Stage *s, int n, Half h, LD out[][NODE_COUNT])
     }
 }
 
-static LD nodePower(const Stage *s, int k, int node, double hz, double rate)
+static HalfD halfD(double f)
 {
-    static LD p[kMaxStages][NODE_COUNT];
-    nodePowers(s, k + 1, half(hz, rate), p);
+    const double pi = 3.14159265358979323846;
+    double sh = sin(pi * f), ch = sin(pi * (0.5 - f));
+    HalfD h = {sh * sh, ch * ch};
+    return h;
+}
+
+static double nodePower(const Stage *s, int k, int node, double f)
+{
+    double p[kMaxStages][NODE_COUNT];
+    nodePowers(s, k + 1, halfD(f), p);
     return p[k][node];
 }
 
-// The frequencies looked at: evenly spaced, log-spaced from 1 Hz, and every
-// pole's, the rate taken as 1.
+// The frequencies looked at, the rate taken as 1: evenly spaced, log-spaced
+// from 1 Hz at 44100, and every pole's.
 static std::vector<double> peakGrid(const Stage *s, int n)
 {
     std::vector<double> g;
-    const int kEven = 256, kLog = 256;
+    const int kEven = 128, kLog = 128;
     for (int i = 0; i <= kEven; i++)
         g.push_back(0.5 * i / kEven);
     for (int i = 0; i < kLog; i++)
@@ -204,59 +258,60 @@ static std::vector<double> peakGrid(const Stage *s, int n)
             if (r.poles[i].hz >= 0)
                 g.push_back(r.poles[i].hz);
     }
+    std::sort(g.begin(), g.end());
     return g;
 }
 
-void cascadeHeadroom(const Stage *s, int n, Headroom *out)
+void cascadeHeadroom(const Stage *s, int n, Headroom *out, int maxLength)
 {
     memset(out, 0, sizeof *out);
     out->stages = n;
     std::vector<double> grid = peakGrid(s, n);
-    static LD p[kMaxStages][NODE_COUNT];
-    LD best[kMaxStages][NODE_COUNT];
-    double at[kMaxStages][NODE_COUNT];
-    size_t bestIndex[kMaxStages][NODE_COUNT];
+    double p[kMaxStages][NODE_COUNT], best[kMaxStages][NODE_COUNT];
+    size_t at[kMaxStages][NODE_COUNT];
     for (int k = 0; k < n; k++)
         for (int j = 0; j < NODE_COUNT; j++)
-            best[k][j] = -1;
+            best[k][j] = -1, at[k][j] = 0;
     for (size_t i = 0; i < grid.size(); i++) {
-        nodePowers(s, n, half(grid[i], 1), p);
+        nodePowers(s, n, halfD(grid[i]), p);
         for (int k = 0; k < n; k++)
             for (int j = 0; j < NODE_COUNT; j++)
                 if (!(p[k][j] <= best[k][j])) {
                     best[k][j] = p[k][j];
-                    at[k][j] = grid[i];
-                    bestIndex[k][j] = i;
+                    at[k][j] = i;
                 }
     }
     // A peak sharper than the grid: golden-section search between the best
-    // point's neighbours in frequency.
-    std::vector<double> sorted = grid;
-    std::sort(sorted.begin(), sorted.end());
+    // point's neighbours.
     for (int k = 0; k < n; k++)
         for (int j = 0; j < NODE_COUNT; j++) {
-            (void)bestIndex;
-            size_t i = std::lower_bound(sorted.begin(), sorted.end(), at[k][j]) - sorted.begin();
-            double lo = i > 0 ? sorted[i - 1] : 0, hi = i + 1 < sorted.size() ? sorted[i + 1] : 0.5;
+            size_t i = at[k][j];
+            double lo = i > 0 ? grid[i - 1] : 0, hi = i + 1 < grid.size() ? grid[i + 1] : 0.5;
             const double g = 0.6180339887498949;
-            for (int it = 0; it < 60 && hi - lo > 1e-15; it++) {
-                double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-                if (nodePower(s, k, j, m1, 1) > nodePower(s, k, j, m2, 1))
-                    hi = m2;
-                else
-                    lo = m1;
+            double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+            double p1 = nodePower(s, k, j, m1), p2 = nodePower(s, k, j, m2);
+            for (int it = 0; it < 40 && hi - lo > 1e-13; it++) {
+                if (p1 > p2) {
+                    hi = m2, m2 = m1, p2 = p1;
+                    m1 = hi - g * (hi - lo);
+                    p1 = nodePower(s, k, j, m1);
+                } else {
+                    lo = m1, m1 = m2, p1 = p2;
+                    m2 = lo + g * (hi - lo);
+                    p2 = nodePower(s, k, j, m2);
+                }
             }
-            LD v = nodePower(s, k, j, (lo + hi) / 2, 1);
+            double v = p1 > p2 ? p1 : p2;
             if (v > best[k][j])
                 best[k][j] = v;
         }
 
-    int len = impulseLength(s, n, &out->truncated);
+    int len = impulseLength(s, n, maxLength, &out->estimated);
     std::vector<double> f(len, 0.0);
     f[0] = 1;
     for (int k = 0; k < n; k++) {
         const Stage &t = s[k];
-        double l1[NODE_COUNT] = {0, 0, 0, 0};
+        TailSum l1[NODE_COUNT];
         double w1 = 0, w2 = 0, d1 = 0, d2 = 0;
         for (int i = 0; i < len; i++) {
             double x = f[i];
@@ -266,16 +321,16 @@ void cascadeHeadroom(const Stage *s, int n, Headroom *out)
             double y = t.b0 * x + d1;
             d1 = t.b1 * x - t.a1 * y + d2;
             d2 = t.b2 * x - t.a2 * y;
-            l1[NODE_OUT] += fabs(y);
-            l1[NODE_W] += fabs(w);
-            l1[NODE_D1] += fabs(d1);
-            l1[NODE_D2] += fabs(d2);
+            l1[NODE_OUT].add(fabs(y));
+            l1[NODE_W].add(fabs(w));
+            l1[NODE_D1].add(fabs(d1));
+            l1[NODE_D2].add(fabs(d2));
             f[i] = y;
         }
         NodeGain *g[NODE_COUNT] = {&out->stage[k].out, &out->stage[k].w, &out->stage[k].d1, &out->stage[k].d2};
         for (int j = 0; j < NODE_COUNT; j++) {
-            g[j]->peak = (double)sqrtl(best[k][j]);
-            g[j]->l1 = l1[j];
+            g[j]->peak = sqrt(best[k][j]);
+            g[j]->l1 = l1[j].sum(out->estimated);
         }
     }
 }
@@ -286,55 +341,49 @@ struct Gains {
     double energy, sum;
 };
 
-// For each stage k: the noise gain (energy and DC sum of the impulse
-// response) from its own feedback node to the output, 1/A_k then every
-// later stage, and from its output to the output (every later stage).
-static void noiseGains(const Stage *s, int n, Gains fed[], Gains passed[])
+// For each stage k: the noise gain (energy, and the DC gain from the
+// coefficients) from its own feedback node to the output, 1/A_k then every
+// later stage, and from its output to the output, every later stage.
+static void noiseGains(const Stage *s, int n, int maxLength, Gains fed[], Gains passed[])
 {
     int truncated;
-    int len = impulseLength(s, n, &truncated);
-    std::vector<double> t(len, 0.0), g(len);
+    int len = impulseLength(s, n, maxLength, &truncated);
+    std::vector<double> t(len, 0.0);
     t[0] = 1;
+    double dcAfter = 1;   // the later stages' DC gain
     for (int k = n - 1; k >= 0; k--) {
         const Stage &st = s[k];
-        Gains p = {0, 0};
-        for (int i = 0; i < len; i++) {
-            p.energy += t[i] * t[i];
-            p.sum += t[i];
-        }
-        passed[k] = p;
-        Gains e = {0, 0};
-        double y1 = 0, y2 = 0;
-        for (int i = 0; i < len; i++) {
-            double y = t[i] - st.a1 * y1 - st.a2 * y2;
-            y2 = y1;
-            y1 = y;
-            e.energy += y * y;
-            e.sum += y;
-        }
-        fed[k] = e;
-        double x1 = 0, x2 = 0;
-        y1 = y2 = 0;
+        TailSum pe, fe;
+        double y1 = 0, y2 = 0, x1 = 0, x2 = 0, h1 = 0, h2 = 0;
         for (int i = 0; i < len; i++) {
             double x = t[i];
-            double y = st.b0 * x + st.b1 * x1 + st.b2 * x2 - st.a1 * y1 - st.a2 * y2;
-            x2 = x1;
-            x1 = x;
+            pe.add(x * x);
+            double y = x - st.a1 * y1 - st.a2 * y2;
             y2 = y1;
             y1 = y;
-            t[i] = y;
+            fe.add(y * y);
+            double h = st.b0 * x + st.b1 * x1 + st.b2 * x2 - st.a1 * h1 - st.a2 * h2;
+            x2 = x1;
+            x1 = x;
+            h2 = h1;
+            h1 = h;
+            t[i] = h;
         }
+        double a = 1 + st.a1 + st.a2, b = st.b0 + st.b1 + st.b2;
+        passed[k] = {pe.sum(truncated), dcAfter};
+        fed[k] = {fe.sum(truncated), dcAfter / a};
+        dcAfter *= b / a;
     }
 }
 
-double noiseFloorDbfs(const Quantized *q, Rounding r)
+double noiseFloorDbfs(const Quantized *q, Rounding r, int maxLength)
 {
     const ArithInfo &info = kAriths[q->arith];
     if (!info.fixedPoint)
         return NAN;
     int n = q->stages;
     Gains fed[kMaxStages], passed[kMaxStages];
-    noiseGains(q->value, n, fed, passed);
+    noiseGains(q->value, n, maxLength, fed, passed);
     // Each quantizer drops s bits of a value whose unit after the drop is
     // u: its error takes 2^s evenly spaced values, in (-u, 0] for floor and
     // (-u/2, u/2] for nearest, whose variance is u^2 (1 - 2^-2s) / 12 and
@@ -378,7 +427,7 @@ double measuredNoiseDbfs(const Quantized *q, Rounding r, int samples)
             worst = h.stage[k].out.l1;
     double level = 0.5 / worst;
     int truncated;
-    int skip = impulseLength(q->value, n, &truncated);
+    int skip = impulseLength(q->value, n, kExactImpulse, &truncated);
     if (skip > samples / 2)
         skip = samples / 2;
 

@@ -36,6 +36,8 @@ struct CascadePoint {
     double phaseDeg;
 };
 CascadePoint cascadeResponse(const Stage *s, int n, double hz, double rate);
+// The magnitude alone, the same way, for a curve.
+double cascadeMagnitudeDb(const Stage *s, int n, double hz, double rate);
 
 // The worst-case gain from the cascade's input to one internal node:
 // the peak of |H| to it over frequency and its l1 norm (the sum of |h[n]|,
@@ -55,15 +57,21 @@ struct StageHeadroom {
 struct Headroom {
     int stages;
     StageHeadroom stage[kMaxStages];
-    int truncated;   // an impulse response still ringing at the length computed
+    int estimated;   // the impulse responses outlasted the length run: their tails extrapolated
 };
-void cascadeHeadroom(const Stage *s, int n, Headroom *out);
+
+// The impulse responses the l1 norms and the noise gains sum are run until
+// the slowest pole has fallen by 1e-9, or for at most maxLength samples,
+// past which each sum's tail is extrapolated from its last blocks as the
+// slowest pole's geometric decay (what a drag frame can afford).
+const int kExactImpulse = 1 << 19;
+void cascadeHeadroom(const Stage *s, int n, Headroom *out, int maxLength = kExactImpulse);
 
 // The output's round-off noise of the target, from the noise gain of each
 // quantizer (fixed point only): power relative to a full-scale 1, in dB
 // (dBFS as sox's "RMS lev dB" reads it), the mean of floor's error
 // included. NaN for floating point.
-double noiseFloorDbfs(const Quantized *q, Rounding r);
+double noiseFloorDbfs(const Quantized *q, Rounding r, int maxLength = kExactImpulse);
 
 // The same measured: white noise in the format's own values, at a level
 // no stage's output can overflow at, through the target and through the

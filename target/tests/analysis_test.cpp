@@ -5,6 +5,7 @@
 #include "emulate.h"
 #include "limit_cycle.h"
 #include "quantized.h"
+#include "target_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ TEST(QuantizedAnalysis, RootsAndResponseFromTheIntegers)
 
     for (double hz : {0.0, 1.0, 20.0, 39.0, 50.0, 59.0, 500.0, 10000.0, 22049.0, 22050.0}) {
         CascadePoint p = cascadeResponse(q.value, q.stages, hz, 44100);
+        EXPECT_EQ(p.db, cascadeMagnitudeDb(q.value, q.stages, hz, 44100));
         std::complex<LD> h = direct(q, hz);
         LD want = 20 * log10l(std::abs(h));
         if (std::isinf(want))
@@ -87,7 +89,7 @@ TEST(QuantizedAnalysis, HeadroomOfEachNodeAgainstImpulseResponsesRunHere)
     std::vector<Stage> s = {cookbook(COOK_NOTCH, 60, 30), cookbook(COOK_PEAK, 2000, 4, 12)};
     static Headroom h;
     cascadeHeadroom(s.data(), 2, &h);
-    ASSERT_FALSE(h.truncated);
+    ASSERT_FALSE(h.estimated);
     // In long double: every node, the transposed form's states included.
     std::vector<LD> x(400000, 0);
     x[0] = 1;
@@ -225,6 +227,43 @@ TEST(LimitCycles, AStageTheQuantizationMadeUnstableIsNotRun)
     EXPECT_EQ(CYCLE_UNSTABLE, c.stage[0].verdict);
     EXPECT_FALSE(stageStable(q.value[0]));
     EXPECT_TRUE(stageStable(quantized({{1, 0, 0, -1.9999, 0.99999999}}, ARITH_F64).value[0]));
+}
+
+}  // namespace
+
+namespace {
+
+// What a drag frame affords: impulse responses cut at kFrameImpulse samples, their
+// tails extrapolated, against the whole responses.
+TEST(QuantizedAnalysis, AFrameBoundedAnalysisStaysCloseToTheWholeOne)
+{
+    std::vector<Stage> s = {cookbook(COOK_NOTCH, 60, 30), cookbook(COOK_PEAK, 100, 8, 9),
+                            cookbook(COOK_LOWPASS, 3000, 0.7)};
+    static Headroom whole, frame;
+    cascadeHeadroom(s.data(), 3, &whole);
+    cascadeHeadroom(s.data(), 3, &frame, kFrameImpulse);
+    ASSERT_FALSE(whole.estimated);
+    ASSERT_TRUE(frame.estimated);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(1, frame.stage[k].w.l1 / whole.stage[k].w.l1, 0.1) << k;
+        EXPECT_NEAR(1, frame.stage[k].out.l1 / whole.stage[k].out.l1, 0.1) << k;
+        EXPECT_NEAR(1, frame.stage[k].d1.l1 / whole.stage[k].d1.l1, 0.1) << k;
+    }
+    Quantized q = quantized(s, ARITH_Q31);
+    EXPECT_NEAR(noiseFloorDbfs(&q, ROUND_FLOOR), noiseFloorDbfs(&q, ROUND_FLOOR, kFrameImpulse), 0.5);
+
+    std::vector<double> hz = {10, 60, 1000}, db(3);
+    static TargetAnalysis a;
+    analyzeTarget(s.data(), 3, ARITH_Q15, ROUND_FLOOR, 44100, hz.data(), db.data(), 3, kFrameCycleSteps, &a);
+    ASSERT_TRUE(a.ok) << a.why;
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(cascadeMagnitudeDb(a.q.value, 3, hz[i], 44100), db[i]);
+    // An unstable section has no noise floor and an infinite l1.
+    analyzeTarget(std::vector<Stage>{{1, 0, 0, -1.9999, 0.99999999}}.data(), 1, ARITH_Q15, ROUND_FLOOR, 44100,
+                  hz.data(), db.data(), 3, kFrameCycleSteps, &a);
+    ASSERT_TRUE(a.ok);
+    EXPECT_FALSE(a.stable);
+    EXPECT_TRUE(std::isnan(a.noiseDbfs));
 }
 
 }  // namespace
