@@ -84,7 +84,7 @@ static void reportNext(void *context, Section s)
         putchar('\n');
     reportLine(s, run->fs);
     char why[128];
-    if (run->target.given && sectionUsable(s, why, sizeof why) && !reportTarget(s, run->target))
+    if (run->target.given && sectionUsable(s, why, sizeof why) && !reportTarget(s, run->target, run->fs))
         run->targetsRefused++;
 }
 
@@ -98,11 +98,12 @@ int runInfo(const Call &call)
     if (!call.operandCount && stdinCascade(&cascade, &status)) {
         if (status)
             return status;
-        if (run.target.given)
-            return misuse(call, "--arith: of a line, not yet of a cascade");
         if (call.given[OPT_FS] && run.fs != cascade.fs)
             return misuse(call, "--fs: the cascade is at its own rate, %.9g Hz", cascade.fs);
-        return printCascadeInfo(cascade);
+        status = printCascadeInfo(cascade);
+        if (status == 0 && run.target.given && !reportCascadeTarget(cascade, run.target))
+            return 1;
+        return status;
     }
     status = forEachLine(call, reportNext, &run);
     return status ? status : run.targetsRefused ? 1 : 0;
@@ -272,8 +273,16 @@ int runResponse(const Call &call)
     if (!call.operandCount && stdinCascade(&cascade, &status)) {
         if (status)
             return status;
-        if (target.given)
-            return misuse(call, "--arith: of a line, not yet of a cascade");
+        static Quantized cq;
+        if (target.given) {
+            static Stage st[kMaxStages];
+            int n = cascadeStages(cascade, st);
+            char why[256];
+            if (!quantizeCascade(st, n, target.arith, &cq, why, sizeof why)) {
+                warnx("no response in %s: %s", kAriths[target.arith].name, why);
+                return 1;
+            }
+        }
         if (call.given[OPT_FS] && fs != cascade.fs)
             return misuse(call, "--fs: the cascade is at its own rate, %.9g Hz", cascade.fs);
         if (!cascadeStable(cascade)) {
@@ -296,6 +305,8 @@ int runResponse(const Call &call)
                 hz = at[i];
             CascadeResponse r = cascadeResponse(cascade, hz);
             Row row = {hz, {r.db, r.phaseDeg}, cascadeGroupDelay(cascade, hz), {NAN, NAN}, cascade.fs};
+            if (target.given)
+                row.target = cascadeResponse(cq.value, cq.stages, hz, cascade.fs);
             for (int k = 0; k < columnCount; k++) {
                 printValue(kColumns[columns[k]].value(row));
                 putchar(k + 1 < columnCount || sections ? ',' : '\n');

@@ -232,8 +232,13 @@ int readTargetChoice(const Call &call, TargetChoice *t);
 // The line as the one stage the target runs, gain folded into b.
 Stage lineStage(Section s, double gain);
 // info's report of the target: the integers, the roots moved, the gains,
-// headroom, limit cycles and noise. 0 when the coefficients cannot be held.
-int reportTarget(Section s, const TargetChoice &t);
+// headroom, limit cycles and noise, of a line at fs or of a cascade at its
+// own rate. 0 when the coefficients cannot be held.
+int reportTarget(Section s, const TargetChoice &t, double fs);
+int reportCascadeTarget(const Cascade &c, const TargetChoice &t);
+// The cascade's sections as the target's stages, its gain in the first;
+// returns how many.
+int cascadeStages(const Cascade &c, Stage *out);
 
 // A design's --export FMT [--double], in export_command.cpp: the format read
 // (0 when misused, and reported), then the design written out in it, its

@@ -4,12 +4,14 @@
 #include "command.h"
 
 #include "analysis.h"
+#include "cascade_response.h"
 #include "constants.h"
 #include "limit_cycle.h"
 #include "quantized.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <err.h>
 
 static const int kNoiseSamples = 1 << 17;
@@ -63,16 +65,18 @@ static void rootLine(const char *what, const StageRoot &q, const StageRoot &idea
            q.radius, q.hz + 0.0, q.hz - ideal.hz + 0.0, q.radius - ideal.radius + 0.0);
 }
 
-static void gainLine(const char *what, const Stage &q, const Stage &ideal, double hz)
+static void gainLine(const char *what, const Stage *q, const Stage *ideal, int n, double hz, double fs)
 {
-    double t = cascadeResponse(&q, 1, hz, kSampleRate).db, i = cascadeResponse(&ideal, 1, hz, kSampleRate).db;
+    double t = cascadeMagnitudeDb(q, n, hz, fs), i = cascadeMagnitudeDb(ideal, n, hz, fs);
     char tb[32], ib[32];
     dbText(t, tb, sizeof tb);
     dbText(i, ib, sizeof ib);
+    // A long label keeps a space before its figure.
+    int width = strlen(what) < 13 ? 13 : (int)strlen(what) + 1;
     if (std::isfinite(t) && std::isfinite(i))
-        printf("%-13s%s, %+.3g dB from the ideal %s\n", what, tb, t - i, ib);
+        printf("%-*s%s, %+.3g dB from the ideal %s\n", width, what, tb, t - i, ib);
     else
-        printf("%-13s%s, the ideal %s\n", what, tb, ib);
+        printf("%-*s%s, the ideal %s\n", width, what, tb, ib);
 }
 
 static void nodeText(const char *name, NodeGain g, char *buf, size_t size, int *at)
@@ -81,25 +85,11 @@ static void nodeText(const char *name, NodeGain g, char *buf, size_t size, int *
                     20 * log10(g.peak), 20 * log10(g.l1));
 }
 
-int reportTarget(Section s, const TargetChoice &t)
+static void coefficientsLine(const Quantized &q, int k)
 {
-    const ArithInfo &info = kAriths[t.arith];
-    Stage ideal = lineStage(s, 1);
-    static Quantized q;
-    char why[256];
-    if (!quantizeCascade(&ideal, 1, t.arith, &q, why, sizeof why)) {
-        printf("%-13scannot hold the line: %s\n", "target", why);
-        return 0;
-    }
-    const Stage &v = q.value[0];
-    printf("%-13s%s: %s, %s", "target", info.name, info.cmsis, info.what);
-    if (info.fixedPoint)
-        printf(", rounding %s", roundingName(t.rounding));
-    putchar('\n');
+    const ArithInfo &info = kAriths[q.arith];
     if (info.fixedPoint) {
-        printf("%-13s%d, the smallest that holds every coefficient; each is an integer over 2^%d\n", "postShift",
-               q.postShift, q.fracBits);
-        const int64_t *c = q.q[0];
+        const int64_t *c = q.q[k];
         if (info.wordBits == 16)
             printf("%-13s{%lld, 0, %lld, %lld, %lld, %lld}\n", "pCoeffs", (long long)c[0], (long long)c[1],
                    (long long)c[2], (long long)c[3], (long long)c[4]);
@@ -107,55 +97,15 @@ int reportTarget(Section s, const TargetChoice &t)
             printf("%-13s{%lld, %lld, %lld, %lld, %lld}\n", "pCoeffs", (long long)c[0], (long long)c[1],
                    (long long)c[2], (long long)c[3], (long long)c[4]);
     } else if (info.wordBits == 32) {
-        const float *f = q.f[0];
-        printf("%-13s{%.9g, %.9g, %.9g, %.9g, %.9g}\n", "pCoeffs", f[0], f[1] + 0.0, f[2] + 0.0, f[3] + 0.0,
+        const float *f = q.f[k];
+        printf("%-13s{%.9g, %.9g, %.9g, %.9g, %.9g}\n", "pCoeffs", f[0] + 0.0, f[1] + 0.0, f[2] + 0.0, f[3] + 0.0,
                f[4] + 0.0);
     }
-    StageRoots qr = stageRoots(v, kSampleRate), ir = stageRoots(ideal, kSampleRate);
-    rootLine("pole", qr.poles[0], ir.poles[0]);
-    rootLine("pole", qr.poles[1], ir.poles[1]);
-    if (qr.silent)
-        printf("%-13sthe numerator rounds to zero: the section is silent\n", "zeros");
-    for (int i = 0; i < qr.zeroCount; i++)
-        rootLine("zero", qr.zeros[i], ir.zeros[i]);
-    int stable = stageStable(v);
-    printf("%-13s%s\n", "stability",
-           stable ? "stable" : "not stable: the quantized poles are not inside the unit circle");
-    if (!stable)
-        return 1;
-    gainLine("at 0 Hz", v, ideal, 0);
-    char what[32];
-    snprintf(what, sizeof what, "at %.6g Hz", (double)s.poleHz);
-    if (s.poleHz > 0 && s.poleHz < kNyquistHz)
-        gainLine(what, v, ideal, s.poleHz);
-    snprintf(what, sizeof what, "at %g Hz", kNyquistHz);
-    gainLine(what, v, ideal, kNyquistHz);
-    // A notch: zeros on the circle within the band; its depth where the
-    // ideal zeros are.
-    if (!sectionHasFixedZeros(s) && s.zeroRadius == 1 && s.zeroHz > 0 && s.zeroHz < kNyquistHz && !qr.silent) {
-        double depth = cascadeResponse(&v, 1, s.zeroHz, kSampleRate).db;
-        char db[32];
-        dbText(depth, db, sizeof db);
-        printf("%-13s%s at %.6g Hz, the ideal's zeros\n", "notch depth", db, (double)s.zeroHz);
-    }
-    static Headroom h;
-    cascadeHeadroom(q.value, 1, &h);
-    char nodes[256];
-    int at = 0;
-    nodeText("DF1 output", h.stage[0].out, nodes, sizeof nodes, &at);
-    printf("%-13s%s\n", "headroom", nodes);
-    at = 0;
-    nodeText("DF2 state", h.stage[0].w, nodes, sizeof nodes, &at);
-    printf("%-13s%s\n", "", nodes);
-    at = 0;
-    nodeText("DF2T d1", h.stage[0].d1, nodes, sizeof nodes, &at);
-    nodeText("d2", h.stage[0].d2, nodes, sizeof nodes, &at);
-    printf("%-13s%s\n", "", nodes);
+}
 
-    static CycleReport cycles;
-    findLimitCycles(&q, t.rounding, kCycleSteps, &cycles);
-    const StageCycle &sc = cycles.stage[0];
-    const char *unit = info.fixedPoint ? " LSB" : "";
+static void cycleLine(const StageCycle &sc, int fixedPoint)
+{
+    const char *unit = fixedPoint ? " LSB" : "";
     switch (sc.verdict) {
     case CYCLE_DIES:
         printf("%-13snone: with no input it dies out from every start tried\n", "limit cycle");
@@ -168,9 +118,94 @@ int reportTarget(Section s, const TargetChoice &t)
         printf("%-13soscillates with no input: amplitude %.9g%s, period %ld samples, from y1 %.9g, y2 %.9g\n",
                "limit cycle", sc.amplitude, unit, sc.period, sc.startY1, sc.startY2);
         break;
-    default:
+    case CYCLE_UNDECIDED:
         printf("%-13sundecided: no repeat within %ld samples\n", "limit cycle", kCycleSteps);
         break;
+    case CYCLE_UNSTABLE:
+        printf("%-13snot looked for: the quantized poles are not inside the unit circle\n", "limit cycle");
+        break;
+    }
+}
+
+// The report of n stages in the target: for a line (one stage, with its
+// pole frequency and its notch) or a cascade (a block a stage, then the
+// whole). 0 when the coefficients cannot be held.
+static int reportStages(const Stage *ideal, int n, double fs, const TargetChoice &t, const char *what, double f0,
+                        double notchHz)
+{
+    const ArithInfo &info = kAriths[t.arith];
+    static Quantized q;
+    char why[256];
+    if (!quantizeCascade(ideal, n, t.arith, &q, why, sizeof why)) {
+        printf("%-13scannot hold the %s: %s\n", "target", what, why);
+        return 0;
+    }
+    printf("%-13s%s: %s, %s", "target", info.name, info.cmsis, info.what);
+    if (info.fixedPoint)
+        printf(", rounding %s", roundingName(t.rounding));
+    putchar('\n');
+    if (info.fixedPoint)
+        printf("%-13s%d, the smallest that holds every coefficient; each is an integer over 2^%d\n", "postShift",
+               q.postShift, q.fracBits);
+    static Headroom h;
+    static CycleReport cycles;
+    cascadeHeadroom(q.value, n, &h);
+    findLimitCycles(&q, t.rounding, kCycleSteps, &cycles);
+    int stable = 1, silent = 0;
+    for (int k = 0; k < n; k++) {
+        if (n > 1)
+            printf("stage %d\n", k + 1);
+        const Stage &v = q.value[k];
+        coefficientsLine(q, k);
+        StageRoots qr = stageRoots(v, fs), ir = stageRoots(ideal[k], fs);
+        rootLine("pole", qr.poles[0], ir.poles[0]);
+        rootLine("pole", qr.poles[1], ir.poles[1]);
+        if (qr.silent) {
+            printf("%-13sthe numerator rounds to zero: the section is silent\n", "zeros");
+            silent = silent ? silent : k + 1;
+        }
+        for (int i = 0; i < qr.zeroCount && i < ir.zeroCount; i++)
+            rootLine("zero", qr.zeros[i], ir.zeros[i]);
+        int ok = stageStable(v);
+        stable = stable && ok;
+        printf("%-13s%s\n", "stability", ok ? "stable" : "not stable: the quantized poles are not inside the unit circle");
+        if (!ok)
+            continue;
+        char nodes[256];
+        int at = 0;
+        nodeText("DF1 output", h.stage[k].out, nodes, sizeof nodes, &at);
+        printf("%-13s%s\n", "headroom", nodes);
+        at = 0;
+        nodeText("DF2 state", h.stage[k].w, nodes, sizeof nodes, &at);
+        printf("%-13s%s\n", "", nodes);
+        at = 0;
+        nodeText("DF2T d1", h.stage[k].d1, nodes, sizeof nodes, &at);
+        nodeText("d2", h.stage[k].d2, nodes, sizeof nodes, &at);
+        printf("%-13s%s\n", "", nodes);
+        cycleLine(cycles.stage[k], info.fixedPoint);
+    }
+    if (n > 1)
+        printf("the cascade\n");
+    if (!stable) {
+        printf("%-13snot stable: a quantized section's poles are not inside the unit circle\n", "stability");
+        return 1;
+    }
+    gainLine("at 0 Hz", q.value, ideal, n, 0, fs);
+    char label[32];
+    if (f0 > 0 && f0 < fs / 2) {
+        snprintf(label, sizeof label, "at %.6g Hz", f0);
+        gainLine(label, q.value, ideal, n, f0, fs);
+    }
+    snprintf(label, sizeof label, "at %.9g Hz", fs / 2);
+    gainLine(label, q.value, ideal, n, fs / 2, fs);
+    if (notchHz > 0 && notchHz < fs / 2) {
+        char db[32];
+        dbText(cascadeMagnitudeDb(q.value, n, notchHz, fs), db, sizeof db);
+        printf("%-13s%s at %.6g Hz, the ideal's zeros\n", "notch depth", db, notchHz);
+    }
+    if (silent) {
+        printf("%-13snone: the output is silent, stage %d's numerator rounding to zero\n", "noise floor", silent);
+        return 1;
     }
     double measured = measuredNoiseDbfs(&q, t.rounding, kNoiseSamples);
     if (info.fixedPoint)
@@ -179,4 +214,36 @@ int reportTarget(Section s, const TargetChoice &t)
     else
         printf("%-13s%.1f dBFS measured on %d samples of noise\n", "noise floor", measured, kNoiseSamples);
     return 1;
+}
+
+int reportTarget(Section s, const TargetChoice &t, double fs)
+{
+    Stage ideal = lineStage(s, 1);
+    // A notch: zeros on the circle within the band; its depth where the
+    // ideal zeros are.
+    double notch = !sectionHasFixedZeros(s) && s.zeroRadius == 1 ? (double)s.zeroHz : 0;
+    return reportStages(&ideal, 1, fs, t, "line", s.poleHz, notch);
+}
+
+// The gain shared out evenly, its sign in the first section: a tiny gain
+// in one section alone is the first thing a fixed-point word loses.
+int cascadeStages(const Cascade &c, Stage *out)
+{
+    double share = pow(fabs(c.gain), 1.0 / c.count);
+    for (int k = 0; k < c.count; k++) {
+        const CascadeSection &s = c.sections[k];
+        double g = k == 0 && c.gain < 0 ? -share : share;
+        out[k] = {g * s.b[0], g * s.b[1], g * s.b[2], s.a[1], s.a[2]};
+    }
+    return c.count;
+}
+
+int reportCascadeTarget(const Cascade &c, const TargetChoice &t)
+{
+    static Stage st[kMaxStages];
+    int n = cascadeStages(c, st);
+    // The gain at the peak, where it is not one of the ends.
+    CascadePeak p = cascadePartPeak(c, 0, c.count, 1);
+    double f0 = cascadeStable(c) && p.hz > c.fs * 1e-4 && p.hz < c.fs / 2 * (1 - 1e-4) ? p.hz : 0;
+    return reportStages(st, n, c.fs, t, "cascade", f0, 0);
 }

@@ -253,7 +253,7 @@ const CommandCase kCommandCases[] = {
      "pCoeffs      \\{16384, 0, -32767, 16384, 32734, -16351\\}\n"
      "pole         .* 54\\.40[0-9]* Hz  moved -5\\.58[0-9]* Hz, .*\n(.*\n)*"
      "headroom     DF1 output .*\n             DF2 state peak \\+96\\.[0-9] dB, .*\n(.*\n)*"
-     "limit cycle  stuck at -[0-9]+ LSB .*\nnoise floor  .* dBFS from the noise gains, .* dBFS measured .*\n", ""},
+     "limit cycle  stuck at -[0-9]+ LSB .*\n(.*\n)*noise floor  .* dBFS from the noise gains, .* dBFS measured .*\n", ""},
     {"InfoInQ31Nearest", {"info", "--arith", "q31", "--rounding", "nearest", "1000 0.9 3000 1"}, 0,
      "(.*\n)*pCoeffs      \\{1073741824, .*\n(.*\n)*", ""},
     {"ArithUnknown", {"info", "--arith", "q7", "60 0.999 60 1"}, 2, "",
@@ -586,6 +586,34 @@ TEST(DesignCommandSweep, LastsItsSecondsAtALowRate)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<std::string> want = {"100 0.899999976 0 0", "200 0.899999976 0 0"};
     EXPECT_EQ(want, lines(c.out()));
+}
+
+}  // namespace
+
+namespace {
+
+// A cascade on standard input in the target's arithmetic: each stage's
+// integers at the one postShift of the cascade, the gain shared out, then
+// the whole; its quantized response beside the ideal.
+TEST(DesignCommandTarget, ACascadeInQ15)
+{
+    Output design = runDesign({"butter", "4", "1000"});
+    ASSERT_EQ(0, design.status) << design.err;
+    Output info = runDesign({"info", "--arith", "q15"}, &design.out);
+    ASSERT_EQ(0, info.status) << info.err;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("\ntarget       q15: arm_biquad_cascade_df1_q15, .*\n"
+                                                       "postShift    1, .*\nstage 1\npCoeffs      \\{[0-9]+, 0, .*\n"
+                                                       "(.*\n)*stage 2\npCoeffs      .*\n(.*\n)*the cascade\n"
+                                                       "at 0 Hz      .*\n(.*\n)*noise floor  .*dBFS measured.*\n")))
+        << info.out;
+    Output response = runDesign({"response", "--arith", "q31", "--points", "3"}, &design.out);
+    ASSERT_EQ(0, response.status) << response.err;
+    std::vector<std::string> rows = lines(response.out);
+    ASSERT_EQ(4u, rows.size());
+    EXPECT_EQ("hz,db,phase_deg,group_delay_samples,target_db,target_phase_deg", rows[0]);
+    // At 20 Hz the Q31 response is the ideal's to a small fraction of a dB.
+    std::vector<double> first = numbers(rows[1], ',');
+    EXPECT_NEAR(first[1], first[4], 0.01) << rows[1];
 }
 
 }  // namespace
