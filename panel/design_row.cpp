@@ -115,7 +115,7 @@ static void applyCb(Fl_Widget *w, void *)
         panelTell(text, 1);
         return;
     }
-    if (panelChange(designChange(d.line, 20 * log10(fabs(d.gain)))) & CHANGE_REFUSED) {
+    if (panelChange(designChange(d.line, 20 * log10(fabs(d.gain)), designTypeName(type))) & CHANGE_REFUSED) {
         char problem[128] = "its gain is past what the panel takes";
         sectionRangeProblem(d.line, problem, sizeof problem);
         snprintf(text, sizeof text, "The design lies outside the controls' range: %s; nothing changed.", problem);

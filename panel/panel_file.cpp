@@ -153,8 +153,14 @@ static void formatChain(const PanelChain &c, char name, std::string *out)
     appendf(out, "cascade %c\n", name);
     formatCascade(c.cascade, out);
     *out += "end\n";
-    for (int i = 0; i < c.cascade.count; i++)
-        appendf(out, "section %c %d %s%s\n", name, i + 1, c.tags[i].kind, c.tags[i].bypassed ? " bypassed" : "");
+    for (int i = 0; i < c.cascade.count; i++) {
+        const SectionTag &t = c.tags[i];
+        appendf(out, "section %c %d %s%s", name, i + 1, t.kind, t.bypassed ? " bypassed" : "");
+        if (t.hasLine)
+            appendf(out, " line %.9g %.9g %.9g %.9g", t.line.poleHz, t.line.poleRadius, t.line.zeroHz,
+                    t.line.zeroRadius);
+        *out += "\n";
+    }
 }
 
 void formatPanelFile(const PanelDocument &d, std::string *out)

@@ -37,6 +37,8 @@ const int kSectionKindSize = 24;
 struct SectionTag {
     char kind[kSectionKindSize];
     int bypassed;  // left out of the response and of what Listen plays
+    int hasLine;   // the section was made as the line below, times its b0
+    Section line;  // the viewer's line exactly, which its coefficients name only to a float's rounding
 };
 
 // A cascade with what the list shows of its sections.

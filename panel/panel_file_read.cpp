@@ -309,9 +309,25 @@ int readSection(Reader *r, Words *w, char *why, int size)
     SectionTag &t = c.tags[i];
     copyText(t.kind, sizeof t.kind, word);
     nextWord(w, word, sizeof word);
-    if (word[0] && strcmp(word, "bypassed"))
-        return refuse(why, size, "after a section's kind only \"bypassed\"");
-    t.bypassed = word[0] != '\0';
+    t.bypassed = !strcmp(word, "bypassed");
+    if (t.bypassed)
+        nextWord(w, word, sizeof word);
+    if (!strcmp(word, "line")) {
+        double v[4];
+        for (int j = 0; j < 4; j++)
+            if (!nextNumber(w, &v[j]))
+                return refuse(why, size, "a section's line is four numbers, as the viewer reads them");
+        Section line = {(float)v[0], (float)v[1], (float)v[2], (float)v[3]};
+        if (!sectionInRange(line)) {
+            char problem[128];
+            sectionRangeProblem(line, problem, sizeof problem);
+            return refuse(why, size, "a section's line out of range: %s", problem);
+        }
+        t.hasLine = 1;
+        t.line = line;
+    } else if (word[0]) {
+        return refuse(why, size, "after a section's kind only \"bypassed\" and its \"line\"");
+    }
     return noMore(w, "section", why, size);
 }
 

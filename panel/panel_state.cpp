@@ -55,11 +55,13 @@ Change fixedZerosChange(int on)
     return c;
 }
 
-Change designChange(Section section, double gainDb)
+Change designChange(Section section, double gainDb, const char *kind)
 {
     Change c = blankChange(CHANGE_DESIGN);
     c.section = section;
     c.gainDb = gainDb;
+    if (kind)
+        snprintf(c.designKind, sizeof c.designKind, "%s", kind);
     return c;
 }
 
@@ -77,13 +79,105 @@ Change restoreChange(PanelState state)
     return c;
 }
 
+Change chainChange(const ChainPick &pick)
+{
+    Change c = blankChange(CHANGE_CHAIN);
+    c.pick = pick;
+    return c;
+}
+
+Change keepBChange(void)
+{
+    return blankChange(CHANGE_KEEP_B);
+}
+
+Change swapChange(void)
+{
+    return blankChange(CHANGE_SWAP_AB);
+}
+
+static void emptyChain(PanelChain *c)
+{
+    memset(c, 0, sizeof *c);
+    for (SectionTag &t : c->tags)
+        t = handTag();
+}
+
 PanelState initialPanelState(Section start)
 {
     PanelState s;
     memset(&s, 0, sizeof s);
     s.section = start;
     s.keptZeros = sectionHasFixedZeros(start) ? kStartSection : start;
+    s.lineShown = 1;
+    emptyChain(&s.a);
+    s.a.cascade = cascadeOfLine(start, 1);
+    s.a.tags[0].hasLine = 1;
+    s.a.tags[0].line = start;
+    emptyChain(&s.b);
     return s;
+}
+
+ChainPick chainPickOf(const PanelState &s)
+{
+    ChainPick p;
+    p.chain = s.a;
+    p.selected = s.selected;
+    return p;
+}
+
+static int sameCoefficients(const CascadeSection &x, const CascadeSection &y)
+{
+    return memcmp(&x, &y, sizeof x) == 0;
+}
+
+// The line the selected section is: the one it was made as, while its
+// coefficients are still that line's, else the one its roots give.
+static int selectedLine(const PanelChain &c, int i, Section *line, double *b0)
+{
+    const CascadeSection &k = c.cascade.sections[i];
+    const SectionTag &t = c.tags[i];
+    if (t.hasLine && sameCoefficients(k, sectionOfLine(t.line, k.b[0]))) {
+        *line = t.line;
+        *b0 = k.b[0];
+        return 1;
+    }
+    char why[160];
+    return lineOfSection(k, line, b0, why, sizeof why) && sectionInRange(*line);
+}
+
+PanelState stateOfChain(const PanelState &s, const ChainPick &pick)
+{
+    PanelState next = s;
+    next.a = pick.chain;
+    next.selected = pick.selected < 0 ? 0 : pick.selected >= pick.chain.cascade.count ? pick.chain.cascade.count - 1
+                                                                                        : pick.selected;
+    Section line;
+    double b0;
+    next.lineShown = selectedLine(next.a, next.selected, &line, &b0) && b0 != 0;
+    if (next.lineShown) {
+        if (!sectionHasFixedZeros(line))
+            next.keptZeros = line;
+        else if (!sectionHasFixedZeros(s.section))
+            next.keptZeros = s.section;
+        next.section = line;
+        next.gainDb = 20 * log10(fabs(b0));
+    }
+    return next;
+}
+
+// After a change to the line or the gain: the selected section follows
+// them, with the sign of b0 it had.
+static void selectedFollows(PanelState *s, const char *kind)
+{
+    CascadeSection &k = s->a.cascade.sections[s->selected];
+    double b0 = copysign(pow(10, s->gainDb / 20), k.b[0]);
+    k = sectionOfLine(s->section, b0);
+    SectionTag &t = s->a.tags[s->selected];
+    t.hasLine = 1;
+    t.line = s->section;
+    if (kind && kind[0])
+        snprintf(t.kind, sizeof t.kind, "%s", kind);
 }
 
 Section shownSection(const PanelState &s)
@@ -138,7 +232,46 @@ static PanelState withValues(PanelState s, const int *controls, const double *va
     return s;
 }
 
+static PanelState lineChanged(const PanelState &s, const Change &c);
+
 static PanelState afterChange(const PanelState &s, const Change &c)
+{
+    PanelState next = s;
+    switch (c.kind) {
+    case CHANGE_VALUE:
+    case CHANGE_PAIR:
+    case CHANGE_FIXED_ZEROS:
+    case CHANGE_DESIGN:
+    case CHANGE_GAIN:
+        next = lineChanged(s, c);
+        // A design takes the place of whatever the section was.
+        if (c.kind == CHANGE_DESIGN)
+            next.lineShown = 1;
+        if (memcmp(&next.section, &s.section, sizeof next.section) || next.gainDb != s.gainDb || c.kind == CHANGE_DESIGN)
+            selectedFollows(&next, c.kind == CHANGE_DESIGN ? c.designKind : nullptr);
+        return next;
+    case CHANGE_RESTORE:
+        return c.restore;
+    case CHANGE_CHAIN:
+        return stateOfChain(s, c.pick);
+    case CHANGE_KEEP_B:
+        next.b = s.a;
+        next.hasB = 1;
+        return next;
+    case CHANGE_SWAP_AB: {
+        if (!s.hasB)
+            return s;
+        ChainPick p = {s.b, s.selected};
+        next = stateOfChain(s, p);
+        next.b = s.a;
+        return next;
+    }
+    }
+    return s;
+}
+
+// The line and the gain after one of the changes the controls make.
+static PanelState lineChanged(const PanelState &s, const Change &c)
 {
     PanelState next = s;
     switch (c.kind) {
@@ -174,14 +307,21 @@ static PanelState afterChange(const PanelState &s, const Change &c)
     case CHANGE_GAIN:
         next.gainDb = c.gainDb;
         return next;
-    case CHANGE_RESTORE:
-        return c.restore;
+    default:
+        return s;
     }
-    return s;
+}
+
+static int changesTheLine(ChangeKind k)
+{
+    return k == CHANGE_VALUE || k == CHANGE_PAIR || k == CHANGE_FIXED_ZEROS || k == CHANGE_DESIGN || k == CHANGE_GAIN;
 }
 
 int applyChange(PanelState *s, const Change &c)
 {
+    // A section the viewer cannot show is not tuned through its last line.
+    if (changesTheLine(c.kind) && c.kind != CHANGE_DESIGN && !s->lineShown)
+        return CHANGE_REFUSED;
     PanelState next = afterChange(*s, c);
     Section kept = next.keptZeros;
     kept.poleHz = kept.poleRadius = 0;
@@ -195,6 +335,14 @@ int applyChange(PanelState *s, const Change &c)
         changed |= CHANGED_CONTROLS;
     if (next.gainDb != s->gainDb)
         changed |= CHANGED_GAIN;
+    // The selected section following its line is news of the line alone;
+    // the list hears of a kind a design gave.
+    if (changesTheLine(c.kind) ? strcmp(next.a.tags[next.selected].kind, s->a.tags[s->selected].kind) != 0
+                               : next.selected != s->selected || next.lineShown != s->lineShown ||
+                                     memcmp(&next.a, &s->a, sizeof next.a) != 0)
+        changed |= CHANGED_CHAIN;
+    if (next.hasB != s->hasB || memcmp(&next.b, &s->b, sizeof next.b))
+        changed |= CHANGED_B;
     // The kept zeros may move with nothing on show changing (a design's).
     *s = next;
     return changed;

@@ -1,6 +1,7 @@
-// What the panel holds, with no toolkit: the section the viewer was last
-// sent, the zeros the controls keep while the fixed zeros are on, and the
-// gain a design leaves out of the section.
+// What the panel holds, with no toolkit: the cascade it tunes (A) and the
+// one kept as B, the section of A that is selected, the line of it the
+// viewer was last sent, the zeros the controls keep while the fixed zeros
+// are on, and the gain the selected section carries beside its line.
 //
 // Every change, from a slider, a field, an arrow key, the toggle, a design,
 // a drag in a z-plane or an undo, is one Change given to applyChange(),
@@ -17,6 +18,7 @@
 #ifndef POLEZO_PANEL_STATE_H
 #define POLEZO_PANEL_STATE_H
 
+#include "chain_edit.h"
 #include "section.h"
 
 // The four controls, top to bottom.
@@ -41,11 +43,20 @@ int sectionRangeProblem(Section s, char *buf, int size);
 // A control's range as a person reads it: "0 to 22050 Hz".
 void controlRange(int frequency, char *buf, int size);
 
-// A snapshot: all a history needs to bring the panel back.
+// A snapshot: all a history needs to bring the panel back. The selected
+// section of A is always `section` times its gain (b0, of the sign it
+// has), while lineShown; a selected section the viewer cannot show (two
+// different real roots) leaves section at the last line it could, and the
+// controls, the design row and the gain refuse to change it.
 struct PanelState {
     Section section;     // what the viewer was last sent
     Section keptZeros;   // zeroHz, zeroRadius: what the zero controls show while the fixed zeros are on
-    double gainDb;       // the gain the section leaves out; the line never carries it
+    double gainDb;       // the selected section's gain, |b0| in dB; the line never carries it
+    int lineShown;       // section is the selected one's line
+    PanelChain a;        // the cascade tuned: what the plot sums and Listen plays
+    int selected;        // in a
+    int hasB;            // Keep as B has been pressed
+    PanelChain b;
 };
 
 enum ChangeKind {
@@ -55,6 +66,9 @@ enum ChangeKind {
     CHANGE_DESIGN,       // `section` and `gainDb` from a design
     CHANGE_GAIN,         // the gain alone to `gainDb`
     CHANGE_RESTORE,      // the whole of `restore` back, as an undo or redo does
+    CHANGE_CHAIN,        // A and its selection to `pick`: the sections list, a design of many sections
+    CHANGE_KEEP_B,       // B becomes a copy of A
+    CHANGE_SWAP_AB,      // A and B change places
 };
 
 // How a change counts as a step of a history: a drag from press to release
@@ -76,15 +90,21 @@ struct Change {
     int on;              // CHANGE_FIXED_ZEROS
     Section section;     // CHANGE_DESIGN
     double gainDb;       // CHANGE_DESIGN, CHANGE_GAIN
+    char designKind[kSectionKindSize];  // CHANGE_DESIGN: the design's name, the section's kind from now on
     PanelState restore;  // CHANGE_RESTORE
+    ChainPick pick;      // CHANGE_CHAIN
 };
 
 Change valueChange(int control, double value, ChangeStep step, long gesture = 0);
 Change pairChange(int pole, double hz, double radius, ChangeStep step, long gesture = 0);
 Change fixedZerosChange(int on);
-Change designChange(Section section, double gainDb);
+// kind: the design's name for the sections list; null leaves the kind.
+Change designChange(Section section, double gainDb, const char *kind = nullptr);
 Change gainChange(double gainDb);
 Change restoreChange(PanelState state);
+Change chainChange(const ChainPick &pick);
+Change keepBChange(void);
+Change swapChange(void);
 
 // What applyChange reports, as bits.
 enum {
@@ -92,11 +112,21 @@ enum {
     CHANGED_CONTROLS = 2,  // what the controls show, or whether the zero controls are active
     CHANGED_GAIN = 4,      // the readouts and the plot
     CHANGE_REFUSED = 8,    // outside the controls' range (sectionInRange); nothing changed
+    CHANGED_CHAIN = 16,    // A's sections or the selection, beyond the selected one's line and gain
+                           // (CHANGED_SECTION, CHANGED_GAIN; an undo reports it whenever A differs):
+                           // the list, the other sections' marks
+    CHANGED_B = 32,        // B: its curve and the comparison
 };
 
 // The start: `start` as given, the zero controls at its zeros or, if they
-// are the fixed zeros, at kStartSection's.
+// are the fixed zeros, at kStartSection's; A its one section, by hand, at
+// the viewer's rate, and no B.
 PanelState initialPanelState(Section start);
+// The state of a chain and its selection: the line the selected section
+// is, or, when it is none, `shown` kept for the viewer.
+PanelState stateOfChain(const PanelState &s, const ChainPick &pick);
+// The selection as it stands, for the list's operations.
+ChainPick chainPickOf(const PanelState &s);
 
 // Applies c to *s and returns the CHANGED_ bits; 0 when c leaves *s as it
 // was. A zero value or pair given while the fixed zeros are on goes to the

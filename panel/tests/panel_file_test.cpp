@@ -40,6 +40,8 @@ PanelDocument richDocument()
     setText(d.a.tags[0].kind, kSectionKindSize, "peak");
     setText(d.a.tags[1].kind, kSectionKindSize, "lowpass-2");
     d.a.tags[1].bypassed = 1;
+    d.a.tags[2].hasLine = 1;
+    d.a.tags[2].line = {1234.5677f, 0.99999994f, -1, -1};
     d.selected = 2;
     d.hasB = 1;
     d.b.cascade = a;
@@ -198,6 +200,10 @@ TEST(PanelFile, RefusesWithTheLineAndTheReason)
         {"section before its cascade", kHead + "section a 1 hand\n" + kA, 2, "before the cascade"},
         {"a section twice", kHead + kA + "section a 1 hand\nsection a 1 peak\n", 9, "second time"},
         {"a kind not a word", kHead + kA + "section a 1 \"x\"\n", 8, "kind"},
+        {"a line cut short", kHead + kA + "section a 1 hand line 1000 0.9 0\n", 8, "four numbers"},
+        {"a line out of range", kHead + kA + "section a 1 hand bypassed line 1000 0.9 30000 1\n", 8,
+         "zero frequency 30000"},
+        {"more after the line", kHead + kA + "section a 1 hand line 1000 0.9 0 0 0\n", 8, "more after it"},
         {"selected past the end", kHead + "selected 3\n" + kA, 2, "cascade a has 2"},
         {"selected not whole", kHead + "selected 1.5\n" + kA, 2, "section's number"},
         {"unknown keyword", kHead + "colour red\n" + kA, 2, "\"colour\" is not a line"},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST(PanelState, RestoreBringsBackASnapshotWhole)
     applyChange(&s, fixedZerosChange(1));
     applyChange(&s, valueChange(CONTROL_POLE_HZ, 50, STEP_DRAG, 1));
     int changed = applyChange(&s, restoreChange(snapshot));
-    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, changed);
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS | CHANGED_CHAIN, changed);
     EXPECT_EQ(0, memcmp(&snapshot, &s, sizeof s));
     EXPECT_EQ(0, applyChange(&s, restoreChange(snapshot)));
 }
@@ -252,6 +253,81 @@ TEST(ControlRanges, HoldEveryDesignLine)
                         << designTypeName((DesignType)t) << " " << f0 << " Q " << q << ": " << problem;
                 }
     EXPECT_GT(made, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A holds every section; the controls tune the selected one alone, with the
+// gain it carries, and a section the viewer cannot show is not tuned.
+TEST(PanelStateChain, TheControlsTuneTheSelectedSectionAlone)
+{
+    PanelState s = initialPanelState({1000, 0.98f, 6000, 1});
+    ASSERT_EQ(1, s.a.cascade.count);
+    EXPECT_EQ(44100, s.a.cascade.fs);
+    ChainPick p = chainPickOf(s);
+    ASSERT_TRUE(chainAdd(&p, sectionOfLine({300, 0.5f, -1, -1}, -0.5), "peak"));
+    int changed = applyChange(&s, chainChange(p));
+    EXPECT_EQ(CHANGED_SECTION | CHANGED_CONTROLS | CHANGED_GAIN | CHANGED_CHAIN, changed);
+    EXPECT_EQ(1, s.selected);
+    // The line its coefficients name, and its gain |b0| in dB.
+    EXPECT_NEAR(300, s.section.poleHz, 1e-2);
+    EXPECT_EQ(-1, s.section.zeroHz);
+    EXPECT_NEAR(20 * log10(0.5), s.gainDb, 1e-12);
+
+    CascadeSection first = s.a.cascade.sections[0];
+    applyChange(&s, valueChange(POLE_RADIUS, 0.75, STEP_OWN));
+    applyChange(&s, gainChange(6));
+    EXPECT_EQ(0, memcmp(&first, &s.a.cascade.sections[0], sizeof first)) << "the other section untouched";
+    CascadeSection want = sectionOfLine(s.section, -pow(10, 6 / 20.0));
+    EXPECT_EQ(0, memcmp(&want, &s.a.cascade.sections[1], sizeof want)) << "b0 keeps its sign";
+    EXPECT_STREQ("peak", s.a.tags[1].kind);
+    applyChange(&s, designChange({2000, 0.9f, 0, 0}, 0, "notch"));
+    EXPECT_STREQ("notch", s.a.tags[1].kind);
+
+    // Back to the first: its own line, exactly as it was made.
+    p = chainPickOf(s);
+    chainSelect(&p, 0);
+    applyChange(&s, chainChange(p));
+    EXPECT_TRUE(same({1000, 0.98f, 6000, 1}, s.section)) << show(s.section);
+    EXPECT_EQ(0, s.gainDb);
+
+    // A first-order part: shown on the plot, not on the controls.
+    p = chainPickOf(s);
+    CascadeSection firstOrder = {{0.5, 0.5, 0}, {1, -0.5, 0}};
+    chainAdd(&p, firstOrder, "butter");
+    changed = applyChange(&s, chainChange(p));
+    EXPECT_EQ(CHANGED_CHAIN, changed) << "the viewer keeps the last line";
+    EXPECT_FALSE(s.lineShown);
+    EXPECT_TRUE(same({1000, 0.98f, 6000, 1}, s.section));
+    EXPECT_EQ(CHANGE_REFUSED, applyChange(&s, valueChange(POLE_HZ, 500, STEP_OWN)));
+    EXPECT_EQ(CHANGE_REFUSED, applyChange(&s, gainChange(3)));
+    EXPECT_EQ(0, memcmp(&firstOrder, &s.a.cascade.sections[1], sizeof firstOrder));
+    // A design takes its place.
+    applyChange(&s, designChange({500, 0.9f, 0, 0}, 0, "lowpass"));
+    EXPECT_TRUE(s.lineShown);
+    EXPECT_EQ(500, s.section.poleHz);
+    EXPECT_STREQ("lowpass", s.a.tags[1].kind);
+}
+
+TEST(PanelStateChain, KeepAsBAndSwap)
+{
+    PanelState s = initialPanelState({1000, 0.98f, 6000, 1});
+    EXPECT_EQ(0, applyChange(&s, swapChange())) << "no B to swap with";
+    EXPECT_EQ(CHANGED_B, applyChange(&s, keepBChange()));
+    EXPECT_TRUE(s.hasB);
+    applyChange(&s, valueChange(POLE_HZ, 2000, STEP_OWN));
+    PanelState before = s;
+    int changed = applyChange(&s, swapChange());
+    EXPECT_TRUE(changed & CHANGED_SECTION);
+    EXPECT_TRUE(changed & CHANGED_B);
+    EXPECT_EQ(1000, s.section.poleHz);
+    EXPECT_EQ(2000, s.b.tags[0].line.poleHz);
+    applyChange(&s, swapChange());
+    EXPECT_EQ(0, memcmp(&before.a, &s.a, sizeof s.a));
+    EXPECT_EQ(0, memcmp(&before.b, &s.b, sizeof s.b));
+    EXPECT_TRUE(same(before.section, s.section));
 }
 
 }  // namespace
