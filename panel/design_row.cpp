@@ -4,6 +4,7 @@
 #include "design_row.h"
 
 #include "design.h"
+#include "panel_file.h"
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_text.h"
@@ -146,7 +147,7 @@ static Fl_Input *designInput(int x, int w, const char *label, const char *text, 
 
 void buildDesignRow(void)
 {
-    Fl_Box *designFrame = new Fl_Box(10, kDesignFrameY, 682, 66);
+    Fl_Box *designFrame = new Fl_Box(10, kDesignFrameY, 682, kDesignFrameH);
     designFrame->box(FL_ENGRAVED_FRAME);
     designType = new Fl_Choice(kDesignTypeX, kDesignRowY, kDesignTypeW, kRowH, "Design");
     designType->align(FL_ALIGN_TOP_LEFT);
@@ -175,6 +176,29 @@ void buildDesignRow(void)
     apply->tooltip("Puts the design's line into the controls and its gain into the gain (Return in a field, "
                    "or when focused)");
     apply->callback(applyCb);
+    showDesignFields();
+    keepApplied();
+}
+
+// ---- the panel's file -------------------------------------------------------
+
+void designFieldsOf(DesignFields *d)
+{
+    memset(d, 0, sizeof *d);
+    snprintf(d->type, sizeof d->type, "%s", designTypeName((DesignType)designType->value()));
+    d->widthIsBandwidth = designWidthKind->value() == 1;
+    for (int i = 0; i < DESIGN_FIELD_COUNT; i++)
+        snprintf(d->text[i], sizeof d->text[i], "%s", designFields()[i]->value());
+}
+
+void showDesignFieldsFrom(const DesignFields &d)
+{
+    DesignType type;
+    if (designTypeFromName(d.type, &type))
+        designType->value(type);
+    designWidthKind->value(d.widthIsBandwidth ? 1 : 0);
+    for (int i = 0; i < DESIGN_FIELD_COUNT; i++)
+        designFields()[i]->value(d.text[i]);
     showDesignFields();
     keepApplied();
 }

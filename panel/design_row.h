@@ -11,4 +11,9 @@ void buildDesignRow(void);
 // was applied and returns 1; 0 when `focus` is not such a field.
 int revertDesignField(Fl_Widget *focus);
 
+// What the design row holds, for the panel's file, and back from one.
+struct DesignFields;
+void designFieldsOf(DesignFields *d);
+void showDesignFieldsFrom(const DesignFields &d);
+
 #endif

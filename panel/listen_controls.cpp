@@ -35,6 +35,7 @@ static float *loop;                    // the sound file, mono at the rate; null
 static long loopLength;
 static unsigned loopSerial;            // counts the loops read, for the callback to tell them apart
 static char loopName[PATH_MAX];        // its name as shown
+static char loopPath[PATH_MAX];        // and as it was opened, for the panel's file
 static char loopNews[PATH_MAX + 300];  // why the last file chosen did not read
 static char noDevice[300];             // why Listen is off for good; empty while it can play
 static Fl_Light_Button *listenButton;
@@ -123,6 +124,7 @@ static int readLoop(const char *path)
     loopSerial++;
     const char *slash = strrchr(path, '/');
     snprintf(loopName, sizeof loopName, "%s", slash ? slash + 1 : path);
+    snprintf(loopPath, sizeof loopPath, "%s", path);
     publish();
     // The old loop may be in a buffer being played until this returns.
     listenWaitOutCallback();
@@ -297,4 +299,38 @@ void listenClose(void)
 {
     Fl::remove_timeout(closeDeviceCb);
     listenStop();
+}
+
+// ---- the panel's file -------------------------------------------------------
+
+void listenChoiceOf(ListenChoice *l)
+{
+    memset(l->source, 0, sizeof l->source);
+    snprintf(l->source, sizeof l->source, "%s", sourceKindName(sourceKind));
+    l->pitchHz = pitchHz;
+    l->levelDb = level.levelDb;
+    memset(l->sound, 0, sizeof l->sound);
+    snprintf(l->sound, sizeof l->sound, "%s", loop ? loopPath : "");
+}
+
+static void showNumber(Fl_Input *field, double value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%g", value);
+    field->value(text);
+}
+
+void showListenChoiceFrom(const ListenChoice &l)
+{
+    if (l.sound[0] && strcmp(l.sound, loopPath))
+        readLoop(l.sound);
+    for (int k = 0; k < SOURCE_KIND_COUNT; k++)
+        if (!strcmp(l.source, sourceKindName(k)) && (k != SOURCE_FILE || loop))
+            sourceKind = k;
+    sourceChoice->value(sourceKind);
+    pitchHz = l.pitchHz;
+    level.levelDb = l.levelDb;
+    showNumber(pitchField, pitchHz);
+    showNumber(levelField, level.levelDb);
+    publish();
 }

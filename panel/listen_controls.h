@@ -3,6 +3,7 @@
 #ifndef POLEZO_PANEL_LISTEN_CONTROLS_H
 #define POLEZO_PANEL_LISTEN_CONTROLS_H
 
+#include "panel_file.h"
 #include "panel_state.h"
 
 class Fl_Widget;
@@ -24,5 +25,10 @@ void listenToggle(void);
 
 // Before the panel goes: the device closed.
 void listenClose(void);
+
+// Listen's choices for the panel's file, and back from one: the source, its
+// pitch, the level and the sound file (read again when it is another).
+void listenChoiceOf(ListenChoice *l);
+void showListenChoiceFrom(const ListenChoice &l);
 
 #endif

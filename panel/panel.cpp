@@ -16,12 +16,14 @@
 // its callback.
 #include "controls.h"
 #include "design_row.h"
+#include "file_menu.h"
 #include "listen_controls.h"
 #include "message_row.h"
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_state.h"
 #include "readouts.h"
+#include "sections_row.h"
 #include "undo_row.h"
 #include "zplane_row.h"
 #include "self_path.h"
@@ -57,6 +59,7 @@ static int outputFailed;                     // --print: a write failed, and the
 [[noreturn]] static void quitPanel(void)
 {
     panelStateClosing();
+    saveWorkOnClose();
     // Gone from the screen at once; the viewer gets a bounded time to follow.
     window->hide();
     Fl::flush();
@@ -174,6 +177,9 @@ static void fatal(const char *format, ...)
     // the destructors under it, and a viewer started before the display
     // failed goes too.
     listenClose();
+    // The display lost: the work is kept all the same.
+    if (window)
+        saveWorkOnClose();
     linkClose();
     exit(1);
 }
@@ -204,6 +210,12 @@ int main(int argc, char **argv)
         break;
     }
     panelStateInit(args.start);
+    // A file that does not read is refused before anything opens.
+    char why[800];
+    if ((args.file || args.resume) && !readStartingWork(args.file, why, sizeof why)) {
+        warnx("%s", why);
+        return 1;
+    }
 
     // FLTK's fatal errors end the panel with status 1, in its name. The
     // display comes first, so that without one the viewer never starts and
@@ -225,6 +237,8 @@ int main(int argc, char **argv)
     FL_NORMAL_SIZE = 13;
     window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "Polezo panel");
     window->callback(windowCb);
+    buildMenuBar(quitPanel);
+    buildSectionsRow();
     buildControls();
     buildUndoButtons();
     buildDesignRow();
@@ -245,6 +259,7 @@ int main(int argc, char **argv)
     panelStateListen(clearStaleMessage);
     panelStateListen(showZPlaneOf);
     panelStateListen(recordStepOf);
+    panelStateListen(showSectionsOf);
     panelStateListen(listenHearOf);
     panelStateListenUnchanged(showControlsOf);
     panelTellTo(say);
@@ -253,6 +268,7 @@ int main(int argc, char **argv)
     showReadouts();
     showZPlane();
     showStartNews();
+    startFromWork();
     window->show(1, argv);
     return Fl::run();
 }

@@ -5,11 +5,12 @@
 #include "command_line.h"
 #include "scales.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 const char kPanelUsage[] = "usage: polezo-panel [--print | --viewer path] [-s scale] [--listen source]\n"
-                           "                    [--sound file] [line]\n"
+                           "                    [--sound file] [line | file | --resume]\n"
                            "       polezo-panel --version | -h | --help\n";
 
 static ArgsOutcome misuse(PanelArgs *args, const char *what, const char *arg)
@@ -31,6 +32,8 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
             return ARGS_VERSION;
         if (!strcmp(a, "--print")) {
             args->print = 1;
+        } else if (!strcmp(a, "--resume")) {
+            args->resume = 1;
         } else if (!strcmp(a, "--viewer") || !strcmp(a, "-s") || !strcmp(a, "--listen") || !strcmp(a, "--sound")) {
             if (i + 1 >= argc)
                 return misuse(args, "%s needs a value", a);
@@ -63,6 +66,13 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
             return misuse(args, "-s %s: the viewer takes a scale above 0 that gives a window of a pixel or more",
                           args->scale);
     }
+    // A line begins as a number does; anything else names a file.
+    if (line && !(isdigit((unsigned char)line[0]) || strchr("+-.", line[0]) || isspace((unsigned char)line[0]))) {
+        args->file = line;
+        line = nullptr;
+    }
+    if (args->resume && (line || args->file))
+        return misuse(args, "%s", "--resume brings back the saved work: it takes no line or file");
     if (line) {
         if (parseSectionLine(line, &args->start) < 1)
             return misuse(args, "not a line of numbers: \"%s\"", line);

@@ -18,6 +18,8 @@ struct PanelArgs {
     const char *scale;      // -s SCALE, passed on to the viewer, or null
     const char *listen;     // --listen SOURCE: Listen on from the start, or null
     const char *sound;      // --sound FILE: the file source's sound, or null
+    const char *file;       // a panel file to open, or null: what is not a line
+    int resume;             // --resume: the work saved in the state directory
     Section start;
     char error[160];
 };

@@ -1,26 +1,39 @@
-// Where the panel's widgets sit in its window, in pixels. The panel builds
-// its window from these, and its end-to-end tests aim their clicks with them.
+// Where the panel's widgets sit in its window, in pixels, at the window's
+// starting size: the bands of window_layout.h, each widget at its place in
+// its band. The panel builds its window from these, and its end-to-end
+// tests aim their clicks with them.
 #ifndef POLEZO_PANEL_LAYOUT_H
 #define POLEZO_PANEL_LAYOUT_H
 
-const int kPanelX = 20, kPanelY = 70;      // left of the viewer's (730, 70)
-const int kPanelW = 702, kPanelH = 696;   // 70 + 696: on a 768-pixel screen
+const int kPanelX = 20, kPanelY = 30;      // left of the viewer's (730, 70), under a title bar
+const int kPanelW = 702, kPanelH = 694;   // 30 + 694: above a taskbar of 40 on a 768-pixel screen
+
+// The menu bar, and the sections list folded into a row: the section
+// chosen, and the buttons that change the list.
+const int kMenuBarH = 24;
+const int kSectionsRowY = 28;
+const int kSectionChoiceX = 66, kSectionChoiceW = 270;
+const int kAddX = 342, kAddW = 48;
+const int kDuplicateX = 394, kDuplicateW = 78;
+const int kDeleteX = 476, kDeleteW = 58;
+const int kUpX = 538, kDownX = 570, kMoveW = 30;
+const int kBypassX = 604, kBypassW = 88;
 
 // The four controls, one row each: slider, field, and the unit or the word
 // that refuses a typed value.
 inline int controlRowY(int control)
 {
-    return 12 + 32 * control;
+    return 56 + 28 * control;
 }
 const int kRowH = 24;
 const int kSliderX = 130, kSliderW = 358;
 const int kFieldX = 496, kFieldW = 84;
 const int kWordX = 586, kWordW = 110;
 
-const int kFixedZerosX = 126, kFixedZerosY = 140;
+const int kFixedZerosX = 126, kFixedZerosY = 172;
 const int kUndoX = 496, kRedoX = 596, kUndoW = 96;
 
-const int kDesignFrameY = 176, kDesignRowY = 204;
+const int kDesignFrameY = 200, kDesignFrameH = 50, kDesignRowY = 222;
 const int kDesignTypeX = 20, kDesignTypeW = 116;
 const int kDesignF0X = 146, kDesignF0W = 80;
 const int kDesignWidthKindX = 236, kDesignWidthKindW = 74;
@@ -30,21 +43,22 @@ const int kDesignSlopeX = 480, kDesignSlopeW = 60;
 const int kApplyX = 592, kApplyW = 90;
 
 // Two lines, so that the longest reason a design is refused fits.
-const int kMessageX = 10, kMessageY = 246, kMessageW = 540, kMessageH = 36;
+const int kMessageX = 10, kMessageY = 252, kMessageW = 540, kMessageH = 36;
 const int kRestartX = 556, kRestartW = 136;
 
-const int kReadoutY = 288;                       // four lines, 21 apart
+const int kReadoutY = 292;                       // six lines, 18 apart
+const int kReadoutLineH = 18;
 const int kStabilityX = 512, kStabilityW = 180;  // red while the poles are on or outside the circle
 // The gain and "Section alone" at the end of the last readout line.
-const int kGainY = kReadoutY + 62;
+const int kGainY = kReadoutY + 3 * kReadoutLineH - 1, kGainH = 20;
 const int kGainX = 474, kGainW = 90;             // its label on the left
 const int kSectionAloneX = 572, kSectionAloneW = 120;
 
 // The z-plane, square, with the line under it that names its modifiers;
 // the plot to its right, its switches and Copy under it.
-const int kZPlaneX = 10, kZPlaneY = 376, kZPlaneW = 240, kZPlaneH = 240;
-const int kZPlaneHintY = 618;
-const int kPlotX = 272, kPlotY = 376, kPlotW = 420, kPlotH = 228;
+const int kZPlaneX = 10, kZPlaneY = 404, kZPlaneW = 240, kZPlaneH = 240;
+const int kZPlaneHintY = 646;
+const int kPlotX = 262, kPlotY = 404, kPlotW = 430, kPlotH = 200;
 
 // The plot's inner area, inside the labels, for a plot widget at x, y of
 // w by h: the window's plot grows with the window.
@@ -58,18 +72,21 @@ inline PlotArea plotArea(int x, int y, int w, int h)
     return a;
 }
 
-const int kBottomRowY = 610;
-const int kLogAxisX = 272, kLogAxisW = 150;
+const int kBottomRowY = 606;
+const int kLogAxisX = 262, kLogAxisW = 150;
 const int kPhaseX = 426, kPhaseW = 80;
 const int kCopyX = 592, kCopyW = 100;
 // Under them, the group delay beside where the phase is, and Copy as.
-const int kSecondRowY = 638;
+const int kSecondRowY = 634;
 const int kDelayX = kPhaseX, kDelayW = 120;
 const int kCopyAsX = 592, kCopyAsW = 100;
+// Keep as B and Swap A/B, left of the group delay.
+const int kKeepBX = 262, kKeepBW = 76;
+const int kSwapX = 342, kSwapW = 76;
 
 // Listen: the toggle, the source, its pitch, the level, the file button and
 // what Listen has to say (muted, no device, the file playing).
-const int kListenRowY = 666;
+const int kListenRowY = 664;
 const int kListenX = 10, kListenW = 76;
 const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;

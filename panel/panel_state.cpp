@@ -86,6 +86,13 @@ Change chainChange(const ChainPick &pick)
     return c;
 }
 
+Change openChange(PanelState state)
+{
+    Change c = blankChange(CHANGE_OPEN);
+    c.restore = state;
+    return c;
+}
+
 Change keepBChange(void)
 {
     return blankChange(CHANGE_KEEP_B);
@@ -251,6 +258,7 @@ static PanelState afterChange(const PanelState &s, const Change &c)
             selectedFollows(&next, c.kind == CHANGE_DESIGN ? c.designKind : nullptr);
         return next;
     case CHANGE_RESTORE:
+    case CHANGE_OPEN:
         return c.restore;
     case CHANGE_CHAIN:
         return stateOfChain(s, c.pick);
@@ -418,6 +426,11 @@ int sectionRangeProblem(Section s, char *buf, int size)
 void panelStateInit(Section start)
 {
     current = initialPanelState(start);
+}
+
+void panelStateInitWith(const PanelState &start)
+{
+    current = start;
 }
 
 const PanelState &panelState(void)

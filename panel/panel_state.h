@@ -69,6 +69,7 @@ enum ChangeKind {
     CHANGE_CHAIN,        // A and its selection to `pick`: the sections list, a design of many sections
     CHANGE_KEEP_B,       // B becomes a copy of A
     CHANGE_SWAP_AB,      // A and B change places
+    CHANGE_OPEN,         // the whole of `restore` from a file: a step of the history, as no undo is
 };
 
 // How a change counts as a step of a history: a drag from press to release
@@ -105,6 +106,7 @@ Change restoreChange(PanelState state);
 Change chainChange(const ChainPick &pick);
 Change keepBChange(void);
 Change swapChange(void);
+Change openChange(PanelState state);
 
 // What applyChange reports, as bits.
 enum {
@@ -154,8 +156,9 @@ struct StateNews {
 };
 typedef void (*StateListener)(const StateNews &news);
 
-// Once, before anything listens.
+// Once, before anything listens: from a line, or a whole state (a file's).
 void panelStateInit(Section start);
+void panelStateInitWith(const PanelState &start);
 const PanelState &panelState(void);
 // Heard in the order registered, as many as register.
 void panelStateListen(StateListener listener);

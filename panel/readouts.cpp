@@ -5,6 +5,7 @@
 #include "readouts.h"
 
 #include "panel_colors.h"
+#include "panel_file.h"
 #include "panel_layout.h"
 #include "panel_text.h"
 #include "response_plot.h"
@@ -28,6 +29,7 @@ static ResponsePlot *plot;
 static Fl_Input *gainField;          // the gain in dB
 static Fl_Check_Button *sectionAlone;  // readouts and plot without the gain
 static Fl_Check_Button *phaseButton, *delayButton;  // at most one of the two on
+static Fl_Check_Button *logAxisButton;
 
 // ---- showing the state ------------------------------------------------------
 
@@ -60,6 +62,7 @@ void showReadouts(void)
     responseBox->redraw();
     bandwidthBox->redraw();
     plot->section(&panelState().section, sectionAlone->value() ? nullptr : &panelState().gainDb);
+    plot->chain(&panelState().a, &panelState().selected);
     plot->redraw();
     char text[32];
     formatField((float)panelState().gainDb, text, sizeof text);
@@ -69,7 +72,7 @@ void showReadouts(void)
 
 void showReadoutsOf(const StateNews &news)
 {
-    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN))
+    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN | CHANGED_CHAIN | CHANGED_B))
         showReadouts();
 }
 
@@ -169,21 +172,22 @@ static Fl_Box *readoutLine(int y, int w, int h)
 
 void buildReadouts(void)
 {
-    coefficientsBox = readoutLine(kReadoutY, 500, 20);
-    stabilityBox = new Fl_Box(kStabilityX, kReadoutY, kStabilityW, 22);
+    const int h = kReadoutLineH;
+    coefficientsBox = readoutLine(kReadoutY, 500, h);
+    stabilityBox = new Fl_Box(kStabilityX, kReadoutY, kStabilityW, h);
     stabilityBox->box(FL_FLAT_BOX);
     stabilityBox->labelfont(FL_HELVETICA_BOLD);
-    transferBox = readoutLine(kReadoutY + 21, 682, 20);
-    responseBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 42, 682, 21, nullptr);
+    transferBox = readoutLine(kReadoutY + h, 682, h);
+    responseBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 2 * h, 682, h, nullptr);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    bandwidthBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 63, kGainX - 60 - 10, 21, nullptr);
+    bandwidthBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 3 * h, kGainX - 60 - 10, h, nullptr);
     bandwidthBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    gainField = new Fl_Input(kGainX, kGainY, kGainW, kRowH, "Gain dB");
+    gainField = new Fl_Input(kGainX, kGainY, kGainW, kGainH, "Gain dB");
     gainField->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
     gainField->tooltip("The gain the section leaves out, which a design sets; the readouts and the plot "
                        "add it, the viewer's line never carries it. Return sets it, Escape puts it back");
     gainField->callback(gainCb);
-    sectionAlone = new Fl_Check_Button(kSectionAloneX, kGainY, kSectionAloneW, kRowH, "Section alone");
+    sectionAlone = new Fl_Check_Button(kSectionAloneX, kGainY, kSectionAloneW, kGainH, "Section alone");
     sectionAlone->tooltip("The readouts and the plot without the gain, as the viewer has the section "
                           "(Space or Return)");
     sectionAlone->callback(sectionAloneCb);
@@ -194,7 +198,8 @@ Fl_Widget *buildPlotRow(void)
     plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);
     plot->tooltip("Wheel: zoom the dB axis. Drag: move it. Double-click: the range that follows the curve");
 
-    Fl_Check_Button *logAxis = new Fl_Check_Button(kLogAxisX, kBottomRowY, kLogAxisW, kRowH, "Log frequency axis");
+    Fl_Check_Button *logAxis = logAxisButton =
+        new Fl_Check_Button(kLogAxisX, kBottomRowY, kLogAxisW, kRowH, "Log frequency axis");
     logAxis->value(1);
     logAxis->tooltip("A log frequency axis, or a linear one from 0 Hz as the viewer's circle has it "
                      "(Space or Return)");
@@ -213,4 +218,34 @@ Fl_Widget *buildPlotRow(void)
     for (const CopyAsItem &f : copyAsItems())
         copyAs->add(f.label.c_str(), 0, copyAsCb);
     return plot;
+}
+
+// ---- the panel's file -------------------------------------------------------
+
+void plotAxesOf(PlotAxes *p)
+{
+    memset(p, 0, sizeof *p);
+    p->logAxis = logAxisButton->value();
+    p->overlay = phaseButton->value() ? OVERLAY_PHASE : delayButton->value() ? OVERLAY_DELAY : OVERLAY_NONE;
+    p->sectionAlone = sectionAlone->value();
+    DbAxis db;
+    p->dbFixed = plot->dbRangeByHand(&db);
+    if (p->dbFixed) {
+        p->dbTop = db.top;
+        p->dbBottom = db.bottom;
+    }
+}
+
+void showPlotAxesFrom(const PlotAxes &p)
+{
+    logAxisButton->value(p.logAxis);
+    plot->axis(p.logAxis ? AXIS_LOG : AXIS_LINEAR);
+    phaseButton->value(p.overlay == OVERLAY_PHASE);
+    delayButton->value(p.overlay == OVERLAY_DELAY);
+    plot->showPhase(phaseButton->value());
+    plot->showGroupDelay(delayButton->value());
+    sectionAlone->value(p.sectionAlone);
+    DbAxis db = {p.dbTop, p.dbBottom};
+    plot->setDbRange(p.dbFixed, db);
+    showReadouts();
 }

@@ -24,4 +24,9 @@ int revertGainField(Fl_Widget *focus);
 // Copy: the line and b, a to the clipboard, and a word in the message line.
 void copyCb(Fl_Widget *, void *);
 
+// What the plot's switches hold, for the panel's file, and back from one.
+struct PlotAxes;
+void plotAxesOf(PlotAxes *p);
+void showPlotAxesFrom(const PlotAxes &p);
+
 #endif

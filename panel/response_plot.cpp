@@ -1,6 +1,9 @@
 #include "response_plot.h"
 
 #include "analysis.h"
+#include "cascade_curve.h"
+#include "cascade_response.h"
+#include "compare.h"
 #include "constants.h"
 #include "panel_colors.h"
 #include "panel_text.h"
@@ -18,6 +21,8 @@ static const Fl_Color kDelayColor = fl_rgb_color(140, 40, 160);
 static const Fl_Color kGridColor = fl_rgb_color(226, 226, 226);
 static const Fl_Color kMinorColor = fl_rgb_color(242, 242, 242);
 static const Fl_Color kOffAxisColor = fl_rgb_color(230, 0, 120);
+static const Fl_Color kSectionCurveColor = fl_rgb_color(200, 200, 200);
+static const Fl_Color kSelectedCurveColor = fl_rgb_color(140, 170, 230);
 
 // What a plot shows before its owner gives it a section.
 static const Section kNoSection = {0, 0, 0, 0};
@@ -217,6 +222,11 @@ void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis d
     double hz = freqAtFraction(drawnAxis, (double)(cursorX - a.x) / (a.w - 1));
     ResponsePoint r = sectionResponse(c, hz);
     double db = r.db + gainDb();
+    if (wholeChain()) {
+        CascadeResponse whole = cascadeResponse(audibleCascade(*sections), hz);
+        db = whole.db;
+        r.phaseDeg = whole.phaseDeg;
+    }
     fl_color(FL_DARK2);
     fl_line(cursorX, a.y, cursorX, a.y + a.h - 1);
     fl_color(kCurveColor);
@@ -249,6 +259,27 @@ void ResponsePlot::drawNoResponse(const PlotArea &a, FreqAxis fa, Stability stab
             a.x + 6, a.y + a.h / 2, a.w - 12, 36, FL_ALIGN_CENTER | FL_ALIGN_WRAP);
 }
 
+// Each audible section's own curve, faint, the selected one last.
+void ResponsePlot::drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da)
+{
+    const Cascade &k = sections->cascade;
+    fl_push_clip(a.x, a.y, a.w, a.h);
+    fl_line_style(FL_SOLID, 1);
+    for (int pass = 0; pass < 2; pass++)
+        for (int i = 0; i < k.count; i++) {
+            int selected = i == *selectedSection;
+            if (sections->tags[i].bypassed || selected != pass)
+                continue;
+            int n = sectionMagnitudeDb(k, i, fa, a.w, points);
+            for (int j = 0; j < n; j++)
+                points[j].y = dbFraction(da, points[j].y);
+            fl_color(selected ? kSelectedCurveColor : kSectionCurveColor);
+            drawCurve(a, points, n);
+        }
+    fl_line_style(0);
+    fl_pop_clip();
+}
+
 void ResponsePlot::draw()
 {
     PlotArea a = plotArea(x(), y(), w(), h());
@@ -268,7 +299,8 @@ void ResponsePlot::draw()
         fl_pop_clip();
         return;
     }
-    int n = magnitudeDb(c, sectionPeak(c), gainDb(), fa, a.w, dbPoints);
+    int n = wholeChain() ? cascadeMagnitudeDb(audibleCascade(*sections), fa, a.w, dbPoints)
+                         : magnitudeDb(c, sectionPeak(c), gainDb(), fa, a.w, dbPoints);
     CurveExtent e = curveExtent(dbPoints, n);
     DbAxis da = rangeByHand ? handRange : autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
     drawnRange = da;
@@ -280,6 +312,8 @@ void ResponsePlot::draw()
     fl_color(FL_WHITE);
     fl_rectf(a.x, a.y, a.w, a.h);
     drawGrid(a, fa, &da);
+    if (wholeChain())
+        drawSectionCurves(a, fa, da);
     for (int i = 0; i < n; i++)
         points[i] = {dbPoints[i].x, dbFraction(da, dbPoints[i].y), 0};
     drawMarks(a, fa, n);

@@ -13,6 +13,7 @@
 #define POLEZO_PANEL_RESPONSE_PLOT_H
 
 #include "analysis.h"
+#include "panel_file.h"
 #include "panel_layout.h"
 #include "response_curve.h"
 #include "scales.h"
@@ -30,10 +31,31 @@ public:
     // for as long as the plot lives, read afresh at every draw; gainDb null
     // for the section alone.
     void section(const Section *s, const double *gainDb);
+    // The chain the section is one of, kept by the owner as the section is:
+    // with more than one section and the gain shown, the curve is the whole
+    // chain's (bypassed sections left out), each section's own drawn faint
+    // under it, the selected one's in a lighter blue.
+    void chain(const PanelChain *c, const int *selected)
+    {
+        sections = c;
+        selectedSection = selected;
+    }
     void axis(FreqAxisKind kind) { axisKind = kind; }
     void showPhase(int on) { phaseShown = on; }
     // In ms, its axis outside on the right; the phase is drawn instead when both are on.
     void showGroupDelay(int on) { delayShown = on; }
+    // The dB range set by hand, for the panel's file: 1 and *range while it
+    // is; and set (byHand 1) or given back to the curve (0).
+    int dbRangeByHand(DbAxis *range) const
+    {
+        *range = handRange;
+        return rangeByHand;
+    }
+    void setDbRange(int byHand, DbAxis range)
+    {
+        rangeByHand = byHand;
+        handRange = range;
+    }
 
 protected:
     void draw() override;
@@ -53,6 +75,10 @@ private:
 
     const Section *line;                  // the filter plotted
     const double *gain = nullptr;         // the gain the curve adds to it; null: none
+    const PanelChain *sections = nullptr; // the chain, when the plot shows all of it
+    const int *selectedSection = nullptr; // which of them the section is
+    int wholeChain(void) const { return sections && gain && sections->cascade.count > 1; }
+    void drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da);
     FreqAxisKind axisKind = AXIS_LOG;     // log or linear frequency axis
     int phaseShown = 0;                   // draw the phase curve too
     int delayShown = 0;                   // or the group delay's

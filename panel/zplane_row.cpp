@@ -45,7 +45,7 @@ void buildZPlane(void)
     zplane->callback(zplaneCb);
     zplane->tooltip("The poles (x) and zeros (o): drag a mark to move its pair, Ctrl for the radius only, Ctrl+Shift "
                     "for the frequency only, Shift without snapping; the wheel zooms, Home shows the whole circle");
-    Fl_Box *hint = new Fl_Box(kZPlaneX, kZPlaneHintY, kZPlaneW, 20,
+    Fl_Box *hint = new Fl_Box(kZPlaneX, kZPlaneHintY, kZPlaneW, 16,
                               "Ctrl: radius  Ctrl+Shift: frequency  Shift: free");
     hint->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     hint->labelsize(10);

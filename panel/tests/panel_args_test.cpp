@@ -47,7 +47,11 @@ TEST(PanelArgs, Outcomes)
         {{"--print", "--viewer", "x"}, ARGS_MISUSE},
         {{"--bogus"}, ARGS_MISUSE},
         {{"700 0.99", "800 0.9"}, ARGS_MISUSE},
-        {{"hello"}, ARGS_MISUSE},
+        {{"hello"}, ARGS_RUN},             // a file's name
+        {{"--resume"}, ARGS_RUN},
+        {{"--resume", "work.txt"}, ARGS_MISUSE},
+        {{"--resume", "700 0.9"}, ARGS_MISUSE},
+        {{"work.txt", "700 0.9"}, ARGS_MISUSE},
         {{"30000 0.5"}, ARGS_MISUSE},
         {{"700 2e6"}, ARGS_MISUSE},
         {{"1000 0.904 1000 1.106"}, ARGS_RUN},  // the all-pass at its defaults
@@ -56,7 +60,7 @@ TEST(PanelArgs, Outcomes)
         {{"-s", "-2"}, ARGS_MISUSE},
         {{"-s", "1e-9"}, ARGS_MISUSE},
         {{"-s", "0.5"}, ARGS_RUN},
-        {{"nan 0.5"}, ARGS_MISUSE},
+        {{"-nan 0.5"}, ARGS_MISUSE},
         {{"700 0.9 -2 0.5"}, ARGS_MISUSE},
     };
     for (const ArgsCase &c : cases) {

@@ -277,7 +277,7 @@ TEST(PanelStateChain, TheControlsTuneTheSelectedSectionAlone)
     EXPECT_NEAR(20 * log10(0.5), s.gainDb, 1e-12);
 
     CascadeSection first = s.a.cascade.sections[0];
-    applyChange(&s, valueChange(POLE_RADIUS, 0.75, STEP_OWN));
+    applyChange(&s, valueChange(CONTROL_POLE_RADIUS, 0.75, STEP_OWN));
     applyChange(&s, gainChange(6));
     EXPECT_EQ(0, memcmp(&first, &s.a.cascade.sections[0], sizeof first)) << "the other section untouched";
     CascadeSection want = sectionOfLine(s.section, -pow(10, 6 / 20.0));
@@ -301,7 +301,7 @@ TEST(PanelStateChain, TheControlsTuneTheSelectedSectionAlone)
     EXPECT_EQ(CHANGED_CHAIN, changed) << "the viewer keeps the last line";
     EXPECT_FALSE(s.lineShown);
     EXPECT_TRUE(same({1000, 0.98f, 6000, 1}, s.section));
-    EXPECT_EQ(CHANGE_REFUSED, applyChange(&s, valueChange(POLE_HZ, 500, STEP_OWN)));
+    EXPECT_EQ(CHANGE_REFUSED, applyChange(&s, valueChange(CONTROL_POLE_HZ, 500, STEP_OWN)));
     EXPECT_EQ(CHANGE_REFUSED, applyChange(&s, gainChange(3)));
     EXPECT_EQ(0, memcmp(&firstOrder, &s.a.cascade.sections[1], sizeof firstOrder));
     // A design takes its place.
@@ -317,7 +317,7 @@ TEST(PanelStateChain, KeepAsBAndSwap)
     EXPECT_EQ(0, applyChange(&s, swapChange())) << "no B to swap with";
     EXPECT_EQ(CHANGED_B, applyChange(&s, keepBChange()));
     EXPECT_TRUE(s.hasB);
-    applyChange(&s, valueChange(POLE_HZ, 2000, STEP_OWN));
+    applyChange(&s, valueChange(CONTROL_POLE_HZ, 2000, STEP_OWN));
     PanelState before = s;
     int changed = applyChange(&s, swapChange());
     EXPECT_TRUE(changed & CHANGED_SECTION);

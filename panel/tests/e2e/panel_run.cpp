@@ -39,6 +39,11 @@ bool processGone(pid_t pid)
 PanelRun::~PanelRun()
 {
     panel.kill();
+    if (!stateHome.empty()) {
+        std::string cmd = "rm -rf '" + stateHome + "'";
+        if (system(cmd.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", stateHome.c_str());
+    }
     // A viewer whose panel was killed keeps its window open at end of input.
     for (pid_t pid : started)
         if (!processGone(pid))
@@ -120,6 +125,22 @@ bool PanelRun::start(const std::vector<std::string> &args, std::string *error)
     std::vector<std::string> env = {"DISPLAY=" + server.display(), "LIBGL_ALWAYS_SOFTWARE=1",
                                     "GALLIUM_DRIVER=llvmpipe"};
     env.insert(env.end(), this->env.begin(), this->env.end());
+    // The work a panel saves as it closes goes to a directory of the run's
+    // own, not the user's, unless the test names one.
+    bool named = false;
+    for (const std::string &e : this->env)
+        named |= e.rfind("XDG_STATE_HOME=", 0) == 0;
+    if (!named) {
+        if (stateHome.empty()) {
+            char dir[] = "/tmp/polezo-state-XXXXXX";
+            if (!mkdtemp(dir)) {
+                *error = "no directory for the saved work";
+                return false;
+            }
+            stateHome = dir;
+        }
+        env.push_back("XDG_STATE_HOME=" + stateHome);
+    }
     if (!panel.start(argv, env, error))
         return false;
     bool print = false;

@@ -32,6 +32,7 @@ struct PanelRun {
     WindowId panelWindow = 0;
     WindowId viewerWindow = 0;
     std::vector<std::string> env;  // more of the panel's environment, set before start
+    std::string stateHome;         // XDG_STATE_HOME of the run's own, made at the start unless env names one
     int originX = kPanelX;       // the panel's window on the screen, where clicks aim from
     int originY = kPanelY;
 

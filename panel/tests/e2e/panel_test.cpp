@@ -163,7 +163,8 @@ TEST(PanelCommandLine, VersionHelpAndMisuse)
         {{"-h"}, 0, "usage: polezo-panel ", ""},
         {{"--help"}, 0, "usage: polezo-panel ", ""},
         {{"--bogus"}, 2, "", "polezo-panel: unknown option --bogus\nusage: polezo-panel "},
-        {{"hello"}, 2, "", "polezo-panel: not a line of numbers"},
+        {{".x"}, 2, "", "polezo-panel: not a line of numbers"},
+        {{"hello"}, 1, "", "polezo-panel: hello: No such file or directory\n"},
         {{"--print", "-s", "2"}, 2, "", "polezo-panel: --print starts no viewer"},
         // With no display, --print writes nothing, not even its first line;
         // a radius of 1.1 as the panel sends it is a line it starts from.

@@ -1,0 +1,17 @@
+// The points of a cascade's curves on the plot, as response_curve.h has
+// them for one section: the whole chain's magnitude in dB a column each,
+// with its peak and every zero on the unit circle put in where the columns
+// step over them, and one section's own. Plain functions of values.
+#ifndef POLEZO_PANEL_CASCADE_CURVE_H
+#define POLEZO_PANEL_CASCADE_CURVE_H
+
+#include "cascade.h"
+#include "response_curve.h"
+
+// The chain's magnitude with its gain, in dB, at `columns` points across
+// the axis, and its peak and notches; the count of points.
+int cascadeMagnitudeDb(const Cascade &c, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints]);
+// Section i's own, with the b0 it carries and without the chain's gain.
+int sectionMagnitudeDb(const Cascade &c, int i, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints]);
+
+#endif

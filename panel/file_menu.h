@@ -1,0 +1,24 @@
+// The panel's work as a file (polezo-panel(5)): the menu bar's File, the
+// file named on the command line, --resume, and the work saved whenever the
+// panel closes. FLTK thread only.
+#ifndef POLEZO_PANEL_FILE_MENU_H
+#define POLEZO_PANEL_FILE_MENU_H
+
+// At the top of the window; Quit calls quit.
+void buildMenuBar(void (*quit)(void));
+
+// Saves the work in the state directory, as the panel does whenever it
+// closes; a failure is said on standard error.
+void saveWorkOnClose(void);
+// Opens a panel file as one step of the history; 0 with the reason when it
+// does not read, and nothing changed.
+int openWork(const char *path, char *why, int size);
+// The file of the command line, or with path null the saved work
+// (--resume), read before there is a window: 0 with the reason when it does
+// not read. Once read, the panel starts from it, and startFromWork() gives
+// the design row, the plot's switches and Listen their share once they are
+// built.
+int readStartingWork(const char *path, char *why, int size);
+void startFromWork(void);
+
+#endif

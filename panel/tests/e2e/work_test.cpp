@@ -1,0 +1,229 @@
+// The panel holding a cascade and keeping its work: the sections list
+// driven by its buttons with the viewer following the selected section and
+// undo taking each change back, the work saved as the panel closes (Ctrl+Q,
+// SIGTERM) and brought back by --resume exactly, a file named on the
+// command line opened, and the files and directories that do not do
+// refused or said.
+#include "panel_args.h"
+#include "panel_file.h"
+#include "panel_layout.h"
+#include "panel_run.h"
+#include "saved_work.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+const Params kFirst = {700, 0.9f, 4500, 0.5f};
+const Params kStartLine = {kStartSection.poleHz, kStartSection.poleRadius, kStartSection.zeroHz,
+                           kStartSection.zeroRadius};
+
+int rowMiddle(int control)
+{
+    return controlRowY(control) + kRowH / 2;
+}
+
+int sectionsRowMiddle(void)
+{
+    return kSectionsRowY + kRowH / 2;
+}
+
+bool clickButton(PanelRun &run, int x, int w)
+{
+    return run.click(x + w / 2, sectionsRowMiddle());
+}
+
+std::string stateFile(const PanelRun &run)
+{
+    return run.stateHome + "/polezo/" + kStateFileName;
+}
+
+// Closes the panel with Ctrl+Q or a signal and waits for it to end with 0.
+void closeWith(PanelRun &run, const char *how)
+{
+    if (!strcmp(how, "ctrl+q")) {
+        ASSERT_TRUE(run.xdo({"key", "ctrl+q"}));
+    }
+    else
+        ASSERT_EQ(0, ::kill(run.panel.pid(), SIGTERM));
+    int status = -1;
+    ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status)) << how;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << how << ": " << describeStatus(status);
+}
+
+PanelDocument readDocument(const std::string &path)
+{
+    PanelDocument d;
+    char why[600] = "";
+    EXPECT_TRUE(loadPanelFile(path, &d, why, sizeof why)) << why;
+    return d;
+}
+
+TEST(PanelSections, TheListsButtonsEachAStepTheViewerFollowing)
+{
+    PanelRun run;
+    std::string error;
+    ASSERT_TRUE(run.start({"700 0.9 4500 0.5"}, &error)) << error;
+    Params p = {};
+    // Add: a second section at the starting line, selected and shown.
+    ASSERT_TRUE(clickButton(run, kAddX, kAddW));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_TRUE(sameParams(kStartLine, p)) << paramsText(p);
+    // Tuned, it alone changes.
+    ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_HZ), "2500"));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_EQ(2500, p.poleFreq);
+    // Duplicate, then Delete: the copy goes and the one before it is shown.
+    ASSERT_TRUE(clickButton(run, kDuplicateX, kDuplicateW));
+    ASSERT_TRUE(clickButton(run, kDeleteX, kDeleteW));
+    ASSERT_TRUE(clickButton(run, kDeleteX, kDeleteW));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_TRUE(sameParams(kFirst, p)) << paramsText(p) << ": deleting the last selects the one before";
+    // Undo takes the delete back: the tuned section, selected again.
+    ASSERT_TRUE(run.xdo({"key", "ctrl+z"}));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_EQ(2500, p.poleFreq);
+    // Up moves it first, still selected; bypassed it stays in the list.
+    ASSERT_TRUE(clickButton(run, kUpX, kMoveW));
+    ASSERT_TRUE(clickButton(run, kBypassX, kBypassW));
+    closeWith(run, "ctrl+q");
+    PanelDocument d = readDocument(stateFile(run));
+    ASSERT_EQ(2, d.a.cascade.count);
+    EXPECT_EQ(0, d.selected);
+    EXPECT_EQ(2500, d.a.tags[0].line.poleHz);
+    EXPECT_TRUE(d.a.tags[0].bypassed);
+    EXPECT_EQ(700, d.a.tags[1].line.poleHz);
+    EXPECT_FALSE(d.a.tags[1].bypassed);
+}
+
+TEST(PanelSections, DeletingTheLastLeavesTheStartingLine)
+{
+    PanelRun run;
+    std::string error;
+    ASSERT_TRUE(run.start({"700 0.9 4500 0.5"}, &error)) << error;
+    ASSERT_TRUE(clickButton(run, kDeleteX, kDeleteW));
+    Params p = {};
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_TRUE(sameParams(kStartLine, p)) << paramsText(p);
+}
+
+TEST(PanelWork, SavedAtEveryCloseAndResumedExactly)
+{
+    for (const char *how : {"ctrl+q", "sigterm"}) {
+        SCOPED_TRACE(how);
+        PanelRun run;
+        std::string error;
+        ASSERT_TRUE(run.start({"700 0.9 4500 0.5"}, &error)) << error;
+        ASSERT_TRUE(clickButton(run, kAddX, kAddW));
+        ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(CONTROL_POLE_RADIUS), "0.99951"));
+        ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "1234.5"));
+        Params p = {};
+        ASSERT_TRUE(run.copiedParams(&p));
+        closeWith(run, how);
+        std::string saved = readFile(stateFile(run));
+        ASSERT_NE("", saved);
+
+        // Back: the viewer shows the same section, and closing again writes
+        // the same file, byte for byte.
+        PanelRun again;
+        again.stateHome = run.stateHome;
+        ASSERT_TRUE(again.start({"--resume"}, &error)) << error;
+        Params back = {};
+        EXPECT_EQ("", again.inStep(&back));
+        EXPECT_TRUE(sameParams(p, back)) << paramsText(p) << " / " << paramsText(back);
+        closeWith(again, "ctrl+q");
+        EXPECT_EQ(saved, readFile(stateFile(again)));
+        again.stateHome.clear();  // run owns it
+    }
+}
+
+TEST(PanelWork, AFileOnTheCommandLineOpens)
+{
+    PanelRun run;
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string path = std::string(dir) + "/two.panel";
+    FILE *f = fopen(path.c_str(), "w");
+    fputs("polezo-panel 1\nselected 2\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 -1.6 0.81\n"
+          "1 0 0 1 0 0\nend\nsection a 2 peak line 3000 0.5 0 0\n",
+          f);
+    fclose(f);
+    std::string error;
+    ASSERT_TRUE(run.start({path}, &error)) << error;
+    Params p = {};
+    EXPECT_EQ("", run.inStep(&p));
+    // The selected section's line as the file gives it; its coefficients do
+    // not name it (b1 is 0, not the line's), so its roots do: poles at the
+    // origin, zeros at the origin.
+    EXPECT_EQ(0, p.poleRadius) << paramsText(p);
+    closeWith(run, "ctrl+q");
+    PanelDocument d = readDocument(stateFile(run));
+    EXPECT_EQ(2, d.a.cascade.count);
+    EXPECT_EQ(-1.6, d.a.cascade.sections[0].a[1]);
+    EXPECT_STREQ("peak", d.a.tags[1].kind);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+// Refused before there is a window, with the file, the line and the reason.
+TEST(PanelWork, BadFilesRefusedWithTheLine)
+{
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const struct {
+        const char *name, *text, *says;
+    } cases[] = {
+        {"newer", "polezo-panel 3\ncascade a\n", "line 1: written by a newer polezo-panel, in version 3"},
+        {"truncated", "polezo-panel 1\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 0 0\n",
+         "the file ends inside cascade a, begun on line 2"},
+        {"not one", "hello\n", "line 1: not a panel file"},
+        {"out of range", "polezo-panel 1\nselected 4\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 0 0\nend\n",
+         "line 2: section 4 is selected"},
+        {"at another rate", "polezo-cascade 1\nrate 48000\n1 0 0 1 0 0\n", "its rate is 48000 Hz, and the panel works at 44100 Hz"},
+    };
+    for (const auto &c : cases) {
+        std::string path = std::string(dir) + "/" + c.name;
+        FILE *f = fopen(path.c_str(), "w");
+        fputs(c.text, f);
+        fclose(f);
+        Child panel;
+        std::string error;
+        ASSERT_TRUE(panel.start({gPanelPath, path}, {"DISPLAY=:nowhere"}, &error)) << error;
+        int status = -1;
+        ASSERT_TRUE(panel.waitExit(Deadline(kExitMs), &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << c.name << ": " << describeStatus(status);
+        EXPECT_NE(std::string::npos, panel.err().find(path + ": " + c.says)) << c.name << ": " << panel.err();
+    }
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+// A state directory that cannot be made: said on standard error as the
+// panel closes, and the close is still a close.
+TEST(PanelWork, AnUnwritableStateDirectoryIsSaid)
+{
+    PanelRun run;
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string blocker = std::string(dir) + "/file";
+    FILE *f = fopen(blocker.c_str(), "w");
+    fclose(f);
+    run.env.push_back("XDG_STATE_HOME=" + blocker);
+    std::string error;
+    ASSERT_TRUE(run.start({}, &error)) << error;
+    // The pointer over the panel gives it the keys, with no window manager.
+    ASSERT_TRUE(run.click(kMessageX + 20, kMessageY + 10));
+    closeWith(run, "ctrl+q");
+    EXPECT_NE(std::string::npos, run.panel.err().find("polezo-panel: the work is not saved: cannot make the directory"))
+        << run.panel.err();
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+}  // namespace
