@@ -131,6 +131,20 @@ int listenRunning(void)
     return device != 0;
 }
 
+void listenWaitSilent(double maxSeconds)
+{
+    for (Uint32 start = SDL_GetTicks(); device && !player.silent.load(std::memory_order_acquire);) {
+        if (SDL_GetTicks() - start > maxSeconds * 1000)
+            return;
+        SDL_Delay(1);
+    }
+}
+
+long listenClipped(void)
+{
+    return device ? player.clipped.load(std::memory_order_relaxed) : 0;
+}
+
 // SDL runs the callback holding the device's lock; taking it here waits out
 // the one in progress, and every later one starts with a fresh take.
 void listenWaitOutCallback(void)

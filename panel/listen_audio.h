@@ -30,6 +30,12 @@ void listenUpdate(const ListenSettings &s);
 void listenStop(void);
 int listenRunning(void);
 
+// After settings that are not audible were published: returns once the
+// callback has played the fade out to silence, or after maxSeconds.
+void listenWaitSilent(double maxSeconds);
+// Samples the guard has held at ±1 since the device opened.
+long listenClipped(void);
+
 // Returns once no callback that could have read older settings runs: then
 // a loop they named may be freed.
 void listenWaitOutCallback(void);

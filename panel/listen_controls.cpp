@@ -48,6 +48,9 @@ static const char *const kSourceLabels[SOURCE_KIND_COUNT] = {"Noise", "Pink nois
 // Listen off fades out before the device closes, so that stopping does not
 // click: the fade's 3 ms, the buffer playing and one more.
 static const double kCloseAfterSeconds = 0.03;
+static const double kClipCheckSeconds = 0.25;  // how soon clipping is said, and how long after it stops
+static int clipping;                            // the guard held samples at ±1 in the last check's time
+static long clippedSeen;                        // listenClipped() at the last check
 
 // ---- settings ---------------------------------------------------------------
 
@@ -75,6 +78,8 @@ static void showNews(void)
         snprintf(text, sizeof text, "No sound: %s", noDevice);
     else if (listenButton->value() && listenRunning() && !streamTarget(panelState().section, level, 0).audible)
         snprintf(text, sizeof text, "Muted: the filter is unstable");
+    else if (listenButton->value() && listenRunning() && clipping)
+        snprintf(text, sizeof text, "Clipping at \xc2\xb1" "1: the source is louder than the level allows; a lower dBFS");
     else if (sourceKind == SOURCE_FILE)
         snprintf(text, sizeof text, "%s", loop ? loopName : loopNews[0] ? loopNews : "No sound file chosen"),
             bad = !loop;
@@ -96,6 +101,21 @@ static void publish(void)
     showNews();
 }
 
+// While the device plays: whether the guard held samples at ±1 in the
+// last quarter of a second, said while it goes on. The device wakes the
+// panel's machine anyway; with Listen off nothing is looked at.
+static void clipCheckCb(void *)
+{
+    long now = listenClipped();
+    int was = clipping;
+    clipping = now > clippedSeen;
+    clippedSeen = now;
+    if (clipping != was)
+        showNews();
+    if (listenRunning())
+        Fl::repeat_timeout(kClipCheckSeconds, clipCheckCb);
+}
+
 static void startListening(void)
 {
     char why[256];
@@ -103,6 +123,11 @@ static void startListening(void)
         snprintf(noDevice, sizeof noDevice, "%s", why);
         listenButton->value(0);
         listenButton->deactivate();
+    } else {
+        clipping = 0;
+        clippedSeen = 0;
+        Fl::remove_timeout(clipCheckCb);
+        Fl::add_timeout(kClipCheckSeconds, clipCheckCb);
     }
     showNews();
 }
@@ -136,7 +161,9 @@ static int readLoop(const char *path)
 
 static void closeDeviceCb(void *)
 {
+    Fl::remove_timeout(clipCheckCb);
     listenStop();
+    clipping = 0;
     showNews();
 }
 
@@ -298,6 +325,14 @@ void listenToggle(void)
 void listenClose(void)
 {
     Fl::remove_timeout(closeDeviceCb);
+    Fl::remove_timeout(clipCheckCb);
+    // Faded out first, however the panel ends, as Listen off does: a device
+    // stopped at full level clicks.
+    if (listenRunning()) {
+        listenButton->value(0);
+        listenUpdate(settingsNow());
+        listenWaitSilent(kCloseAfterSeconds * 3);
+    }
     listenStop();
 }
 

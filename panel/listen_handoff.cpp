@@ -35,6 +35,9 @@ void playerStart(ListenPlayer *p, const ListenSettings &s)
     sourceSetLoop(&p->source, s.loop, s.loopLength);
     p->loopSerial = s.loopSerial;
     streamStart(&p->filter, s.target, s.fs);
+    p->filter.fade = 0;
+    p->clipped.store(0, std::memory_order_relaxed);
+    p->silent.store(!s.target.audible, std::memory_order_relaxed);
 }
 
 static void apply(ListenPlayer *p, const ListenSettings &s)
@@ -57,4 +60,6 @@ void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n)
         apply(p, *s);
     sourceFill(&p->source, out, n);
     streamProcess(&p->filter, out, out, n);
+    p->clipped.store(p->filter.clipped, std::memory_order_relaxed);
+    p->silent.store(streamMuted(&p->filter), std::memory_order_release);
 }

@@ -47,9 +47,14 @@ struct ListenPlayer {
     SoundSource source;
     StreamFilter filter;
     unsigned loopSerial;    // the loop the source plays
+    // Written by the callback after each buffer, read by the FLTK thread.
+    std::atomic<long> clipped;  // samples the guard has held at ±1 so far
+    std::atomic<int> silent;    // the last buffer ended faded out
 };
 
-// Before the device runs, from the settings the first take will see.
+// Before the device runs, from the settings the first take will see. The
+// sound fades in from silence over the fade's time, as a device that starts
+// at full level would click.
 void playerStart(ListenPlayer *p, const ListenSettings &s);
 // The callback's whole job: the newest settings, then n samples.
 void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n);

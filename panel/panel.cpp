@@ -9,7 +9,8 @@
 // keeps the rest folded into the newest line, and the controls, the
 // readouts and the response plot are redone from the same state. FLTK waits on the X
 // connection, the self-pipe of the signals and, only while the viewer lags
-// behind, the pipe to it: no timers, no polling.
+// behind, the pipe to it: no timers, no polling (but for Listen's look at
+// its clipping, while its device is open and awake anyway).
 //
 // Start reading main(): the window is built by a few builders in the order
 // its parts stand on the screen (one header for each), each widget followed by

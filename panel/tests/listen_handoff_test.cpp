@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <thread>
 
@@ -95,6 +97,7 @@ TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
     sourceStart(&src, SOURCE_SAW, 110, 44100);
     StreamFilter f;
     streamStart(&f, a.target, 44100);
+    f.fade = 0;  // the player fades in from its first sample
     float want[512];
     sourceFill(&src, want, 256);
     streamProcess(&f, want, want, 256);
@@ -104,6 +107,49 @@ TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
     streamProcess(&f, want + 256, want + 256, 256);
     for (int n = 0; n < 512; n++)
         ASSERT_EQ(got[n], want[n]) << n;
+}
+
+// A device that starts at full level clicks: the player's first sample (an
+// impulse's) is a 132nd of the section's, rising in equal steps to the whole of it 3 ms
+// in; a buffer held at ±1 is counted for the row to say.
+TEST(ListenPlayer, FadesInFromItsFirstSampleAndCountsWhatTheGuardHolds)
+{
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_IMPULSE, 110, nullptr, 0, 0, 44100};
+    ListenHandoff h;
+    handoffInit(&h, a);
+    ListenPlayer p;
+    playerStart(&p, a);
+    float got[256];
+    playerRender(&p, &h, got, 256);
+    SoundSource src = {};
+    sourceStart(&src, SOURCE_IMPULSE, 110, 44100);
+    StreamFilter f;
+    streamStart(&f, a.target, 44100);
+    float full[256];
+    sourceFill(&src, full, 256);
+    streamProcess(&f, full, full, 256);
+    ASSERT_NE(0, full[0]);
+    EXPECT_NEAR(full[0] / 132, got[0], 1e-6 * std::fabs(full[0]));
+    EXPECT_NEAR(full[65] * 66 / 132, got[65], 1e-5 * std::fabs(full[65]) + 1e-9);
+    for (int n = 132; n < 256; n++)
+        ASSERT_EQ(full[n], got[n]) << n;
+    EXPECT_EQ(0, p.clipped.load());
+    EXPECT_FALSE(p.silent.load());
+
+    // The level at 0 dBFS through a resonance, the saw's edges past it.
+    ListenSettings loud = a;
+    loud.source = SOURCE_SAW;
+    loud.target = streamTarget({1000, 0.9f, 0, 0}, {0, 0}, 0);
+    handoffPublish(&h, loud);
+    for (int i = 0; i < 100; i++)
+        playerRender(&p, &h, got, 256);
+    EXPECT_GT(p.clipped.load(), 0);
+    // Faded out: silent once the fade is played.
+    ListenSettings off = a;
+    off.target.audible = 0;
+    handoffPublish(&h, off);
+    playerRender(&p, &h, got, 256);
+    EXPECT_TRUE(p.silent.load());
 }
 
 // Two files picked while the callback was stalled, the allocator handing the

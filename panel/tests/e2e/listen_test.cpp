@@ -23,6 +23,7 @@ namespace {
 typedef long double LD;
 const LD kPiL = 3.141592653589793238462643383279502884L;
 const int kRamp = 220;  // samples over which a change moves, 5 ms
+const int kFade = 132;  // 3 ms: Listen fades in from its first sample, and out before its device closes
 
 struct Coefficients {
     LD a1, a2, b1, b2, gain;
@@ -61,13 +62,14 @@ std::vector<float> impulses(size_t n)
     return x;
 }
 
-// The transposed direct form II with a change from a to b at sample `at`,
+// The transposed direct form II, faded in over kFade samples, with a change
+// from a to b at sample `at`,
 // every coefficient moved in a straight line over kRamp samples, and the
 // gain that keeps each step's peak at -12 dBFS.
 std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients b, long at)
 {
     std::vector<LD> y(x.size());
-    LD s1 = 0, s2 = 0;
+    LD s1 = 0, s2 = 0, fade = 0;
     LD va[5] = {a.a1, a.a2, a.b1, a.b2, a.gain}, vb[5] = {b.a1, b.a2, b.b1, b.b2, b.gain};
     for (long n = 0; n < (long)x.size(); n++) {
         LD p = n < at ? 0 : std::min<LD>(1, (LD)(n - at + 1) / kRamp);
@@ -80,8 +82,22 @@ std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients 
         y[n] = xn + s1;
         s1 = v[2] * xn + v[0] * y[n] + s2;
         s2 = v[3] * xn + v[1] * y[n];
+        // The fade in from the device's first sample, in the running
+        // filter's steps of 1/kFade.
+        fade = fade + 1.0L / kFade < 1 - 0.5L / kFade ? fade + 1.0L / kFade : 1;
+        y[n] *= fade;
     }
     return y;
+}
+
+// Where the fade out at the close begins at the latest: the buffer of the
+// last sound, or the one before it. What comes after is compared by no model.
+size_t beforeTheClose(const std::vector<float> &y)
+{
+    size_t last = y.size();
+    while (last > 0 && y[last - 1] == 0)
+        last--;
+    return last > 512 ? last - 512 : 0;
 }
 
 std::vector<float> readSamples(const std::string &path)
@@ -205,7 +221,7 @@ TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
     }
     std::vector<LD> r = heard(x, a, b, best);
     LD worst = 0;
-    for (size_t n = 0; n < y.size(); n++) {
+    for (size_t n = 0; n < beforeTheClose(y); n++) {
         ASSERT_TRUE(std::isfinite(y[n]) && std::fabs(y[n]) <= 1) << n;
         worst = std::max(worst, fabsl(r[n] - y[n]));
     }
@@ -262,6 +278,19 @@ TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
     unlink(wav.c_str());
 
     std::vector<float> played = readSamples(sound);
+    // Closing fades out before the device stops, as Listen off does: the
+    // file ends in silence, reached over the fade, with no loud last sample.
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(0, played.back()) << "the device stopped at full level";
+    size_t last = played.size();
+    while (last > 0 && played[last - 1] == 0)
+        last--;
+    float loudest = 0, tail = 0;
+    for (size_t n = 0; n < last; n++)
+        loudest = std::max(loudest, std::fabs(played[n]));
+    for (size_t n = last > 8 ? last - 8 : 0; n < last; n++)
+        tail = std::max(tail, std::fabs(played[n]));
+    EXPECT_LT(tail, 0.1f * loudest) << "the last samples before the end are loud";
     size_t first = 0;
     while (first < played.size() && played[first] == 0)
         first++;
@@ -273,7 +302,7 @@ TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
     std::vector<LD> r = heard(x, a, a, 0);
     LD worst = 0;
     size_t at = 0;
-    for (size_t n = 0; n < y.size(); n++)
+    for (size_t n = 0; n < beforeTheClose(y); n++)
         if (fabsl(r[n] - y[n]) > worst) {
             worst = fabsl(r[n] - y[n]);
             at = n;
@@ -285,6 +314,31 @@ TEST_F(ListenTest, SoundFileIsMixedToMonoAndLooped)
 // Ctrl+L starts Listen; poles outside the circle fade to silence within a
 // buffer and the row says so in red; back inside, the sound comes back.
 // Ctrl+L again stops it, and no thread is left to wake.
+// A saw at 0 dBFS through a broad resonance goes past ±1 where its
+// harmonics add up: the guard clips, and the row says so in red while it
+// does; at -12 dBFS it stops, and so does the word.
+TEST_F(ListenTest, ClippingIsSaidWhileItLasts)
+{
+    startPanel({"--print", "--listen", "saw", "1000 0.9 0 0"});
+    ASSERT_TRUE(playMore(44100 / 4));
+    Rect news = {kListenNewsX, kListenRowY, kListenNewsW, kRowH};
+    EXPECT_EQ(run.redPixels(news), 0) << "a word at -12 dBFS";
+    auto waitRed = [&](bool red) {
+        Deadline deadline(kRedrawMs);
+        while ((run.redPixels(news) >= 20) != red && !deadline.passed())
+            run.panel.pump(20);
+        return (run.redPixels(news) >= 20) == red;
+    };
+    ASSERT_TRUE(run.type(kLevelX + 25, kListenRowY + kRowH / 2, "0"));
+    EXPECT_TRUE(waitRed(true)) << "no word while the guard clips";
+    ASSERT_TRUE(run.type(kLevelX + 25, kListenRowY + kRowH / 2, "-12"));
+    EXPECT_TRUE(waitRed(false)) << "the word stayed after the clipping stopped";
+    closePanel();
+    std::vector<float> played = readSamples(sound);
+    long atOne = std::count_if(played.begin(), played.end(), [](float v) { return std::fabs(v) == 1; });
+    EXPECT_GT(atOne, 100) << "the guard never clipped: the case shows nothing";
+}
+
 // A --listen that names neither a source nor a file that reads: said in red,
 // and Listen not lit, no device opened, nothing played.
 TEST_F(ListenTest, AnUnknownSourceIsSaidAndNothingPlays)
