@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # polezo-design filter against sox's biquad effect on the same 10-minute
 # file, in the same run: samples a second for each, five rounds side by side
-# and the median. Both read and write 32-bit float WAV, mono, 44100 Hz, and
+# and the median; then an 8-section cascade against eight chained biquads. Both read and write 32-bit float WAV, mono, 44100 Hz, and
 # run the same section at the same level.
 #   filter_vs_sox.sh POLEZO_DESIGN WORKDIR
 set -euo pipefail
@@ -44,4 +44,48 @@ echo "filter.samples $samples samples"
 # the same filter, not two different jobs.
 sox -m -v 1 "$work/ours.wav" -v -1 "$work/sox.wav" -n stat 2>&1 |
   sed -n 's/^Maximum amplitude: *\(.*\)/filter.largest_difference \1 full-scale/p'
-rm -f "$work/ours.wav" "$work/sox.wav"
+
+# The same file through an 8-section cascade (an elliptic band-pass of order
+# 16): --cascade against sox's eight biquad effects chained, the gain in the
+# first as the sos rows carry it, and both against scipy's sosfilt in double
+# where a python3 with scipy is at hand.
+cascade=$work/cascade8.txt
+"$design" ellip 8 1000 2000 --type bandpass --ripple 0.5 --stop 60 > "$cascade"
+chain=()
+while read -r c0 c1 c2 c3 c4 c5; do
+  chain+=(biquad "$c0" "$c1" "$c2" "$c3" "$c4" "$c5")
+done < <("$design" export --format sos < "$cascade")
+ours=() theirs=()
+for round in 1 2 3 4 5; do
+  ours+=("$(seconds "$design" filter --cascade "$cascade" "$in" "$work/ours.wav")")
+  theirs+=("$(seconds sox "$in" -e floating-point -b 32 "$work/sox.wav" "${chain[@]}")")
+done
+mo=$(median "${ours[@]}") ms=$(median "${theirs[@]}")
+echo "filter.cascade_sections $((${#chain[@]} / 7)) sections"
+echo "filter.cascade_polezo_design_rate $(rate "$mo") samples/s"
+echo "filter.cascade_sox_rate $(rate "$ms") samples/s"
+for py in python3 /usr/bin/python3; do
+  if "$py" -c 'import scipy.signal, scipy.io.wavfile' 2>/dev/null; then
+    "$py" - "$in" "$work/ours.wav" "$work/sox.wav" "$design" "$cascade" <<'PY'
+import subprocess, sys, warnings
+import numpy as np
+from scipy import signal
+from scipy.io import wavfile
+warnings.simplefilter("ignore")
+_, x = wavfile.read(sys.argv[1])
+_, ours = wavfile.read(sys.argv[2])
+_, theirs = wavfile.read(sys.argv[3])
+rows = subprocess.run([sys.argv[4], "export", "--format", "sos"], stdin=open(sys.argv[5]),
+                      capture_output=True, text=True, check=True).stdout
+sos = np.array([[float(v) for v in r.split()] for r in rows.splitlines()])
+y = signal.sosfilt(sos, x.astype(np.float64))
+# Float rounding of the output: the spacing of floats at its peak.
+ulp = float(np.spacing(np.float32(np.max(np.abs(y)))))
+print("filter.cascade_largest_difference_from_sosfilt %.3g full-scale" % np.max(np.abs(ours - y)))
+print("filter.cascade_largest_difference_in_peak_ulps %.3g ulps" % (np.max(np.abs(ours - y)) / ulp))
+print("filter.cascade_sox_largest_difference_from_sosfilt %.3g full-scale" % np.max(np.abs(theirs - y)))
+PY
+    break
+  fi
+done
+rm -f "$work/ours.wav" "$work/sox.wav" "$cascade"

@@ -246,6 +246,18 @@ def sound_rows(out):
                          num(g(flt, "filter.polezo_design_rate") / 1e6), num(g(flt, "filter.sox_biquad_rate") / 1e6),
                          times(ratio(g(flt, "filter.polezo_design_rate"), g(flt, "filter.sox_biquad_rate"))),
                          num(g(flt, "filter.largest_difference")))))
+    if flt and g(flt, "filter.cascade_polezo_design_rate"):
+        rows.append(("`polezo-design filter --cascade` through %s sections (an elliptic band-pass of order 16) on "
+                     "the same file, against sox's `biquad` chained %s times (medians of 5 rounds)" % (
+                         num(g(flt, "filter.cascade_sections")), num(g(flt, "filter.cascade_sections"))),
+                     "%s / %s million samples/s (%s); from scipy's `sosfilt` in double: ours within %s (%s of a "
+                     "float's step at the peak), sox's within %s" % (
+                         num(g(flt, "filter.cascade_polezo_design_rate") / 1e6),
+                         num(g(flt, "filter.cascade_sox_rate") / 1e6),
+                         times(ratio(g(flt, "filter.cascade_polezo_design_rate"), g(flt, "filter.cascade_sox_rate"))),
+                         num(g(flt, "filter.cascade_largest_difference_from_sosfilt")),
+                         num(g(flt, "filter.cascade_largest_difference_in_peak_ulps")),
+                         num(g(flt, "filter.cascade_sox_largest_difference_from_sosfilt")))))
     return rows
 
 

@@ -4,13 +4,17 @@
 #include "cascade_export.h"
 #include "cascade_import.h"
 #include "cascade_response.h"
+#include "cascade_run.h"
 #include "cascade_text.h"
+#include "sound_files.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <err.h>
+#include <sys/stat.h>
 #include <string>
+#include <vector>
 
 int printCascade(const Call &call, const Cascade &c)
 {
@@ -263,5 +267,114 @@ int printCascadeInfo(const Cascade &c)
     printf("  peak   %.6g dB at %.6g Hz\n", p.db, p.hz);
     printf("  0 Hz   %.6g dB\n", cascadeResponse(c, 0).db);
     printf("  %.9g Hz %.6g dB\n", c.fs / 2, cascadeResponse(c, c.fs / 2).db);
+    return 0;
+}
+
+// ---- filter --cascade ---------------------------------------------------------
+
+static const int kCascadeChunk = 4096;
+
+// The file through the chain, one running chain a channel, the cascade's
+// own gain and nothing else: no level rule, no ramp, no fade. A float
+// output keeps what passes ±1; an integer one holds it at ±1, counted.
+int runCascadeFilter(const Call &call)
+{
+    const OptionId others[] = {OPT_LINES, OPT_DESIGN, OPT_RATE, OPT_LEVEL, OPT_RAW, OPT_ARITH, OPT_ROUNDING};
+    for (OptionId o : others)
+        if (call.given[o])
+            return misuse(call, "--cascade runs the cascade as it is, without %s", optionName(call, o));
+    const char *path = call.value[OPT_CASCADE], *inPath = call.operands[0], *outPath = call.operands[1];
+    // The output replaces its file only when whole: never the input's.
+    struct stat a, b;
+    if (strcmp(inPath, "-") != 0 && stat(inPath, &a) == 0 && stat(outPath, &b) == 0 && a.st_dev == b.st_dev &&
+        a.st_ino == b.st_ino) {
+        warnx("%s: the output is the input file %s; write it to another name", shown(outPath).text, shown(inPath).text);
+        return 1;
+    }
+    FILE *f = fopen(path, "r");
+    if (!f) {
+        warnx("%s: %s", shown(path).text, strerror(errno));
+        return 1;
+    }
+    Cascade c;
+    int line;
+    char why[512];
+    int ok = readCascade(f, &c, &line, why, sizeof why);
+    fclose(f);
+    if (!ok) {
+        if (line)
+            warnx("%s:%d: %s", shown(path).text, line, why);
+        else
+            warnx("%s: %s", shown(path).text, why);
+        return 1;
+    }
+    if (!cascadeStable(c)) {
+        warnx("%s: a section's poles are on or outside the unit circle; it is not run", shown(path).text);
+        return 1;
+    }
+    SF_INFO info;
+    SNDFILE *in = openSoundIn(inPath, &info, why, sizeof why);
+    if (!in) {
+        warnx("%s: %s", shown(inPath).text, why);
+        return 1;
+    }
+    if (info.samplerate != c.fs)
+        warnx("%s: %d Hz, the cascade's %.9g Hz: its frequencies move with the rate", shown(inPath).text,
+              info.samplerate, c.fs);
+    int subtype = soundFormatFor(outPath) & SF_FORMAT_SUBMASK;
+    int floatOut = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
+    SoundOut out;
+    if (!openSoundOut(&out, outPath, info.channels, info.samplerate, soundKnownFrames(info), why, sizeof why)) {
+        warnx("%s: cannot write: %s", shown(outPath).text, why);
+        sf_close(in);
+        return 1;
+    }
+    std::vector<CascadeRun> runs(info.channels);
+    for (CascadeRun &r : runs)
+        cascadeRunStart(&r, c);
+    std::vector<float> frames((size_t)kCascadeChunk * info.channels);
+    std::vector<double> channel(kCascadeChunk);
+    long long rendered = 0, clipped = 0;
+    sf_count_t got;
+    while ((got = sf_readf_float(in, frames.data(), kCascadeChunk)) > 0) {
+        for (int ch = 0; ch < info.channels; ch++) {
+            for (sf_count_t i = 0; i < got; i++)
+                channel[i] = frames[i * info.channels + ch];
+            cascadeRunBlock(&runs[ch], channel.data(), channel.data(), (int)got);
+            for (sf_count_t i = 0; i < got; i++) {
+                double y = channel[i];
+                if (!floatOut && fabs(y) > 1) {
+                    y = y > 0 ? 1 : -1;
+                    clipped++;
+                }
+                frames[i * info.channels + ch] = (float)y;
+            }
+        }
+        if (!writeSoundOut(&out, frames.data(), got)) {
+            warnx("%s: cannot write: %s", shown(outPath).text,
+                  out.failure ? out.failure : out.sf ? sf_strerror(out.sf) : strerror(errno));
+            abandonSoundOut(&out);
+            sf_close(in);
+            return 1;
+        }
+        rendered += got;
+    }
+    int readFailed = sf_error(in) != SF_ERR_NO_ERROR;
+    if (readFailed)
+        warnx("%s: %s", shown(inPath).text, sf_strerror(in));
+    sf_close(in);
+    if (readFailed || rendered == 0) {
+        if (!readFailed)
+            warnx("%s: no frames", shown(inPath).text);
+        abandonSoundOut(&out);
+        return 1;
+    }
+    if (!finishSoundOut(&out, why, sizeof why)) {
+        warnx("%s: cannot write: %s", shown(outPath).text, why);
+        return 1;
+    }
+    if (clipped)
+        warnx("%s: %lld of %lld samples clipped at ±1; a float output keeps them", shown(outPath).text, clipped,
+              rendered * info.channels);
     return 0;
 }

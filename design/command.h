@@ -57,6 +57,7 @@ enum OptionId {
     OPT_SCALE,
     OPT_FROM,
     OPT_SECTIONS,
+    OPT_CASCADE,
     OPTION_COUNT,
 };
 
@@ -85,7 +86,7 @@ struct OperandCount {
 // second one, when there is one) given they follow given, else otherwise,
 // both inside the command's own count.
 struct OperandSplit {
-    OptionId option, second;  // second OPTION_COUNT: none
+    OptionId option, second, third;  // second and third OPTION_COUNT: none
     OperandCount given, otherwise;
 };
 
@@ -216,6 +217,8 @@ int runInfo(const Call &call);        // analysis_commands.cpp
 int runResponse(const Call &call);
 int runSweep(const Call &call);       // sweep_command.cpp
 int runFilter(const Call &call);      // filter_command.cpp
+// filter --cascade FILE IN OUT, in cascade_command.cpp.
+int runCascadeFilter(const Call &call);
 int runExport(const Call &call);      // export_command.cpp
 int runStep(const Call &call);        // time_command.cpp
 int runImpulse(const Call &call);

@@ -273,6 +273,8 @@ static int readJob(const Call &call, FilterJob *job)
 
 int runFilter(const Call &call)
 {
+    if (call.given[OPT_CASCADE])
+        return runCascadeFilter(call);
     FilterJob job;
     TargetChoice target;
     if (!readTargetChoice(call, &target))

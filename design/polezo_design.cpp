@@ -64,6 +64,7 @@ static const Option kFilterOptions[] = {
     {OPT_RAW, "--raw", nullptr, SHOWN_AS_OR, 0},
     TARGET_OPTIONS,
     {OPT_DESIGN, "--design", "DESIGN", SHOWN, 0},
+    {OPT_CASCADE, "--cascade", "FILE", SHOWN, 0},
 };
 // The normalizations' names, from their table: "peak|dc|nyquist".
 static const std::string kNormalizations = normalizationList("|", "|");
@@ -101,10 +102,11 @@ static const Option kImportOptions[] = {
     {OPT_FS, "--fs", "HZ", SHOWN, 0},
 };
 
-// filter takes LINE IN OUT, or IN OUT with --lines or --design.
+// filter takes LINE IN OUT, or IN OUT with --lines, --design or --cascade.
 static const OperandSplit kFilterOperands = {OPT_LINES,
                                              OPT_DESIGN,
-                                             {2, 2, nullptr, "IN and OUT only after --lines FILE or --design"},
+                                             OPT_CASCADE,
+                                             {2, 2, nullptr, "IN and OUT only after --lines FILE, --design or --cascade"},
                                              {3, 3, "LINE, IN and OUT are needed", nullptr}};
 
 static const Command kCommands[] = {
@@ -183,7 +185,8 @@ static int runCommand(const Command &c, const char *name, int argc, char **argv)
     if (!operandsFit(call, c.count))
         return 2;
     if (c.split) {
-        int split = call.given[c.split->option] || (c.split->second != OPTION_COUNT && call.given[c.split->second]);
+        int split = call.given[c.split->option] || (c.split->second != OPTION_COUNT && call.given[c.split->second]) ||
+                    (c.split->third != OPTION_COUNT && call.given[c.split->third]);
         if (!operandsFit(call, split ? c.split->given : c.split->otherwise))
             return 2;
     }

@@ -4,6 +4,7 @@
 // number for number, and what the formats do not define is refused.
 #include "cascade_export.h"
 #include "cascade_import.h"
+#include "cascade_run.h"
 #include "cascade_text.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // Three sections at 48 kHz, one of them first-order, a gain in front.
 static Cascade sample(void)
@@ -259,4 +261,36 @@ TEST(CascadeImport, WhatTheFormatsDoNotDefineIsRefusedWithItsLine)
         EXPECT_EQ(err.line, k.line) << k.text;
         EXPECT_NE(strstr(err.why, k.reason), nullptr) << k.text << ": " << err.why;
     }
+}
+
+// The running chain, fed in blocks of uneven sizes, against the difference
+// equation in long double on the whole signal.
+TEST(CascadeRun, BlocksGiveTheDifferenceEquationsOutput)
+{
+    Cascade c = sample();
+    const int n = 4000;
+    std::vector<double> x(n), y(n);
+    unsigned seed = 27;
+    for (double &v : x) {
+        seed = seed * 1103515245 + 12345;
+        v = ((seed >> 8) & 0xffff) / 32768.0 - 1;
+    }
+    CascadeRun run;
+    cascadeRunStart(&run, c);
+    for (int at = 0, size = 1; at < n; at += size, size = size * 3 % 517 + 1)
+        cascadeRunBlock(&run, x.data() + at, y.data() + at, std::min(size, n - at));
+    long double x1[3] = {}, x2[3] = {}, y1[3] = {}, y2[3] = {};
+    double worst = 0, peak = 0;
+    for (int t = 0; t < n; t++) {
+        long double v = c.gain * (long double)x[t];
+        for (int i = 0; i < c.count; i++) {
+            const CascadeSection &s = c.sections[i];
+            long double w = s.b[0] * v + s.b[1] * x1[i] + s.b[2] * x2[i] - s.a[1] * y1[i] - s.a[2] * y2[i];
+            x2[i] = x1[i], x1[i] = v, y2[i] = y1[i], y1[i] = w;
+            v = w;
+        }
+        worst = std::max(worst, (double)fabsl(v - y[t]));
+        peak = std::max(peak, (double)fabsl(v));
+    }
+    EXPECT_LT(worst, 1e-12 * peak);
 }

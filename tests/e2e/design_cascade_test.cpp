@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -162,3 +166,109 @@ TEST(DesignCascade, PlainLinesStayPlainLines)
 }
 
 }  // namespace
+
+namespace {
+
+// A mono 32-bit float WAV of the samples, written by hand.
+void writeWav(const std::string &path, const std::vector<float> &x, int rate)
+{
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write((const char *)&v, 4); };
+    auto u16 = [&](uint16_t v) { f.write((const char *)&v, 2); };
+    uint32_t bytes = (uint32_t)(x.size() * 4);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3);
+    u16(1);
+    u32(rate);
+    u32(rate * 4);
+    u16(4);
+    u16(32);
+    f.write("data", 4);
+    u32(bytes);
+    f.write((const char *)x.data(), bytes);
+}
+
+// The float samples of a WAV's data chunk, whatever chunks come before it.
+std::vector<float> readWav(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<float> out;
+    for (size_t at = 12; at + 8 <= all.size();) {
+        uint32_t size;
+        memcpy(&size, all.data() + at + 4, 4);
+        if (all.compare(at, 4, "data") == 0) {
+            out.resize(std::min<size_t>(size, all.size() - at - 8) / 4);
+            memcpy(out.data(), all.data() + at + 8, out.size() * 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A sound file through a cascade: the output is the chain's difference
+// equation, in long double here, to float rounding; a chain that is not
+// stable is not run, and no file is left.
+TEST(DesignCascade, FilterRunsAFileThroughTheChain)
+{
+    Output d = run({"cheby1", "5", "3000", "--ripple", "1", "--fs", "44100"});
+    ASSERT_EQ(d.status, 0);
+    std::string cascade = fileWith("chain.txt", d.out), in = fileWith("in.wav", ""), out = in + ".out.wav";
+    std::vector<float> x(20000);
+    unsigned seed = 27;
+    for (float &v : x) {
+        seed = seed * 1103515245 + 12345;
+        v = (float)(((seed >> 8) & 0xffff) / 65536.0 - 0.5);
+    }
+    writeWav(in, x, 44100);
+    Output f = run({"filter", "--cascade", cascade, in, out});
+    ASSERT_EQ(f.status, 0) << f.err;
+    EXPECT_EQ(f.err, "");
+    std::vector<float> y = readWav(out);
+    ASSERT_EQ(y.size(), x.size());
+    // The chain from its own text, run in long double.
+    std::istringstream text(d.out);
+    std::string line;
+    long double gain = 1, s[8][6];
+    int n = 0;
+    while (std::getline(text, line)) {
+        if (line.rfind("gain ", 0) == 0)
+            gain = strtold(line.c_str() + 5, nullptr);
+        else if (!line.empty() && (isdigit((unsigned char)line[0]) || line[0] == '-')) {
+            std::istringstream row(line);
+            for (int j = 0; j < 6; j++)
+                row >> s[n][j];
+            n++;
+        }
+    }
+    ASSERT_EQ(n, 3);
+    long double x1[3] = {}, x2[3] = {}, y1[3] = {}, y2[3] = {};
+    double worst = 0;
+    for (size_t t = 0; t < x.size(); t++) {
+        long double v = gain * x[t];
+        for (int i = 0; i < n; i++) {
+            long double w = s[i][0] * v + s[i][1] * x1[i] + s[i][2] * x2[i] - s[i][4] * y1[i] - s[i][5] * y2[i];
+            x2[i] = x1[i], x1[i] = v, y2[i] = y1[i], y1[i] = w;
+            v = w;
+        }
+        worst = std::max(worst, (double)fabsl(v - y[t]));
+    }
+    EXPECT_LT(worst, 1e-7);
+    remove(out.c_str());
+
+    std::string unstable = fileWith("unstable.txt", "polezo-cascade 1\nrate 44100\n1 0 0 1 -2.1 1.1\n");
+    Output u = run({"filter", "--cascade", unstable, in, out});
+    EXPECT_EQ(u.status, 1);
+    EXPECT_NE(u.err.find("on or outside the unit circle; it is not run"), std::string::npos) << u.err;
+    EXPECT_NE(access(out.c_str(), F_OK), 0);
+    Output both = run({"filter", "--cascade", cascade, "--raw", in, out});
+    EXPECT_EQ(both.status, 2);
+    for (const std::string &p : {cascade, in, unstable})
+        remove(p.c_str());
+}

@@ -378,7 +378,7 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
         "       polezo-design info [LINE] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
         "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--sections] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
         "       polezo-design sweep FROM TO --seconds S [--rate HZ] [--no-wait]",
-        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--design DESIGN]",
+        "       polezo-design filter [LINE] IN OUT [--rate HZ] [--lines FILE] [--level DB | --raw] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--design DESIGN] [--cascade FILE]",
         "       polezo-design export [LINE] --format FMT [--double] [--normalize peak|dc|nyquist] [--fs HZ]",
         "       polezo-design step [LINE] [--samples N]",
         "       polezo-design impulse [LINE] [--samples N]",
