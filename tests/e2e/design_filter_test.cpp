@@ -776,7 +776,7 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
         {"design at the file's rate", {"--design", "lowpass 30000", "$/in.wav", "$/out.wav"}, 1,
          "lowpass at 44100 Hz, .*in.wav's rate: f0 must lie between 0 and 22050 Hz"},
         {"design and a line", {"1000 0.9", "--design", "notch 50", "$/in.wav", "$/out.wav"}, 2,
-         "IN and OUT only after --lines FILE or --design"},
+         "IN and OUT only after --lines FILE, --design or --cascade"},
         {"design and lines", {"--design", "notch 50", "--lines", "-", "--rate", "10", "$/in.wav", "$/out.wav"}, 2,
          "--lines and --design: one or the other"},
         {"design not a design", {"--design", "info 50", "$/in.wav", "$/out.wav"}, 2,
