@@ -69,6 +69,11 @@ TEST(DesignCascade, ADesignsCascadeIsOneFilterToTheNextCommand)
     Output info = run({"info"}, d.out);
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("cascade of 2 sections at 48000 Hz, order 4"), std::string::npos) << info.out;
+    // The step settles at the gain at 0 Hz, 1 for a low-pass.
+    Output step = run({"step", "--samples", "4000"}, d.out);
+    EXPECT_EQ(step.status, 0);
+    std::string last = step.out.substr(step.out.rfind('\n', step.out.size() - 2) + 1);
+    EXPECT_NEAR(strtod(last.substr(last.find(',') + 1).c_str(), nullptr), 1, 1e-9) << last;
     Output response = run({"response", "--points", "3", "--sections"}, d.out);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.out.substr(0, response.out.find('\n')), "hz,db,phase_deg,group_delay_samples,db_1,db_2");
