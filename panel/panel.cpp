@@ -15,6 +15,7 @@
 // Start reading main(): the window is built by a few builders in the order
 // its parts stand on the screen (one header for each), each widget followed by
 // its callback.
+#include "compare_row.h"
 #include "controls.h"
 #include "design_row.h"
 #include "file_menu.h"
@@ -245,6 +246,7 @@ int main(int argc, char **argv)
     buildDesignRow();
     buildMessageRow();
     buildReadouts();
+    buildCompareRow();
     buildZPlane();
     Fl_Widget *plot = buildPlotRow();
     buildListenRow(args.listen, args.sound);
@@ -261,6 +263,7 @@ int main(int argc, char **argv)
     panelStateListen(showZPlaneOf);
     panelStateListen(recordStepOf);
     panelStateListen(showSectionsOf);
+    panelStateListen(showCompareOf);
     panelStateListen(listenHearOf);
     panelStateListenUnchanged(showControlsOf);
     panelTellTo(say);

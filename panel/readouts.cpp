@@ -63,6 +63,7 @@ void showReadouts(void)
     bandwidthBox->redraw();
     plot->section(&panelState().section, sectionAlone->value() ? nullptr : &panelState().gainDb);
     plot->chain(&panelState().a, &panelState().selected);
+    plot->comparedWith(&panelState().b, &panelState().hasB);
     plot->redraw();
     char text[32];
     formatField((float)panelState().gainDb, text, sizeof text);
@@ -196,7 +197,9 @@ void buildReadouts(void)
 Fl_Widget *buildPlotRow(void)
 {
     plot = new ResponsePlot(kPlotX, kPlotY, kPlotW, kPlotH);
-    plot->tooltip("Wheel: zoom the dB axis. Drag: move it. Double-click: the range that follows the curve");
+    plot->tooltip("Wheel: zoom the dB axis; over the frequency axis, the frequencies about the pointer. Drag: "
+                  "move either. Double-click: the dB range that follows the curve, or on the frequency "
+                  "axis the whole range");
 
     Fl_Check_Button *logAxis = logAxisButton =
         new Fl_Check_Button(kLogAxisX, kBottomRowY, kLogAxisW, kRowH, "Log frequency axis");
@@ -230,6 +233,12 @@ void plotAxesOf(PlotAxes *p)
     p->sectionAlone = sectionAlone->value();
     DbAxis db;
     p->dbFixed = plot->dbRangeByHand(&db);
+    FreqAxis fa;
+    p->freqZoomed = plot->freqRangeByHand(&fa);
+    if (p->freqZoomed) {
+        p->freqLo = fa.lo;
+        p->freqHi = fa.hi;
+    }
     if (p->dbFixed) {
         p->dbTop = db.top;
         p->dbBottom = db.bottom;
@@ -247,5 +256,7 @@ void showPlotAxesFrom(const PlotAxes &p)
     sectionAlone->value(p.sectionAlone);
     DbAxis db = {p.dbTop, p.dbBottom};
     plot->setDbRange(p.dbFixed, db);
+    FreqAxis fa = {p.logAxis ? AXIS_LOG : AXIS_LINEAR, p.freqLo, p.freqHi};
+    plot->setFreqRange(p.freqZoomed, fa);
     showReadouts();
 }

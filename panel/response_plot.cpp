@@ -5,6 +5,7 @@
 #include "cascade_response.h"
 #include "compare.h"
 #include "constants.h"
+#include "freq_zoom.h"
 #include "panel_colors.h"
 #include "panel_text.h"
 #include "response_curve.h"
@@ -23,6 +24,7 @@ static const Fl_Color kMinorColor = fl_rgb_color(242, 242, 242);
 static const Fl_Color kOffAxisColor = fl_rgb_color(230, 0, 120);
 static const Fl_Color kSectionCurveColor = fl_rgb_color(200, 200, 200);
 static const Fl_Color kSelectedCurveColor = fl_rgb_color(140, 170, 230);
+static const Fl_Color kCompareColor = fl_rgb_color(0, 150, 110);
 
 // What a plot shows before its owner gives it a section.
 static const Section kNoSection = {0, 0, 0, 0};
@@ -285,6 +287,12 @@ void ResponsePlot::draw()
     PlotArea a = plotArea(x(), y(), w(), h());
     SectionCoefficients c = sectionCoefficients(*line);
     FreqAxis fa = axisFor(*line, c);
+    // A zoom kept while the whole it lies in moves; another kind of axis ends it.
+    wholeAxis = fa;
+    if (freqByHand && handFreq.kind == fa.kind)
+        fa = keepFreqAxisWithin(handFreq, fa);
+    else
+        freqByHand = 0;
     Stability stability = sectionStability(c);
     if (stability != STABLE) {
         drawnAxis = fa;
@@ -302,6 +310,16 @@ void ResponsePlot::draw()
     int n = wholeChain() ? cascadeMagnitudeDb(audibleCascade(*sections), fa, a.w, dbPoints)
                          : magnitudeDb(c, sectionPeak(c), gainDb(), fa, a.w, dbPoints);
     CurveExtent e = curveExtent(dbPoints, n);
+    int showB = comparedShown && *comparedShown && gain;
+    if (showB) {
+        // The range takes in B's curve too.
+        CurveExtent eb = curveExtent(points, cascadeMagnitudeDb(audibleCascade(*compared), fa, a.w, points));
+        if (eb.lowest == eb.lowest && !(e.lowest <= eb.lowest))
+            e.lowest = eb.lowest;
+        if (eb.highest == eb.highest && !(e.highest >= eb.highest))
+            e.highest = eb.highest;
+        e.reachesMinusInf |= eb.reachesMinusInf;
+    }
     DbAxis da = rangeByHand ? handRange : autoDbAxis(e.lowest, e.highest, e.reachesMinusInf);
     drawnRange = da;
     drawnAxis = fa;
@@ -329,10 +347,24 @@ void ResponsePlot::draw()
     fl_line_style(FL_SOLID, 2);
     drawCurve(a, points, n);
     fl_line_style(0);
+    if (showB) {
+        int nb = cascadeMagnitudeDb(audibleCascade(*compared), fa, a.w, points);
+        for (int i = 0; i < nb; i++)
+            points[i].y = dbFraction(da, points[i].y);
+        fl_color(kCompareColor);
+        fl_line_style(FL_DASH, 2);
+        drawCurve(a, points, nb);
+        fl_line_style(0);
+    }
     fl_pop_clip();
     drawOffAxis(a, n, da);
     drawCursor(a, c, da);
-    if (rangeByHand && cursorX < 0) {
+    if (freqByHand && cursorX < 0) {
+        fl_font(FL_HELVETICA, 11);
+        fl_color(FL_DARK3);
+        fl_draw(rangeByHand ? "zoomed: double-click an axis resets it" : "Hz zoomed: double-click the axis resets",
+                a.x + 10, a.y - 18, a.w - 70, 14, FL_ALIGN_CENTER | FL_ALIGN_CLIP);
+    } else if (rangeByHand && cursorX < 0) {
         fl_font(FL_HELVETICA, 11);
         fl_color(FL_DARK3);
         // Within the room between the axis labels, never over them.
@@ -368,6 +400,15 @@ int ResponsePlot::handle(int event)
     case FL_MOUSEWHEEL:
         if (Fl::event_dy() == 0)
             return 0;
+        if (Fl::event_y() >= a.y + a.h) {
+            // Over the frequency axis: closer about the frequency under the pointer.
+            double f = (double)(Fl::event_x() - a.x) / (a.w - 1);
+            handFreq = zoomFreqAxis(drawnAxis, wholeAxis, freqAtFraction(drawnAxis, f < 0 ? 0 : f > 1 ? 1 : f),
+                                    Fl::event_dy() > 0 ? 1.25 : 0.8);
+            freqByHand = !freqAxisIsWhole(handFreq, wholeAxis);
+            redraw();
+            return 1;
+        }
         handRange = zoomDbAxis(drawnRange, dbAtY(a, Fl::event_y()), Fl::event_dy() > 0 ? 1.25 : 0.8);
         rangeByHand = 1;
         redraw();
@@ -375,15 +416,29 @@ int ResponsePlot::handle(int event)
     case FL_PUSH:
         if (Fl::event_button() != FL_LEFT_MOUSE)
             return 0;
+        dragOnAxis = Fl::event_y() >= a.y + a.h;
         if (Fl::event_clicks()) {
-            rangeByHand = 0;
+            if (dragOnAxis)
+                freqByHand = 0;
+            else
+                rangeByHand = 0;
             redraw();
             return 1;
         }
+        dragFromX = Fl::event_x();
         dragFromY = Fl::event_y();
         dragFromRange = drawnRange;
+        dragFromAxis = drawnAxis;
         return 1;
     case FL_DRAG: {
+        if (dragOnAxis) {
+            // The axis follows the pointer: dragged right, lower frequencies come in.
+            handFreq = panFreqAxis(dragFromAxis, wholeAxis, -(double)(Fl::event_x() - dragFromX) / (a.w - 1));
+            freqByHand = !freqAxisIsWhole(handFreq, wholeAxis);
+            cursorX = -1;
+            redraw();
+            return 1;
+        }
         double perPixel = (dragFromRange.top - dragFromRange.bottom) / (a.h - 1);
         handRange = panDbAxis(dragFromRange, (Fl::event_y() - dragFromY) * perPixel);
         rangeByHand = 1;

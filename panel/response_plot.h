@@ -35,6 +35,24 @@ public:
     // with more than one section and the gain shown, the curve is the whole
     // chain's (bypassed sections left out), each section's own drawn faint
     // under it, the selected one's in a lighter blue.
+    // B, drawn dashed while *shown and the gain is.
+    void comparedWith(const PanelChain *b, const int *shown)
+    {
+        compared = b;
+        comparedShown = shown;
+    }
+    // The frequency range zoomed by hand, for the panel's file: 1 and *axis
+    // while it is; and set (byHand 1) or given back to the whole (0).
+    int freqRangeByHand(FreqAxis *axis) const
+    {
+        *axis = handFreq;
+        return freqByHand;
+    }
+    void setFreqRange(int byHand, FreqAxis axis)
+    {
+        freqByHand = byHand;
+        handFreq = axis;
+    }
     void chain(const PanelChain *c, const int *selected)
     {
         sections = c;
@@ -77,6 +95,14 @@ private:
     const double *gain = nullptr;         // the gain the curve adds to it; null: none
     const PanelChain *sections = nullptr; // the chain, when the plot shows all of it
     const int *selectedSection = nullptr; // which of them the section is
+    const PanelChain *compared = nullptr; // B
+    const int *comparedShown = nullptr;   // whether there is a B
+    int freqByHand = 0;                   // the frequency axis zoomed or panned by hand
+    FreqAxis handFreq = {};               // that range
+    FreqAxis wholeAxis = {};              // the whole range last drawn, which a zoom stays within
+    int dragOnAxis = 0;                   // the press was on the frequency axis: a drag pans it
+    int dragFromX = 0;
+    FreqAxis dragFromAxis = {};
     int wholeChain(void) const { return sections && gain && sections->cascade.count > 1; }
     void drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da);
     FreqAxisKind axisKind = AXIS_LOG;     // log or linear frequency axis

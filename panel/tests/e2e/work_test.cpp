@@ -8,15 +8,18 @@
 #include "panel_file.h"
 #include "panel_layout.h"
 #include "panel_run.h"
+#include "scales.h"
 #include "saved_work.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +227,88 @@ TEST(PanelWork, AnUnwritableStateDirectoryIsSaid)
         << run.panel.err();
     std::string cmd = std::string("rm -rf '") + dir + "'";
     ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+// Pixels of B's dashed curve in the plot: looked at until there are some,
+// or none, as asked, within a redraw's time.
+bool plotShowsB(PanelRun &run, bool shown)
+{
+    Deadline deadline(kRedrawMs);
+    for (;;) {
+        Image image;
+        int n = 0;
+        if (run.grabPanel(&image))
+            for (int row = kPlotY; row < kPlotY + kPlotH && row < image.height; row++)
+                for (int col = kPlotX; col < kPlotX + kPlotW && col < image.width; col++) {
+                    Rgb c = image.at(col, row);
+                    n += c.r < 40 && c.g > 120 && c.g < 180 && c.b > 80 && c.b < 140;
+                }
+        if ((n > 20) == shown)
+            return true;
+        if (deadline.passed())
+            return false;
+        usleep(20000);
+    }
+}
+
+TEST(PanelCompare, KeepAsBSwapAndUndo)
+{
+    PanelRun run;
+    std::string error;
+    ASSERT_TRUE(run.start({"700 0.9 4500 0.5"}, &error)) << error;
+    EXPECT_TRUE(plotShowsB(run, false));
+    ASSERT_TRUE(run.click(kKeepBX + kKeepBW / 2, kSecondRowY + kRowH / 2));
+    ASSERT_TRUE(run.type(kFieldX + 40, controlRowY(CONTROL_POLE_HZ) + kRowH / 2, "2500"));
+    EXPECT_TRUE(plotShowsB(run, true)) << "no dashed B once A moved off it";
+    Params p = {};
+    ASSERT_TRUE(run.click(kSwapX + kSwapW / 2, kSecondRowY + kRowH / 2));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_TRUE(sameParams(kFirst, p)) << paramsText(p) << ": Swap did not bring B to the controls";
+    ASSERT_TRUE(run.xdo({"key", "ctrl+z"}));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_EQ(2500, p.poleFreq) << "the swap is one step of the history";
+    closeWith(run, "ctrl+q");
+    PanelDocument d = readDocument(stateFile(run));
+    ASSERT_TRUE(d.hasB);
+    EXPECT_EQ(2500, d.a.tags[0].line.poleHz);
+    EXPECT_EQ(700, d.b.tags[0].line.poleHz);
+}
+
+// The wheel over the frequency axis zooms about the pointer, until a notch
+// of Q 30 at 60 Hz fills the plot; a double-click on the axis gives back
+// the whole. What the plot shows is read from the file the close writes.
+TEST(PanelZoom, TheWheelOverTheFrequencyAxis)
+{
+    PanelRun run;
+    std::string error;
+    ASSERT_TRUE(run.start({"60 0.9957 60 1"}, &error)) << error;
+    const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    FreqAxis whole = freqAxis(AXIS_LOG);
+    int x = a.x + (int)lround(freqFraction(whole, 60) * (a.w - 1)), y = a.y + a.h + 8;
+    std::vector<std::string> wheel = {"mousemove", std::to_string(run.originX + x), std::to_string(run.originY + y)};
+    for (int i = 0; i < 14; i++)
+        wheel.insert(wheel.end(), {"click", "4"});
+    ASSERT_TRUE(run.xdo(wheel));
+    // Dragged a little to the left: the axis moves towards higher frequencies.
+    ASSERT_TRUE(run.xdo({"mousedown", "1", "mousemove", std::to_string(run.originX + x - 20),
+                         std::to_string(run.originY + y), "mouseup", "1"}));
+    closeWith(run, "ctrl+q");
+    PanelDocument d = readDocument(stateFile(run));
+    ASSERT_TRUE(d.plot.freqZoomed);
+    EXPECT_LT(d.plot.freqLo, 59.5);
+    EXPECT_GT(d.plot.freqHi, 60.5);
+    EXPECT_LT(d.plot.freqHi / d.plot.freqLo, 1.5) << d.plot.freqLo << " .. " << d.plot.freqHi;
+
+    // Resumed, zoomed as it was; a double-click on the axis, the whole.
+    PanelRun again;
+    again.stateHome = run.stateHome;
+    ASSERT_TRUE(again.start({"--resume"}, &error)) << error;
+    ASSERT_TRUE(again.xdo({"mousemove", std::to_string(again.originX + x), std::to_string(again.originY + y),
+                           "click", "--repeat", "2", "--delay", "80", "1"}));
+    closeWith(again, "ctrl+q");
+    PanelDocument back = readDocument(stateFile(again));
+    EXPECT_FALSE(back.plot.freqZoomed);
+    again.stateHome.clear();
 }
 
 }  // namespace
