@@ -355,6 +355,33 @@ TEST_F(ListenTest, AnUnknownSourceIsSaidAndNothingPlays)
     EXPECT_EQ(run.panel.err(), "");
 }
 
+// Listen on an unstable section, then a typed radius brings a stable one:
+// the sound fades in from a filter at rest, never louder than the stable
+// section can play full-scale noise, its gain times the sum of its
+// impulse response's magnitudes; the unstable one's burst is not heard.
+TEST_F(ListenTest, BackFromUnstableFadesInBelowTheLevel)
+{
+    startPanel({"--print", "--listen", "noise", "1000 1.5 0 0"});
+    ASSERT_TRUE(playMore(44100 / 4));
+    ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.5"));
+    ASSERT_TRUE(playMore(44100 / 2));
+    closePanel();
+    std::vector<float> played = readSamples(sound);
+    Coefficients c = poles(1000, 0.5f);
+    LD sum = 0, y1 = 0, y2 = 0;
+    for (int n = 0; n < 10000; n++) {
+        LD y = (n == 0) + c.a1 * y1 + c.a2 * y2;
+        sum += fabsl(y);
+        y2 = y1;
+        y1 = y;
+    }
+    float most = 0;
+    for (float v : played)
+        most = std::max(most, std::fabs(v));
+    EXPECT_LE(most, (float)(c.gain * sum * 1.0001L));
+    EXPECT_GT(most, 0.05f) << "the stable section was never heard";
+}
+
 TEST_F(ListenTest, KeyStartsItAndUnstableIsSilentAndSaysSo)
 {
     startPanel({"--print", "1000 0.9 0 0"});
