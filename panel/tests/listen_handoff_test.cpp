@@ -25,15 +25,29 @@ ListenSettings numbered(long k)
     return s;
 }
 
+// The writer's slot, the reader's and the middle are three slots: were two
+// the same, the writer would fill the slot the reader takes next or reads.
+bool slotsApart(const ListenHandoff &h)
+{
+    int middle = (int)(h.middle.load() & 3);
+    return h.back != h.front && h.back != middle && h.front != middle && h.back < 3 && h.front < 3 && middle < 3;
+}
+
+
 TEST(ListenHandoff, ReaderSeesWholeSettingsInOrderAndTheLastOne)
 {
     ListenHandoff h;
     handoffInit(&h, numbered(0));
     const long count = 200000;
     std::atomic<int> writerDone{0};
+    std::atomic<long> writerClash{0};
+    long readerClash = 0;
     std::thread writer([&] {
-        for (long k = 1; k <= count; k++)
+        for (long k = 1; k <= count; k++) {
             handoffPublish(&h, numbered(k));
+            // The writer's own slot against the middle, every time.
+            writerClash += h.back == (int)(h.middle.load() & 3);
+        }
         writerDone.store(1, std::memory_order_release);
     });
     long last = -1, takes = 0, bad = 0;
@@ -41,6 +55,7 @@ TEST(ListenHandoff, ReaderSeesWholeSettingsInOrderAndTheLastOne)
         int done = writerDone.load(std::memory_order_acquire);
         int changed;
         const ListenSettings *s = handoffTake(&h, &changed);
+        readerClash += h.front == (int)(h.middle.load() & 3);
         long k = s->loopLength;
         ListenSettings want = numbered(k);
         bad += s->target.gain != want.target.gain || s->target.c.a1 != want.target.c.a1 ||
@@ -56,9 +71,36 @@ TEST(ListenHandoff, ReaderSeesWholeSettingsInOrderAndTheLastOne)
             break;
     }
     writer.join();
+    EXPECT_EQ(0, writerClash.load()) << "the writer's slot was the middle";
+    EXPECT_EQ(0, readerClash) << "the reader's slot was the middle";
+    EXPECT_TRUE(slotsApart(h));
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(last, count);
     EXPECT_GT(takes, 1);
+}
+
+// From the start and after every publish and every take, in every order
+// of publishes, takes and takes of nothing new: three distinct slots.
+TEST(ListenHandoff, TheThreeSlotsStayApartAfterEveryStep)
+{
+    ListenHandoff h;
+    handoffInit(&h, numbered(0));
+    ASSERT_TRUE(slotsApart(h)) << "at the start";
+    // Every sequence of six steps, publish (1) or take (0).
+    for (int pattern = 0; pattern < 64; pattern++) {
+        handoffInit(&h, numbered(0));
+        long published = 0;
+        for (int step = 0; step < 6; step++) {
+            int changed;
+            if (pattern >> step & 1)
+                handoffPublish(&h, numbered(++published));
+            else
+                handoffTake(&h, &changed);
+            ASSERT_TRUE(slotsApart(h)) << "pattern " << pattern << " after step " << step;
+        }
+        int changed;
+        EXPECT_EQ(published, handoffTake(&h, &changed)->loopLength) << pattern;
+    }
 }
 
 TEST(ListenHandoff, NothingNewIsNotAChange)

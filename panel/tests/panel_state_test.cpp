@@ -90,6 +90,28 @@ TEST(PanelState, EachChangeAndWhatItReports)
     }
 }
 
+// The gain a design leaves out is kept by every change of the poles or the
+// zeros: a z-plane drag, an arrow's nudge, a slider, a typed value, the
+// fixed zeros; none of them reports it changed. Only a design or the gain
+// itself sets it.
+TEST(PanelState, APairOrAControlKeepsTheDesignsGain)
+{
+    const Change keeps[] = {
+        pairChange(1, 1500, 0.95, STEP_DRAG, 7),   pairChange(0, 3000, 0.5, STEP_DRAG, 8),
+        pairChange(1, 1010, 0.99, STEP_NUDGE),     valueChange(CONTROL_POLE_HZ, 2000, STEP_DRAG, 9),
+        valueChange(CONTROL_ZERO_RADIUS, 0.7, STEP_OWN), fixedZerosChange(1),
+    };
+    for (const Change &c : keeps) {
+        PanelState s = initialPanelState({1000, 0.98f, 6000, 1});
+        ASSERT_EQ(CHANGED_SECTION | CHANGED_CONTROLS | CHANGED_GAIN,
+                  applyChange(&s, designChange({700, 0.99f, 0, 0}, -31.7)));
+        int changed = applyChange(&s, c);
+        EXPECT_TRUE(changed & CHANGED_SECTION) << c.kind;
+        EXPECT_FALSE(changed & CHANGED_GAIN) << c.kind;
+        EXPECT_EQ(-31.7, s.gainDb) << c.kind;
+    }
+}
+
 TEST(PanelState, FixedZerosOnAndOffBringBackTheZerosAfterAnyChangeBetween)
 {
     PanelState s = initialPanelState({1000, 0.98f, 6000, 1});

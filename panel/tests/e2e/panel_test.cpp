@@ -618,12 +618,45 @@ TEST_F(PanelTest, ViewerClosedFirstThenStartedAgain)
     EXPECT_EQ(1500, p.poleFreq);
     ASSERT_TRUE(run.panel.running());
 
-    // "Start it again" brings a viewer up in the current state.
+    // "Start it again" brings a viewer up in the current state, says so in
+    // place of the red message (looked at before a copy would replace it)
+    // and goes from the screen.
+    Image before;
+    ASSERT_TRUE(run.grabPanel(&before));
     ASSERT_TRUE(run.click(kRestartX + 60, kMessageY + kMessageH / 2));
-    ASSERT_NE(0u, run.waitForViewerWindow(Deadline(kStartMs)));
+    WindowId second = run.waitForViewerWindow(Deadline(kStartMs));
+    ASSERT_NE(0u, second);
     EXPECT_NE(first, run.viewerPid());
+    Deadline cleared(kRedrawMs);
+    while (run.redPixels(kMessage) > 0 && !cleared.passed())
+        run.panel.pump(20);
+    EXPECT_EQ(0, run.redPixels(kMessage)) << "the viewer's end is still said once it runs again";
+    const Rect button = {kRestartX, kMessageY, kRestartW, kMessageH};
+    auto buttonShown = [&](const Image &image) {
+        // The button's frame is dark against the window's grey.
+        int dark = 0;
+        for (int row = button.y; row < button.y + button.h; row++)
+            for (int col = button.x; col < button.x + button.w; col++) {
+                const Rgb &c = image.at(col, row);
+                dark += c.r < 120 && c.g < 120 && c.b < 120;
+            }
+        return dark > 40;
+    };
+    EXPECT_TRUE(buttonShown(before)) << "no \"Start it again\" after the end";
+    Image after;
+    ASSERT_TRUE(run.grabPanel(&after));
+    EXPECT_FALSE(buttonShown(after)) << "\"Start it again\" stayed with the viewer running";
     expectInStep();
-    EXPECT_EQ(0, run.redPixels(kMessage));
+
+    // The restarted viewer's end is told as the first one's was.
+    pid_t again = run.viewerPid();
+    run.x.sendKey(second, 0xff1b);
+    ASSERT_TRUE(run.x.waitGone(second, Deadline(kExitMs)));
+    Deadline told(kRedrawMs);
+    while (run.redPixels(kMessage) < 20 && !told.passed())
+        run.panel.pump(20);
+    EXPECT_GE(run.redPixels(kMessage), 20) << "the restarted viewer's end is not said";
+    EXPECT_TRUE(processGone(again));
 }
 
 // Whatever ends the panel, the viewer ends with it: a signal it cannot

@@ -326,6 +326,35 @@ TEST_F(ZPlaneTest, AZeroOnAPoleLeavesBothMarksInSight)
     })) << "X " << red << " and O " << green << " pixels";
 }
 
+// A gain set by hand (as a design leaves one) stays through a drag of a
+// pole, a drag of a zero and an arrow's nudge: the copy carries it.
+TEST_F(ZPlaneTest, ADragAndANudgeKeepTheGain)
+{
+    startPanel({"1000 0.98 6000 0.8"});
+    ASSERT_TRUE(run.type(kGainX + 45, kGainY + kRowH / 2, "-31.7"));
+    char want[64];
+    snprintf(want, sizeof want, "gain = %.9g  #", pow(10, -31.7 / 20));
+    int x, y, toX, toY;
+    plane.markPixel(1000, 0.98, &x, &y);
+    plane.markPixel(2000, 0.9, &toX, &toY);
+    ASSERT_TRUE(drag(x, y, toX, toY, 20));
+    std::string text = run.copied();
+    EXPECT_NE(std::string::npos, text.find(want)) << "after a pole's drag:\n" << text;
+    plane.markPixel(6000, 0.8, &x, &y);
+    plane.markPixel(7000, 0.6, &toX, &toY);
+    ASSERT_TRUE(drag(x, y, toX, toY, 20));
+    text = run.copied();
+    EXPECT_NE(std::string::npos, text.find(want)) << "after a zero's drag:\n" << text;
+    Params p = {};
+    sscanf(text.c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius);
+    plane.markPixel(p.poleFreq, p.poleRadius, &x, &y);
+    ASSERT_TRUE(run.click(x, y));
+    ASSERT_TRUE(run.xdo({"key", "Up"}));
+    std::string nudged = run.copied();
+    EXPECT_NE(text.substr(0, text.find('\n')), nudged.substr(0, nudged.find('\n'))) << "the nudge changed nothing";
+    EXPECT_NE(std::string::npos, nudged.find(want)) << "after a nudge:\n" << nudged;
+}
+
 TEST_F(ZPlaneTest, TabSelectsTheOtherPairAndTheArrowsNudgeIt)
 {
     startPanel({"1000 0.98 6000 0.95"});
