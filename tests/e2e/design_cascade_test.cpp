@@ -18,23 +18,6 @@
 
 namespace {
 
-struct Output {
-    int status;
-    std::string out, err;
-};
-
-Output run(const std::vector<std::string> &args, const std::string &input = "")
-{
-    std::vector<std::string> argv = {POLEZO_DESIGN_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Child c;
-    std::string error;
-    EXPECT_TRUE(c.start(argv, {}, &error, &input)) << error;
-    int status = 0;
-    EXPECT_TRUE(c.waitExit(Deadline(kExitMs), &status)) << "still running";
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
-}
-
 int countLines(const std::string &s)
 {
     return (int)std::count(s.begin(), s.end(), '\n');
@@ -52,29 +35,29 @@ std::string fileWith(const std::string &name, const std::string &text)
 // for an order-4 Butterworth, a line for Polezo a section.
 TEST(DesignCascade, ADesignsCascadeIsOneFilterToTheNextCommand)
 {
-    Output d = run({"butter", "4", "1000", "--fs", "48000"});
+    Output d = runDesign({"butter", "4", "1000", "--fs", "48000"});
     ASSERT_EQ(d.status, 0) << d.err;
     EXPECT_EQ(d.out.substr(0, 29), "polezo-cascade 1\nrate 48000\ng");
-    Output sos = run({"export", "--format", "sos"}, d.out);
+    Output sos = runDesign({"export", "--format", "sos"}, d.out);
     EXPECT_EQ(sos.status, 0) << sos.err;
     EXPECT_TRUE(std::regex_match(sos.out, std::regex("1\\.555[0-9e.-]+ 3\\.11[0-9e.-]+ 1\\.555[0-9e.-]+ 1 -1\\.7695[0-9]* "
                                                       "0\\.7847[0-9]*\n1 2 1 1 -1\\.8885[0-9]* 0\\.9048[0-9]*\n")))
         << sos.out;
-    Output lines = run({"lines"}, d.out);
+    Output lines = runDesign({"lines"}, d.out);
     EXPECT_EQ(lines.status, 0) << lines.err;
     // 384.559 Hz at 48 kHz is 353.31 Hz on the line, at the viewer's 44100.
     EXPECT_TRUE(std::regex_match(lines.out, std::regex("353\\.31[0-9]* 0\\.88587[0-9]* 22050 1\n849\\.52[0-9]* "
                                                         "0\\.95123[0-9]* 22050 1\n")))
         << lines.out;
-    Output info = run({"info"}, d.out);
+    Output info = runDesign({"info"}, d.out);
     EXPECT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("cascade of 2 sections at 48000 Hz, order 4"), std::string::npos) << info.out;
     // The step settles at the gain at 0 Hz, 1 for a low-pass.
-    Output step = run({"step", "--samples", "4000"}, d.out);
+    Output step = runDesign({"step", "--samples", "4000"}, d.out);
     EXPECT_EQ(step.status, 0);
     std::string last = step.out.substr(step.out.rfind('\n', step.out.size() - 2) + 1);
     EXPECT_NEAR(strtod(last.substr(last.find(',') + 1).c_str(), nullptr), 1, 1e-9) << last;
-    Output response = run({"response", "--points", "3", "--sections"}, d.out);
+    Output response = runDesign({"response", "--points", "3", "--sections"}, d.out);
     EXPECT_EQ(response.status, 0);
     EXPECT_EQ(response.out.substr(0, response.out.find('\n')), "hz,db,phase_deg,group_delay_samples,db_1,db_2");
     EXPECT_EQ(countLines(response.out), 4);
@@ -83,8 +66,8 @@ TEST(DesignCascade, ADesignsCascadeIsOneFilterToTheNextCommand)
 // An odd order's first-order section is no line: said, and the status 1.
 TEST(DesignCascade, LinesSaysWhatTheViewerCannotShow)
 {
-    Output d = run({"butter", "3", "1000"});
-    Output lines = run({"lines"}, d.out);
+    Output d = runDesign({"butter", "3", "1000"});
+    Output lines = runDesign({"lines"}, d.out);
     EXPECT_EQ(lines.status, 1);
     EXPECT_EQ(countLines(lines.out), 1);
     EXPECT_NE(lines.err.find("section 1 is not a line: its poles are two different real numbers; the viewer draws "
@@ -95,15 +78,15 @@ TEST(DesignCascade, LinesSaysWhatTheViewerCannotShow)
 
 TEST(DesignCascade, EqChainsCookbookSections)
 {
-    Output eq = run({"eq", "lowshelf 100 --gain 3", "peak 1000 --q 2 --gain -6", "highshelf 8000 --gain 2"});
+    Output eq = runDesign({"eq", "lowshelf 100 --gain 3", "peak 1000 --q 2 --gain -6", "highshelf 8000 --gain 2"});
     ASSERT_EQ(eq.status, 0) << eq.err;
     EXPECT_EQ(countLines(eq.out), 4 + 3);
     // The peak section alone is the cookbook design's own coefficients.
-    Output peak = run({"peak", "1000", "--q", "2", "--gain", "-6", "--export", "sos"});
+    Output peak = runDesign({"peak", "1000", "--q", "2", "--gain", "-6", "--export", "sos"});
     std::string row = peak.out.substr(0, peak.out.find('\n'));
-    Output sos = run({"export", "--format", "sos"}, eq.out);
+    Output sos = runDesign({"export", "--format", "sos"}, eq.out);
     EXPECT_NE(sos.out.find("\n" + row + "\n"), std::string::npos) << sos.out << " against " << row;
-    Output bad = run({"eq", "butter 4 1000"});
+    Output bad = runDesign({"eq", "butter 4 1000"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("a section is a cookbook design"), std::string::npos) << bad.err;
 }
@@ -111,17 +94,17 @@ TEST(DesignCascade, EqChainsCookbookSections)
 // export then import is the same text again, in every format import reads.
 TEST(DesignCascade, ImportOfAnExportIsTheExport)
 {
-    Output d = run({"ellip", "5", "2000", "--ripple", "0.5", "--stop", "60", "--fs", "96000"});
+    Output d = runDesign({"ellip", "5", "2000", "--ripple", "0.5", "--stop", "60", "--fs", "96000"});
     ASSERT_EQ(d.status, 0) << d.err;
     struct Case {
         const char *format, *from;
     } cases[] = {{"sos", "sos"}, {"csv", "sos"}, {"json", "json"}, {"eqapo", "eqapo"}};
     for (const Case &k : cases) {
-        Output first = run({"export", "--format", k.format}, d.out);
+        Output first = runDesign({"export", "--format", k.format}, d.out);
         ASSERT_EQ(first.status, 0) << first.err;
-        Output back = run({"import", "--from", k.from, "--fs", "96000"}, first.out);
+        Output back = runDesign({"import", "--from", k.from, "--fs", "96000"}, first.out);
         ASSERT_EQ(back.status, 0) << k.format << ": " << back.err;
-        Output again = run({"export", "--format", k.format}, back.out);
+        Output again = runDesign({"export", "--format", k.format}, back.out);
         EXPECT_EQ(again.out, first.out) << k.format;
     }
 }
@@ -149,7 +132,7 @@ TEST(DesignCascade, RefusalsAndTheirStatuses)
         {{"import", "--from", "xml"}, "", 2, "--from: \"xml\" is none of sos, json or eqapo"},
     };
     for (const Case &k : cases) {
-        Output o = run(k.args, k.input);
+        Output o = runDesign(k.args, k.input);
         EXPECT_EQ(o.status, k.status) << k.args[0] << " " << k.err;
         EXPECT_NE(o.err.find(k.err), std::string::npos) << o.err;
         if (k.status) {
@@ -162,10 +145,10 @@ TEST(DesignCascade, RefusalsAndTheirStatuses)
 // Plain lines keep their meaning: a blank line between two is nothing.
 TEST(DesignCascade, PlainLinesStayPlainLines)
 {
-    Output o = run({"export", "--format", "sos"}, "1000 0.9 0 0\n\n2000 0.5 0 0\n");
+    Output o = runDesign({"export", "--format", "sos"}, "1000 0.9 0 0\n\n2000 0.5 0 0\n");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(countLines(o.out), 2) << o.out;
-    Output c = run({"lines"}, "1000 0.9 0 0\n\n");
+    Output c = runDesign({"lines"}, "1000 0.9 0 0\n\n");
     EXPECT_EQ(c.out, "1000 0.899999976 0 0\n");
     EXPECT_EQ(c.status, 0);
 }
@@ -222,7 +205,7 @@ std::vector<float> readWav(const std::string &path)
 // stable is not run, and no file is left.
 TEST(DesignCascade, FilterRunsAFileThroughTheChain)
 {
-    Output d = run({"cheby1", "5", "3000", "--ripple", "1", "--fs", "44100"});
+    Output d = runDesign({"cheby1", "5", "3000", "--ripple", "1", "--fs", "44100"});
     ASSERT_EQ(d.status, 0);
     std::string cascade = fileWith("chain.txt", d.out), in = fileWith("in.wav", ""), out = in + ".out.wav";
     std::vector<float> x(20000);
@@ -232,7 +215,7 @@ TEST(DesignCascade, FilterRunsAFileThroughTheChain)
         v = (float)(((seed >> 8) & 0xffff) / 65536.0 - 0.5);
     }
     writeWav(in, x, 44100);
-    Output f = run({"filter", "--cascade", cascade, in, out});
+    Output f = runDesign({"filter", "--cascade", cascade, in, out});
     ASSERT_EQ(f.status, 0) << f.err;
     EXPECT_EQ(f.err, "");
     std::vector<float> y = readWav(out);
@@ -268,11 +251,11 @@ TEST(DesignCascade, FilterRunsAFileThroughTheChain)
     remove(out.c_str());
 
     std::string unstable = fileWith("unstable.txt", "polezo-cascade 1\nrate 44100\n1 0 0 1 -2.1 1.1\n");
-    Output u = run({"filter", "--cascade", unstable, in, out});
+    Output u = runDesign({"filter", "--cascade", unstable, in, out});
     EXPECT_EQ(u.status, 1);
     EXPECT_NE(u.err.find("on or outside the unit circle; it is not run"), std::string::npos) << u.err;
     EXPECT_NE(access(out.c_str(), F_OK), 0);
-    Output both = run({"filter", "--cascade", cascade, "--raw", in, out});
+    Output both = runDesign({"filter", "--cascade", cascade, "--raw", in, out});
     EXPECT_EQ(both.status, 2);
     for (const std::string &p : {cascade, in, unstable})
         remove(p.c_str());

@@ -15,23 +15,6 @@
 
 namespace {
 
-struct Output {
-    int status;  // the exit status, or -1 when it did not exit normally
-    std::string out, err;
-};
-
-Output runDesign(const std::vector<std::string> &args, const std::string *input = nullptr)
-{
-    std::vector<std::string> argv = {POLEZO_DESIGN_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Child c;
-    std::string error;
-    std::string none;
-    EXPECT_TRUE(c.start(argv, {}, &error, input ? input : &none)) << error;
-    int status = 0;
-    EXPECT_TRUE(c.waitExit(Deadline(kExitMs), &status)) << "still running";
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
-}
 
 std::vector<std::string> lines(const std::string &text)
 {
@@ -397,7 +380,7 @@ TEST(DesignCommandPipes, ADesignReadsBackThroughInfo)
 {
     Output design = runDesign({"lowpass", "1000"});
     ASSERT_EQ(0, design.status);
-    Output info = runDesign({"info"}, &design.out);
+    Output info = runDesign({"info"}, design.out);
     EXPECT_EQ(0, info.status) << info.err;
     std::vector<std::string> report = lines(info.out);
     ASSERT_FALSE(report.empty());
@@ -412,7 +395,7 @@ TEST(DesignCommandPipes, ADesignReadsBackThroughInfo)
 TEST(DesignCommandPipes, AFlatLowpassPeaksAtZeroHertz)
 {
     std::string line = runDesign({"lowpass", "400"}).out;
-    Output info = runDesign({"info"}, &line);
+    Output info = runDesign({"info"}, line);
     EXPECT_EQ(0, info.status) << info.err;
     EXPECT_NE(std::string::npos, info.out.find("peak         +62.15 dB at 0 Hz\n")) << info.out;
 }
@@ -420,7 +403,7 @@ TEST(DesignCommandPipes, AFlatLowpassPeaksAtZeroHertz)
 TEST(DesignCommandPipes, InfoReadsStandardInputAsPolezoDoes)
 {
     std::string input = "500 0.9 3000 0.5\n/ a remark\n800\nExit\n9 9 9 9\n";
-    Output r = runDesign({"info"}, &input);
+    Output r = runDesign({"info"}, input);
     EXPECT_EQ(0, r.status) << r.err;
     std::vector<std::string> got;
     for (const std::string &l : lines(r.out))
@@ -433,7 +416,7 @@ TEST(DesignCommandPipes, InfoReadsStandardInputAsPolezoDoes)
 TEST(DesignCommandPipes, ResponseOfWhatStandardInputLeaves)
 {
     std::string input = "500 0.9\n3000\n";
-    Output piped = runDesign({"response", "--points", "7"}, &input);
+    Output piped = runDesign({"response", "--points", "7"}, input);
     Output given = runDesign({"response", "3000 0.9 0 0", "--points", "7"});
     EXPECT_EQ(0, piped.status) << piped.err;
     EXPECT_EQ(given.out, piped.out);
@@ -444,10 +427,10 @@ TEST(DesignCommandPipes, ResponseOfWhatStandardInputLeaves)
 TEST(DesignCommandPipes, ExportWritesEachLineOfStandardInput)
 {
     std::string input = "0 0.5 22050 1\n/ a remark\n0 0.5 0 1\nExit\n9 9 9 9\n";
-    Output r = runDesign({"export", "--format", "csv"}, &input);
+    Output r = runDesign({"export", "--format", "csv"}, input);
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ("b0,b1,b2,a0,a1,a2\n1,2,1,1,-1,0.25\n1,-2,1,1,-1,0.25\n", r.out);
-    Output c = runDesign({"export", "--format", "c"}, &input);
+    Output c = runDesign({"export", "--format", "c"}, input);
     std::vector<std::string> got = lines(c.out);
     ASSERT_EQ(11u, got.size()) << c.out;
     EXPECT_EQ("", got[5]);

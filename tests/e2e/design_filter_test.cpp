@@ -29,30 +29,11 @@ namespace {
 typedef long double LD;
 const LD kPiL = 3.141592653589793238462643383279502884L;
 
-struct Output {
-    int status;
-    std::string out, err;
-};
 
-Output run(const std::vector<std::string> &argv, const std::string *input = nullptr)
-{
-    Child c;
-    std::string error, none;
-    EXPECT_TRUE(c.start(argv, {}, &error, input ? input : &none)) << error;
-    int status = 0;
-    EXPECT_TRUE(c.waitExit(Deadline(20000), &status)) << "still running";
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
-}
-
-Output design(std::vector<std::string> args, const std::string *input = nullptr)
-{
-    args.insert(args.begin(), POLEZO_DESIGN_PATH);
-    return run(args, input);
-}
 
 Output shell(const std::string &script)
 {
-    return run({"/bin/sh", "-c", script});
+    return runToEnd({"/bin/sh", "-c", script});
 }
 
 std::string slurp(const std::string &path)
@@ -66,11 +47,9 @@ class FilterTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/polezo-filter-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
+        ASSERT_TRUE(scratch.made());
+        dir = scratch.path();
     }
-    void TearDown() override { fs::remove_all(dir); }
     std::string path(const char *name) const { return dir + "/" + name; }
     std::vector<std::string> entries() const
     {
@@ -80,6 +59,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    ScratchDir scratch{"polezo-filter"};
     std::string dir;
 };
 
@@ -206,7 +186,7 @@ TEST_F(FilterTest, StereoWavAtTheLevelMatchesLongDouble)
 {
     Sound in = noise(2, 44100, 1, 0.5f);
     writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
-    Output r = design({"filter", kLoud, path("in.wav"), path("out.wav")});
+    Output r = runDesign({"filter", kLoud, path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
@@ -222,14 +202,14 @@ TEST_F(FilterTest, FlacInFlacOutAtAChosenLevelAndRaw)
     Sound in = noise(1, 30000, 2, 0.02f);
     writeSound(path("in.flac"), in, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     Coefficients c = coefficientsOf(3000, 0.9f, 0, 0);
-    Output r = design({"filter", "3000 0.9", "--level", "-6", path("in.flac"), path("out.flac")});
+    Output r = runDesign({"filter", "3000 0.9", "--level", "-6", path("in.flac"), path("out.flac")});
     ASSERT_EQ(r.status, 0) << r.err;
     Sound out = readSound(path("out.flac"));
     EXPECT_EQ(out.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
     // 24-bit steps on a peak near 0.1.
     EXPECT_LT(worstRelative(in, out, c, powl(10, -6.0L / 20) / peakGain(c)), 1e-4);
 
-    r = design({"filter", "3000 0.9", "--raw", path("in.flac"), path("raw.wav")});
+    r = runDesign({"filter", "3000 0.9", "--raw", path("in.flac"), path("raw.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_LT(worstRelative(in, readSound(path("raw.wav")), c, 1), 1e-5);
 }
@@ -242,7 +222,7 @@ TEST_F(FilterTest, RawRenderKeepsAFloatFileAndCountsWhatAnIntegerOneClips)
     Sound in = noise(1, 20000, 7, 0.5f);
     writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
-    Output r = design({"filter", kLoud, "--raw", path("in.wav"), path("out.wav")});
+    Output r = runDesign({"filter", kLoud, "--raw", path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     Sound out = readSound(path("out.wav"));
@@ -251,7 +231,7 @@ TEST_F(FilterTest, RawRenderKeepsAFloatFileAndCountsWhatAnIntegerOneClips)
     long beyond = std::count_if(y.begin(), y.end(), [](LD v) { return fabsl(v) > 1; });
     ASSERT_GT(beyond, in.length() / 2);
 
-    r = design({"filter", kLoud, "--raw", path("in.wav"), path("out.flac")});
+    r = runDesign({"filter", kLoud, "--raw", path("in.wav"), path("out.flac")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, std::string("polezo-design: ") + path("out.flac") + ": " + std::to_string(beyond) + " of " +
                          std::to_string(in.length()) + " samples clipped at ±1 (" +
@@ -290,7 +270,7 @@ TEST_F(FilterTest, MovingLinesRampAndSilenceTheUnstableStretch)
     writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     // The third line keeps the zeros of the second, as the viewer reads it.
     std::string lines = "700 0.99 4500 0.9\n/ a comment the viewer passes on\n2000 0.8 0 0\n1000 1.2\n2000 0.8\n";
-    Output r = design({"filter", "--lines", "-", "--rate", "10", path("in.wav"), path("out.wav")}, &lines);
+    Output r = runDesign({"filter", "--lines", "-", "--rate", "10", path("in.wav"), path("out.wav")}, lines);
     ASSERT_EQ(r.status, 0) << r.err;
     Sound out = readSound(path("out.wav"));
     ASSERT_EQ(out.length(), in.length());
@@ -350,7 +330,7 @@ TEST_F(FilterTest, LeavingAnUnstableLineAndUnusableLinesAreSaid)
     Sound in = noise(1, 44100, 8, 1);
     writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::string lines = "1000 1.5 0 0\n1000 0.5 0 0\n";
-    Output r = design({"filter", "--lines", "-", "--rate", "100", path("in.wav"), path("out.wav")}, &lines);
+    Output r = runDesign({"filter", "--lines", "-", "--rate", "100", path("in.wav"), path("out.wav")}, lines);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     Sound out = readSound(path("out.wav"));
@@ -374,7 +354,7 @@ TEST_F(FilterTest, LeavingAnUnstableLineAndUnusableLinesAreSaid)
 
     lines = "1000 0.5 0 0\n/ a comment\n1000 nan 0 0\n1000 0.5 0 0\n1e39 0.5\n1000 0.5 5000 inf\n"
             "1000 0.5 5000 1e30\n1000 0.5 0 0\n";
-    r = design({"filter", "--lines", "-", "--rate", "100", path("in.wav"), path("out.wav")}, &lines);
+    r = runDesign({"filter", "--lines", "-", "--rate", "100", path("in.wav"), path("out.wav")}, lines);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::regex_search(r.err, std::regex("-: line 3: the pole radius is not a number; silent until the next line\n"
                                                     ".*-: line 5: the pole frequency is infinite; silent.*\n"
@@ -394,7 +374,7 @@ TEST_F(FilterTest, SlowestRateHoldsTheFirstLine)
     Sound in = noise(1, 4410, 9, 0.5f);
     writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::string lines = "700 0.99 4500 0.9\n1000 1.5 0 0\n";
-    Output r = design({"filter", "--lines", "-", "--rate", "1e-300", path("in.wav"), path("out.wav")}, &lines);
+    Output r = runDesign({"filter", "--lines", "-", "--rate", "1e-300", path("in.wav"), path("out.wav")}, lines);
     ASSERT_EQ(r.status, 0) << r.err;
     Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
     EXPECT_LT(worstRelative(in, readSound(path("out.wav")), c, powl(10, -12.0L / 20) / peakGain(c)), 1e-5);
@@ -437,7 +417,7 @@ TEST_F(FilterTest, WhatTheOutputNamesIsWrittenAsItIs)
     writeSound(path("in.wav"), in, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     Coefficients c = coefficientsOf(700, 0.99f, 4500, 0.9f);
     LD gain = powl(10, -12.0L / 20) / peakGain(c);
-    auto render = [&](const std::string &out) { return design({"filter", kLoud, path("in.wav"), out}); };
+    auto render = [&](const std::string &out) { return runDesign({"filter", kLoud, path("in.wav"), out}); };
     auto writeText = [&](const char *name, const char *text) {
         FILE *f = fopen(path(name).c_str(), "w");
         fputs(text, f);
@@ -521,7 +501,7 @@ TEST_F(FilterTest, StandardOutputThatAppendsOrIsATerminal)
     r = shell(d + " filter '" + kLoud + "' " + path("in.wav") + " - > " + tty);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_search(r.err, std::regex("-: cannot write: standard output is a terminal"))) << r.err;
-    r = design({"filter", kLoud, path("in.wav"), tty});
+    r = runDesign({"filter", kLoud, path("in.wav"), tty});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_search(r.err, std::regex("cannot write: a terminal"))) << r.err;
     close(master);
@@ -554,7 +534,7 @@ void writeCutWav(const std::string &path, uint32_t declared, uint32_t held)
 TEST_F(FilterTest, NoFramesRefusedAndAShortFileSaid)
 {
     writeCutWav(path("empty.wav"), 0, 0);
-    Output r = design({"filter", kLoud, path("empty.wav"), path("out.flac")});
+    Output r = runDesign({"filter", kLoud, path("empty.wav"), path("out.flac")});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_search(r.err, std::regex("empty.wav: no frames\n$"))) << r.err;
     r = shell(std::string("cat ") + path("empty.wav") + " | " + POLEZO_DESIGN_PATH + " filter '" + kLoud + "' - " +
@@ -564,7 +544,7 @@ TEST_F(FilterTest, NoFramesRefusedAndAShortFileSaid)
     EXPECT_EQ(entries(), (std::vector<std::string>{"empty.wav"}));
 
     writeCutWav(path("cut.wav"), 44100, 4978);
-    r = design({"filter", kLoud, path("cut.wav"), path("out.flac")});
+    r = runDesign({"filter", kLoud, path("cut.wav"), path("out.flac")});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(std::regex_search(r.err, std::regex("cut.wav: cut short: 4978 of the 44100 frames"))) << r.err;
     EXPECT_EQ(readSound(path("out.flac")).length(), 4978);
@@ -633,7 +613,7 @@ TEST_F(FilterTest, SignalsLeaveNoTemporary)
         ASSERT_TRUE(started(c, {}));
         c.kill();
         ASSERT_EQ(temps(), 1);
-        Output r = design({"filter", kLoud, path("in.wav"), path("out.wav")});
+        Output r = runDesign({"filter", kLoud, path("in.wav"), path("out.wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(temps(), 0);
     }
@@ -671,7 +651,7 @@ TEST_F(FilterTest, DesignAtTheFilesRateNotchesTheHumAtEveryRate)
         for (long n = 0; n < 3 * fs; n++)
             in.frames[n] = (float)(0.3 * sin(2 * M_PI * 50 * n / fs) + 0.3 * sin(2 * M_PI * 1000 * n / fs));
         writeSound(path("hum.wav"), in, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
-        Output r = design({"filter", "--design", "notch 50 --q 30", "--raw", path("hum.wav"), path("out.wav")});
+        Output r = runDesign({"filter", "--design", "notch 50 --q 30", "--raw", path("hum.wav"), path("out.wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "") << "a design at the file's rate needs no note";
         Sound out = readSound(path("out.wav"));
@@ -680,7 +660,7 @@ TEST_F(FilterTest, DesignAtTheFilesRateNotchesTheHumAtEveryRate)
         // The line's zeros, through the viewer's float arithmetic, lie at
         // 50 Hz at the rate to a float's rounding of their angle; how deep
         // the notch is at 50 Hz is what that line gives there.
-        Output line = design({"notch", "50", "--q", "30", "--fs", std::to_string(fs)});
+        Output line = runDesign({"notch", "50", "--q", "30", "--fs", std::to_string(fs)});
         ASSERT_EQ(line.status, 0) << line.err;
         float f[4];
         ASSERT_EQ(4, sscanf(line.out.c_str(), "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]));
@@ -695,9 +675,9 @@ TEST_F(FilterTest, DesignAtTheFilesRateNotchesTheHumAtEveryRate)
         EXPECT_NEAR(20 * log10(hum / 0.3), (double)(20 * log10l(depth)), 1);
         EXPECT_NEAR(20 * log10(tone / 0.3), 0, 0.05);
 
-        line = design({"notch", "50", "--q", "30"});
+        line = runDesign({"notch", "50", "--q", "30"});
         line.out.pop_back();
-        r = design({"filter", line.out, "--raw", path("hum.wav"), path("line.wav")});
+        r = runDesign({"filter", line.out, "--raw", path("hum.wav"), path("line.wav")});
         ASSERT_EQ(r.status, 0) << r.err;
         Sound lined = readSound(path("line.wav"));
         double missed = amplitudeAt(lined.frames, 2 * fs, fs, 50, fs);
@@ -728,7 +708,7 @@ TEST_F(FilterTest, RampAndFadeAreTimesAtEveryRate)
         writeSound(path("dc.wav"), in, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
         // 0.1 s of a wire, 0.1 s of an unstable line, then a wire at half the level.
         std::string lines = "0 0 0 0\n1000 1.5\n0 0\n";
-        Output r = design({"filter", "--lines", "-", "--rate", "10", "--raw", path("dc.wav"), path("out.wav")}, &lines);
+        Output r = runDesign({"filter", "--lines", "-", "--rate", "10", "--raw", path("dc.wav"), path("out.wav")}, lines);
         ASSERT_EQ(r.status, 0) << r.err;
         Sound out = readSound(path("out.wav"));
         ASSERT_EQ(out.length(), in.length());
@@ -795,7 +775,7 @@ TEST_F(FilterTest, RefusalsNameTheProblemAndLeaveNoFile)
                 a = dir + a.substr(1);
             args.push_back(a);
         }
-        Output r = design(args);
+        Output r = runDesign(args);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.name;
@@ -827,7 +807,7 @@ TEST_F(FilterTest, RefusalsSayTheRealCause)
         std::vector<std::string> args = {"filter"};
         for (std::string a : c.args)
             args.push_back(a[0] == '$' ? dir + a.substr(1) : a);
-        Output r = design(args);
+        Output r = runDesign(args);
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         EXPECT_TRUE(std::regex_search(r.err, std::regex(c.err))) << c.name << ": " << r.err;
         EXPECT_EQ(entries(), (std::vector<std::string>{"dir", "fast.wav", "full.ogg", "in.wav", "twelve.wav"}))
@@ -879,7 +859,7 @@ TEST_F(FilterTest, Q15RenderIsCmsisBitForBit)
         want.push_back((float)y / 32768.0f);
     }
     ASSERT_GT(saturated, 0);
-    Output r = design({"filter", "3000 0.9 5000 0.5", "--raw", "--arith", "q15", path("in.wav"), path("out.wav")});
+    Output r = runDesign({"filter", "3000 0.9 5000 0.5", "--raw", "--arith", "q15", path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "polezo-design: " + path("out.wav") + ": " + std::to_string(saturated) + " outputs saturated in q15\n");
     Sound out = readSound(path("out.wav"));
@@ -889,7 +869,7 @@ TEST_F(FilterTest, Q15RenderIsCmsisBitForBit)
 
     // Moving lines are not a target's: misuse.
     std::ofstream(path("lines.txt")) << "3000 0.9\n";
-    r = design({"filter", "--lines", path("lines.txt"), "--rate", "10", "--arith", "q15", path("in.wav"), path("x.wav")});
+    r = runDesign({"filter", "--lines", path("lines.txt"), "--rate", "10", "--arith", "q15", path("in.wav"), path("x.wav")});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--arith runs one fixed LINE; --lines moves it"), std::string::npos) << r.err;
 }

@@ -11,40 +11,14 @@
 
 namespace {
 
-struct Output {
-    int status;  // the exit status, or -1 when it did not exit normally
-    std::string out, err;
-};
 
-Output finish(Child &c)
-{
-    int status = 0;
-    EXPECT_TRUE(c.waitExit(Deadline(kExitMs), &status)) << "still running";
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
-}
-
-Output runDesign(const std::vector<std::string> &args, const Streams &streams, const std::string *input = nullptr)
-{
-    std::vector<std::string> argv = {POLEZO_DESIGN_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    Child c;
-    c.streams = streams;
-    std::string error, none;
-    EXPECT_TRUE(c.start(argv, {}, &error, streams.stdinFile.empty() && !streams.stdinTerminal ? (input ? input : &none)
-                                                                                               : nullptr))
-        << error;
-    return finish(c);
-}
 
 // Through a shell, for what the harness does not set up itself.
 Output runDesignIn(const std::string &shell, const std::vector<std::string> &args)
 {
     std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + shell, POLEZO_DESIGN_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    Child c;
-    std::string error, none;
-    EXPECT_TRUE(c.start(argv, {}, &error, &none)) << error;
-    return finish(c);
+    return runToEnd(argv);
 }
 
 std::vector<std::string> reportedLines(const std::string &report)
@@ -64,7 +38,7 @@ TEST(DesignInput, AReadErrorIsSaidAndEndsWithOne)
     Streams directory;
     directory.stdinFile = "/";
     for (const char *command : {"info", "response"}) {
-        Output r = runDesign({command}, directory);
+        Output r = runDesign({command}, "", directory);
         EXPECT_EQ(1, r.status) << command;
         EXPECT_EQ("", r.out) << command;
         EXPECT_EQ("polezo-design: cannot read standard input: Is a directory\n", r.err) << command;
@@ -73,7 +47,7 @@ TEST(DesignInput, AReadErrorIsSaidAndEndsWithOne)
     EXPECT_EQ(1, closed.status);
     EXPECT_EQ("polezo-design: cannot read standard input: Bad file descriptor\n", closed.err);
     // A line given as an argument reads nothing.
-    Output given = runDesign({"info", "700 0.9"}, directory);
+    Output given = runDesign({"info", "700 0.9"}, "", directory);
     EXPECT_EQ(0, given.status) << given.err;
 }
 
@@ -93,12 +67,12 @@ TEST(DesignInput, AFullDiskIsSaidAndEndsWithOne)
         {"--version"},
     };
     for (const std::vector<std::string> &args : commands) {
-        Output r = runDesign(args, full);
+        Output r = runDesign(args, "", full);
         EXPECT_EQ(1, r.status) << args[0];
         EXPECT_EQ("polezo-design: cannot write to standard output: No space left on device\n", r.err) << args[0];
     }
     // A refusal is still a refusal: nothing was to be written.
-    Output refused = runDesign({"lowpass", "30000"}, full);
+    Output refused = runDesign({"lowpass", "30000"}, "", full);
     EXPECT_EQ(1, refused.status);
     EXPECT_EQ(std::string::npos, refused.err.find("cannot write")) << refused.err;
 }
@@ -109,7 +83,7 @@ TEST(DesignInput, ALongLineCountsForItsFirst1023Characters)
 {
     std::string input = "1000 0.9" + std::string(2000, ' ') + "500 0.5\n" + "2000 0.5" + std::string(1100, ' ') +
                         "Exit\n" + "/" + std::string(3000, 'x') + "\n3000\n";
-    Output r = runDesign({"info"}, Streams(), &input);
+    Output r = runDesign({"info"}, input);
     EXPECT_EQ(0, r.status) << r.err;
     std::vector<std::string> want = {"line         1000 0.899999976 0 0", "line         2000 0.5 0 0",
                                      "line         3000 0.5 0 0"};
@@ -139,7 +113,7 @@ TEST(DesignInput, AHundredMegabyteLineTakesNoMoreMemory)
         ASSERT_TRUE(c.write(spaces)) << i;
     long peakKb = peakResidentKb(c.pid());
     c.closeStdin();
-    Output r = finish(c);
+    Output r = finishRun(c);
     EXPECT_EQ(0, r.status) << r.err;
     EXPECT_EQ(std::vector<std::string>{"line         1000 0.899999976 0 0"}, reportedLines(r.out));
     ASSERT_GT(peakKb, 0);
@@ -155,7 +129,7 @@ TEST(DesignInput, ATerminalGetsAHint)
     std::string error;
     ASSERT_TRUE(c.start({POLEZO_DESIGN_PATH, "info"}, {}, &error)) << error;
     ASSERT_TRUE(c.write("700 0.9\nExit\n"));
-    Output r = finish(c);
+    Output r = finishRun(c);
     EXPECT_EQ(0, r.status);
     EXPECT_EQ("polezo-design: type four numbers a line (pole Hz, pole radius, zero Hz, zero radius), then Exit or "
               "Ctrl+D\n",
@@ -164,7 +138,7 @@ TEST(DesignInput, ATerminalGetsAHint)
 
     Streams terminal;
     terminal.stdinTerminal = true;
-    Output given = runDesign({"response", "700 0.9", "--points", "2"}, terminal);
+    Output given = runDesign({"response", "700 0.9", "--points", "2"}, "", terminal);
     EXPECT_EQ(0, given.status);
     EXPECT_EQ("", given.err);
 }

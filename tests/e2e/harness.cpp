@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -766,4 +767,40 @@ bool PolezoRun::launchAndWaitForWindow(const std::vector<std::string> &args, std
         }
     }
     return true;
+}
+
+Output finishRun(Child &c)
+{
+    int status = 0;
+    if (!c.waitExit(Deadline(kRunMs), &status)) {
+        c.kill();
+        return {-1, c.out(), c.err() + "[still running after " + std::to_string(kRunMs) + " ms: killed]"};
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.out(), c.err()};
+}
+
+Output runToEnd(const std::vector<std::string> &argv, const std::string &input, const Streams &streams)
+{
+    Child c;
+    c.streams = streams;
+    std::string error;
+    bool own = streams.stdinFile.empty() && !streams.stdinTerminal;
+    if (!c.start(argv, {}, &error, own ? &input : nullptr))
+        return {-1, "", "[not started: " + error + "]"};
+    return finishRun(c);
+}
+
+ScratchDir::ScratchDir(const std::string &prefix)
+{
+    const char *tmp = getenv("TMPDIR");
+    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
+    if (mkdtemp(&t[0]))
+        path_ = t;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
 }

@@ -104,6 +104,51 @@ private:
     std::string out_, err_;
 };
 
+// What a program wrote and how it ended.
+struct Output {
+    int status;  // the exit status, or -1 when it did not exit normally
+    std::string out, err;
+};
+
+// How long a command may take to run to its end: the slowest is a filter
+// of a few seconds of sound under a loaded machine.
+const int kRunMs = 20000;
+
+// Reaps c (kRunMs) and takes what it wrote.
+Output finishRun(Child &c);
+// Runs argv to its end with `input` on standard input, which is then
+// closed; with streams that give standard input a file or a terminal,
+// input goes unused.
+Output runToEnd(const std::vector<std::string> &argv, const std::string &input = "",
+                const Streams &streams = Streams());
+// polezo-design with args, in the tests built with its path.
+#ifdef POLEZO_DESIGN_PATH
+inline Output runDesign(const std::vector<std::string> &args, const std::string &input = "",
+                        const Streams &streams = Streams())
+{
+    std::vector<std::string> argv = {POLEZO_DESIGN_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runToEnd(argv, input, streams);
+}
+#endif
+
+// A directory of the test's own in the temporary directory, gone with all
+// it holds when this goes: under a fixed name, a file could be another
+// run's, written there by a test running beside this one.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string &prefix = "polezo");
+    ~ScratchDir();
+    ScratchDir(const ScratchDir &) = delete;
+    ScratchDir &operator=(const ScratchDir &) = delete;
+    bool made() const { return !path_.empty(); }
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 // User plus system CPU time the process has used, in clock ticks
 // (sysconf(_SC_CLK_TCK) a second), from /proc/PID/stat; -1 if unreadable.
 long cpuTicks(pid_t pid);

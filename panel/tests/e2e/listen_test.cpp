@@ -130,15 +130,9 @@ class ListenTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/polezo-listen-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-        sound = dir + "/played.raw";
-    }
-    void TearDown() override
-    {
-        unlink(sound.c_str());
-        rmdir(dir.c_str());
+        ASSERT_TRUE(scratch.made());
+        dir = scratch.path();
+        sound = scratch.file("played.raw");
     }
     void startPanel(const std::vector<std::string> &args, const char *driver = "disk")
     {
@@ -164,6 +158,7 @@ protected:
         ASSERT_TRUE(run.panel.waitExit(Deadline(kExitMs), &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     }
+    ScratchDir scratch{"polezo-listen"};  // first in, last out: gone after the panel is
     PanelRun run;
     std::string dir, sound;
 };

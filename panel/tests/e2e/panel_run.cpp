@@ -414,6 +414,25 @@ bool sameParams(const Params &a, const Params &b)
            a.zeroRadius == b.zeroRadius;
 }
 
+bool isCurve(const Rgb &c)
+{
+    return c.r < 60 && c.g > 30 && c.g < 100 && c.b > 130;
+}
+
+CurveSpan curveSpan(const Image &image, const PlotArea &a)
+{
+    CurveSpan s;
+    for (int row = a.y; row < a.y + a.h && row < image.height; row++)
+        for (int col = a.x; col < a.x + a.w && col < image.width; col++)
+            if (isCurve(image.at(col, row))) {
+                if (s.top < 0)
+                    s.top = row;
+                s.bottom = row;
+                s.right = std::max(s.right, col);
+            }
+    return s;
+}
+
 std::vector<std::string> viewerShows(PanelRun &run, const Params &p, const Deadline &deadline)
 {
     Image image;

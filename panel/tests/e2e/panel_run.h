@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "panel_layout.h"
 #include "scene.h"
+#include "section.h"
 
 #include <string>
 #include <sys/types.h>
@@ -87,6 +88,27 @@ std::vector<std::string> viewerShows(PanelRun &run, const Params &p, const Deadl
 // A line as the panel writes it, and two lines the same to the bit.
 std::string paramsText(const Params &p);
 bool sameParams(const Params &a, const Params &b);
+// A section as the line that carries it.
+inline Params paramsOf(Section s)
+{
+    return {s.poleHz, s.poleRadius, s.zeroHz, s.zeroRadius};
+}
+
+// The middle row of a control's slider and field, for a click.
+inline int rowMiddle(int control)
+{
+    return controlRowY(control) + kRowH / 2;
+}
+
+// The magnitude curve's blue, and nothing else the plot draws.
+bool isCurve(const Rgb &c);
+// The rows of the highest and lowest curve pixels in the area a of a
+// picture of the panel's window, and the rightmost column; -1 when there
+// are none.
+struct CurveSpan {
+    int top = -1, bottom = -1, right = -1;
+};
+CurveSpan curveSpan(const Image &image, const PlotArea &a);
 
 bool processGone(pid_t pid);
 std::string readFile(const std::string &path);

@@ -28,11 +28,6 @@ namespace {
 const Params kStart = {kStartSection.poleHz, kStartSection.poleRadius, kStartSection.zeroHz,
                        kStartSection.zeroRadius};
 
-int rowMiddle(int control)
-{
-    return controlRowY(control) + kRowH / 2;
-}
-
 int sliderAt(double position)
 {
     // Near enough to the knob's centre for a press to take it there.
@@ -61,60 +56,6 @@ int pixelsWhere(const Image &image, const Rect &r, Test test)
 bool stableGreen(const Rgb &c)
 {
     return c.g > 80 && c.r < 60 && c.b < 90;
-}
-
-bool curveBlue(const Rgb &c)
-{
-    return c.b > 130 && c.r < 90 && c.g < 120 && c.b > c.g + 50;
-}
-
-// The highest row of the plot's area where the magnitude curve is drawn, in
-// the panel's window; -1 if there is none.
-int curveTop(const Image &image, const PlotArea &a)
-{
-    for (int row = a.y - 2; row < a.y + a.h; row++)
-        if (pixelsWhere(image, {a.x, row, a.w, 1}, curveBlue) > 0)
-            return row;
-    return -1;
-}
-
-// A directory of the test's own for the scripts it runs as viewers: under a
-// fixed name in the shared temporary directory, a script could be another
-// run's, written there by a test running beside this one.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string t = testing::TempDir() + "polezo-panel-XXXXXX";
-        if (mkdtemp(&t[0]))
-            path_ = t;
-    }
-    ~ScratchDir()
-    {
-        for (const std::string &f : files_)
-            unlink(f.c_str());
-        if (!path_.empty())
-            rmdir(path_.c_str());
-    }
-    bool made() const { return !path_.empty(); }
-    std::string file(const std::string &name)
-    {
-        files_.push_back(path_ + "/" + name);
-        return files_.back();
-    }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
-
-// The lowest such row; -1 if there is none.
-int curveBottom(const Image &image, const PlotArea &a)
-{
-    for (int row = a.y + a.h + 1; row >= a.y; row--)
-        if (pixelsWhere(image, {a.x, row, a.w, 1}, curveBlue) > 0)
-            return row;
-    return -1;
 }
 
 class PanelTest : public testing::Test {
@@ -467,37 +408,6 @@ TEST_F(PanelTest, StabilityInTheAlarmColourOnlyWhenNotStable)
             EXPECT_EQ(0, red) << "radius " << step.radius << ": red for a stable filter";
             EXPECT_GT(green, 20) << "radius " << step.radius << ": the word is not green";
         }
-    }
-}
-
-// The dB axis follows the curve: for a peak of a few dB and for one of some
-// 60 dB, the curve's top and bottom lie clear of the plot's frame and
-// within the outer fifths of its area, rounding and a little room apart.
-TEST_F(PanelTest, TheDbAxisFollowsTheCurve)
-{
-    startPanel({"1000 0.5 6000 0"});
-    ASSERT_TRUE(viewerShows(run, {1000, 0.5f, 6000, 0}, Deadline(kStartMs)).empty());
-    const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
-    const int room = a.h / 5;
-    for (const char *radius : {"", "0.9995"}) {
-        SCOPED_TRACE(std::string("pole radius ") + (*radius ? radius : "0.5"));
-        if (*radius) {
-            ASSERT_TRUE(run.type(kFieldX + 40, rowMiddle(1), radius));
-            expectInStep();
-        }
-        int top = -1, bottom = -1;
-        auto fits = [&] { return top > a.y && top < a.y + room && bottom < a.y + a.h - 1 && bottom > a.y + a.h - room; };
-        for (Deadline deadline(kRedrawMs); !deadline.passed() && !fits(); sleepMs(20)) {
-            Image image;
-            ASSERT_TRUE(run.grabPanel(&image));
-            top = curveTop(image, a);
-            bottom = curveBottom(image, a);
-        }
-        EXPECT_GT(top, a.y) << "the curve runs into the top of the plot";
-        EXPECT_LT(top, a.y + room) << "the curve's top sits low in the plot, whose top is row " << a.y;
-        EXPECT_LT(bottom, a.y + a.h - 1) << "the curve runs into the bottom of the plot";
-        EXPECT_GT(bottom, a.y + a.h - room) << "the curve's bottom sits high in the plot, whose bottom is row "
-                                            << a.y + a.h - 1;
     }
 }
 

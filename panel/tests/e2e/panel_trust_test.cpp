@@ -24,54 +24,9 @@ namespace {
 
 const Rect kMessage = {kMessageX, kMessageY, kMessageW, kMessageH};
 
-int rowMiddle(int control)
-{
-    return controlRowY(control) + kRowH / 2;
-}
-
-std::string show(const Params &p)
-{
-    char text[128];
-    snprintf(text, sizeof text, "%.9g %.9g %.9g %.9g", p.poleFreq, p.poleRadius, p.zeroFreq, p.zeroRadius);
-    return text;
-}
-
-bool same(const Params &a, Section b)
-{
-    return a.poleFreq == b.poleHz && a.poleRadius == b.poleRadius && a.zeroFreq == b.zeroHz &&
-           a.zeroRadius == b.zeroRadius;
-}
-
-// The magnitude curve's blue, and nothing else the plot draws.
-bool isCurve(const Rgb &c)
-{
-    return c.r < 60 && c.g > 30 && c.g < 100 && c.b > 130;
-}
-
-// The rows of the highest and lowest curve pixels in the plot's area of a
-// window of `width` by `height` grown from the built size, and the
-// rightmost column; -1 when there are none.
-struct CurveSpan {
-    int top = -1, bottom = -1, right = -1;
-};
-
 PlotArea grownPlotArea(int width, int height)
 {
     return plotArea(kPlotX, kPlotY, kPlotW + width - kPanelW, kPlotH + height - kPanelH);
-}
-
-CurveSpan curveSpan(const Image &image, const PlotArea &a)
-{
-    CurveSpan s;
-    for (int row = a.y; row < a.y + a.h && row < image.height; row++)
-        for (int col = a.x; col < a.x + a.w && col < image.width; col++)
-            if (isCurve(image.at(col, row))) {
-                if (s.top < 0)
-                    s.top = row;
-                s.bottom = row;
-                s.right = std::max(s.right, col);
-            }
-    return s;
 }
 
 // The window's pixels with the pointer away, so that neither the plot's
@@ -183,23 +138,39 @@ TEST(PanelTrustCommandLine, ScaleAndDisplayCheckedFirst)
     }
 }
 
-// The curve's highest and lowest points lie inside the plot, and it fills
-// most of its height: a deep notch off the circle, a high resonance whose
-// skirts the old fixed span put on the floor, and a bump of a fraction of
-// a dB.
-TEST(PanelTrust, PlotRangeFollowsTheCurve)
+// The dB axis follows the curve: its highest and lowest points lie clear of
+// the plot's frame and within the outer fifths of its area, a little room
+// and the rounding of the range apart. A peak of a few dB, a deep notch off
+// the circle, a high resonance whose skirts the old fixed span put on the
+// floor, a bump of a fraction of a dB, and a peak of some 60 dB typed in
+// after the start.
+TEST(PanelTrust, TheDbAxisFollowsTheCurve)
 {
-    for (const char *line : {"1000 0.5 3000 0.99999", "1000 0.99999 0 0", "1000 0.33 1000 0.3"}) {
+    const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    const int room = a.h / 5;
+    auto fits = [&](const CurveSpan &s) {
+        return s.top > a.y + 1 && s.top < a.y + room && s.bottom < a.y + a.h - 2 && s.bottom > a.y + a.h - room;
+    };
+    auto expectFits = [&](PanelRun &one, const std::string &what) {
+        CurveSpan s;
+        for (Deadline deadline(kRedrawMs); !deadline.passed() && !fits(s); sleepMs(20))
+            s = curveSpan(grabAway(one), a);
+        ASSERT_GE(s.top, 0) << what << ": no curve";
+        EXPECT_GT(s.top, a.y + 1) << what << ": the curve runs into the top of the plot";
+        EXPECT_LT(s.top, a.y + room) << what << ": the curve's top sits low in the plot, whose top is row " << a.y;
+        EXPECT_LT(s.bottom, a.y + a.h - 2) << what << ": the curve lies on the floor";
+        EXPECT_GT(s.bottom, a.y + a.h - room) << what << ": the curve's bottom sits high in the plot, whose bottom is row "
+                                              << a.y + a.h - 1;
+    };
+    for (const char *line : {"1000 0.5 6000 0", "1000 0.5 3000 0.99999", "1000 0.99999 0 0", "1000 0.33 1000 0.3"}) {
         PanelRun one;
         std::string error;
         ASSERT_TRUE(one.start({"--print", line}, &error)) << error;
-        Image image = grabAway(one);
-        PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
-        CurveSpan s = curveSpan(image, a);
-        ASSERT_GE(s.top, 0) << line << ": no curve";
-        EXPECT_GT(s.top, a.y + 1) << line << ": the curve leaves the top";
-        EXPECT_LT(s.bottom, a.y + a.h - 2) << line << ": the curve lies on the floor";
-        EXPECT_GT(s.bottom - s.top, a.h * 6 / 10) << line << ": the curve is squeezed";
+        expectFits(one, line);
+        if (strcmp(line, "1000 0.5 6000 0"))
+            continue;
+        ASSERT_TRUE(one.type(kFieldX + 40, rowMiddle(CONTROL_POLE_RADIUS), "0.9995"));
+        expectFits(one, "1000 0.9995 6000 0, typed");
     }
 }
 
@@ -274,7 +245,7 @@ TEST_F(PanelTrustTest, DesignShownWithItsGain)
     Params p = {};
     ASSERT_EQ(4, sscanf(text.c_str(), "%f %f %f %f", &p.poleFreq, &p.poleRadius, &p.zeroFreq, &p.zeroRadius))
         << text;
-    EXPECT_TRUE(same(p, d.line)) << show(p) << " is not the design's line";
+    EXPECT_TRUE(sameParams(p, paramsOf(d.line))) << paramsText(p) << " is not the design's line";
     EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty()) << "the viewer has not the line alone";
 
     // b with the gain over a, at z = 1, worked out here: 1.
@@ -327,7 +298,7 @@ TEST_F(PanelTrustTest, AllPassDesignApplied)
     ASSERT_GT(d.line.zeroRadius, 1.1f);
     Params p = {};
     ASSERT_TRUE(run.copiedParams(&p));
-    EXPECT_TRUE(same(p, d.line)) << show(p);
+    EXPECT_TRUE(sameParams(p, paramsOf(d.line))) << paramsText(p);
     EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
     EXPECT_TRUE(messageRed(false)) << "the design was refused";
     // The zero radius's word, empty for a radius on the slider, says "beyond".
@@ -363,7 +334,7 @@ TEST_F(PanelTrustTest, AllPassDesignApplied)
     std::string error;
     ASSERT_TRUE(second.start({"--print", line}, &error)) << error;
     ASSERT_TRUE(second.copiedParams(&p));
-    EXPECT_TRUE(same(p, d.line)) << show(p);
+    EXPECT_TRUE(sameParams(p, paramsOf(d.line))) << paramsText(p);
 }
 
 // Dragging the pole radius's knob near 1 lands on exactly 1 over a few
@@ -599,7 +570,7 @@ TEST_F(PanelTrustTest, ReturnPressesAButtonAndAppliesADesign)
     ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "3000"));
     Design d = makeDesign(defaultDesignRequest(DESIGN_RESONATOR, 3000));
     ASSERT_TRUE(run.copiedParams(&p));
-    EXPECT_TRUE(same(p, d.line)) << show(p) << ": Return in f0 did not apply";
+    EXPECT_TRUE(sameParams(p, paramsOf(d.line))) << paramsText(p) << ": Return in f0 did not apply";
     EXPECT_TRUE(viewerShows(run, p, Deadline(kRedrawMs)).empty());
 
     // Ctrl+C with a field's text selected copies that text, not the line.

@@ -47,13 +47,8 @@ int main(int argc, char **argv)
     bool drawn = false;
     for (Deadline deadline(kRedrawMs); !drawn && !deadline.passed(); sleepMs(20)) {
         Image image;
-        if (!run.grabPanel(&image))
-            continue;
-        for (int row = kPlotY; row < kPlotY + kPlotH && !drawn; row++)
-            for (int col = kPlotX; col < kPlotX + kPlotW && !drawn; col++) {
-                const Rgb &c = image.at(col, row);
-                drawn = c.b > 130 && c.r < 90 && c.g < 120 && c.b > c.g + 50;  // the curve's blue
-            }
+        if (run.grabPanel(&image))
+            drawn = curveSpan(image, plotArea(kPlotX, kPlotY, kPlotW, kPlotH)).top >= 0;
     }
     if (!drawn) {
         fprintf(stderr, "the panel drew no response curve\n");
