@@ -582,14 +582,14 @@ TEST(DesignCommandTarget, ACascadeInQ15)
 {
     Output design = runDesign({"butter", "4", "1000"});
     ASSERT_EQ(0, design.status) << design.err;
-    Output info = runDesign({"info", "--arith", "q15"}, &design.out);
+    Output info = runDesign({"info", "--arith", "q15"}, design.out);
     ASSERT_EQ(0, info.status) << info.err;
     EXPECT_TRUE(std::regex_search(info.out, std::regex("\ntarget       q15: arm_biquad_cascade_df1_q15, .*\n"
                                                        "postShift    1, .*\nstage 1\npCoeffs      \\{[0-9]+, 0, .*\n"
                                                        "(.*\n)*stage 2\npCoeffs      .*\n(.*\n)*the cascade\n"
                                                        "at 0 Hz      .*\n(.*\n)*noise floor  .*dBFS measured.*\n")))
         << info.out;
-    Output response = runDesign({"response", "--arith", "q31", "--points", "3"}, &design.out);
+    Output response = runDesign({"response", "--arith", "q31", "--points", "3"}, design.out);
     ASSERT_EQ(0, response.status) << response.err;
     std::vector<std::string> rows = lines(response.out);
     ASSERT_EQ(4u, rows.size());

@@ -769,8 +769,9 @@ int darkPixels(PanelRun &run, const Rect &r)
 // script counts its runs; /bin/true ends sooner, often before the line.
 TEST_F(PanelTest, ViewerThatEndsAtOnceCanBeStartedAgainAndAgain)
 {
-    std::string dir = testing::TempDir() + "/quitter-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(&dir[0]));
+    ScratchDir scratch("quitter");
+    ASSERT_TRUE(scratch.made());
+    const std::string dir = scratch.path();
     std::string script = dir + "/viewer", runs = dir + "/runs";
     {
         std::ofstream f(script);

@@ -27,11 +27,6 @@ const Params kFirst = {700, 0.9f, 4500, 0.5f};
 const Params kStartLine = {kStartSection.poleHz, kStartSection.poleRadius, kStartSection.zeroHz,
                            kStartSection.zeroRadius};
 
-int rowMiddle(int control)
-{
-    return controlRowY(control) + kRowH / 2;
-}
-
 int sectionsRowMiddle(void)
 {
     return kSectionsRowY + kRowH / 2;
@@ -149,8 +144,9 @@ TEST(PanelWork, SavedAtEveryCloseAndResumedExactly)
 TEST(PanelWork, AFileOnTheCommandLineOpens)
 {
     PanelRun run;
-    char dir[] = "/tmp/polezo-work-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    ScratchDir scratch("polezo-work");
+    ASSERT_TRUE(scratch.made());
+    const std::string dir = scratch.path();
     std::string path = std::string(dir) + "/two.panel";
     FILE *f = fopen(path.c_str(), "w");
     fputs("polezo-panel 1\nselected 2\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 -1.6 0.81\n"
@@ -177,8 +173,9 @@ TEST(PanelWork, AFileOnTheCommandLineOpens)
 // Refused before there is a window, with the file, the line and the reason.
 TEST(PanelWork, BadFilesRefusedWithTheLine)
 {
-    char dir[] = "/tmp/polezo-work-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    ScratchDir scratch("polezo-work");
+    ASSERT_TRUE(scratch.made());
+    const std::string dir = scratch.path();
     const struct {
         const char *name, *text, *says;
     } cases[] = {
@@ -212,8 +209,9 @@ TEST(PanelWork, BadFilesRefusedWithTheLine)
 TEST(PanelWork, AnUnwritableStateDirectoryIsSaid)
 {
     PanelRun run;
-    char dir[] = "/tmp/polezo-work-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
+    ScratchDir scratch("polezo-work");
+    ASSERT_TRUE(scratch.made());
+    const std::string dir = scratch.path();
     std::string blocker = std::string(dir) + "/file";
     FILE *f = fopen(blocker.c_str(), "w");
     fclose(f);
