@@ -4,13 +4,10 @@
 // panel state (A, B, the selection) and from the parts that keep the rest:
 // the design row, the plot's switches and Listen.
 #include "constants.h"
-#include "listen_controls.h"
 #include "panel_file.h"
 #include "panel_layout.h"
-#include "design_row.h"
 #include "file_menu.h"
 #include "panel_state.h"
-#include "readouts.h"
 #include "saved_work.h"
 
 #include <FL/Fl.H>
@@ -26,6 +23,7 @@
 
 static std::string workPath;  // the file Save writes, once one is opened or saved as; "" until then
 static PanelDocument *starting;  // the work the panel starts from, until its parts have their share
+static WorkParts parts;          // the design row, the plot's switches and Listen
 
 // ---- the work as a document -------------------------------------------------
 
@@ -38,9 +36,9 @@ static void documentOf(PanelDocument *d)
     d->hasB = s.hasB;
     d->b = s.b;
     d->rate = s.a.cascade.fs;
-    designFieldsOf(&d->design);
-    plotAxesOf(&d->plot);
-    listenChoiceOf(&d->listen);
+    parts.designOf(&d->design);
+    parts.plotOf(&d->plot);
+    parts.listenOf(&d->listen);
 }
 
 static PanelState stateOfDocument(const PanelState &from, const PanelDocument &d);
@@ -71,9 +69,9 @@ int openWork(const char *path, char *why, int size)
         return 0;
     }
     panelChange(openChange(stateOfDocument(panelState(), *d)));
-    showDesignFieldsFrom(d->design);
-    showPlotAxesFrom(d->plot);
-    showListenChoiceFrom(d->listen);
+    parts.showDesignFrom(d->design);
+    parts.showPlotFrom(d->plot);
+    parts.showListenFrom(d->listen);
     workPath = path;
     delete d;
     return 1;
@@ -128,9 +126,9 @@ void startFromWork(void)
 {
     if (!starting)
         return;
-    showDesignFieldsFrom(starting->design);
-    showPlotAxesFrom(starting->plot);
-    showListenChoiceFrom(starting->listen);
+    parts.showDesignFrom(starting->design);
+    parts.showPlotFrom(starting->plot);
+    parts.showListenFrom(starting->listen);
     delete starting;
     starting = nullptr;
 }
@@ -185,8 +183,9 @@ static void quitCb(Fl_Widget *, void *quit)
 
 // ---- the menu bar -----------------------------------------------------------
 
-void buildMenuBar(void (*quit)(void))
+void buildMenuBar(void (*quit)(void), const WorkParts &given)
 {
+    parts = given;
     Fl_Menu_Bar *bar = new Fl_Menu_Bar(0, 0, kPanelW, kMenuBarH);
     bar->box(FL_FLAT_BOX);
     bar->add("&File/&Open...", FL_CTRL + 'o', openCb);

@@ -4,8 +4,22 @@
 #ifndef POLEZO_PANEL_FILE_MENU_H
 #define POLEZO_PANEL_FILE_MENU_H
 
+#include "panel_file.h"
+
+// What the other parts keep of the work besides the panel state: each
+// writes its share into a document and shows itself from one. Handed in by
+// main, so that the menu knows no row.
+struct WorkParts {
+    void (*designOf)(DesignFields *d);
+    void (*showDesignFrom)(const DesignFields &d);
+    void (*plotOf)(PlotAxes *p);
+    void (*showPlotFrom)(const PlotAxes &p);
+    void (*listenOf)(ListenChoice *l);
+    void (*showListenFrom)(const ListenChoice &l);
+};
+
 // At the top of the window; Quit calls quit.
-void buildMenuBar(void (*quit)(void));
+void buildMenuBar(void (*quit)(void), const WorkParts &parts);
 
 // Saves the work in the state directory, as the panel does whenever it
 // closes; a failure is said on standard error.

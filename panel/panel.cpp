@@ -239,7 +239,9 @@ int main(int argc, char **argv)
     FL_NORMAL_SIZE = 13;
     window = new Fl_Double_Window(kPanelX, kPanelY, kPanelW, kPanelH, "Polezo panel");
     window->callback(windowCb);
-    buildMenuBar(quitPanel);
+    const WorkParts parts = {designFieldsOf, showDesignFieldsFrom, plotAxesOf,
+                             showPlotAxesFrom, listenChoiceOf, showListenChoiceFrom};
+    buildMenuBar(quitPanel, parts);
     buildSectionsRow();
     buildControls();
     buildUndoButtons();

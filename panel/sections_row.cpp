@@ -5,7 +5,6 @@
 #include "chain_edit.h"
 #include "panel_colors.h"
 #include "panel_layout.h"
-#include "message_row.h"
 #include "panel_state.h"
 #include "sections_row.h"
 
