@@ -566,6 +566,14 @@ int openSoundOut(SoundOut *out, const char *path, int channels, int rate, long l
                             : -1;
     if (strcmp(path, "-") == 0)
         return openStandardOutput(out, &info, why, whySize);
+    // A FIFO, a device or a socket at the end of the name is opened by the
+    // name, which the kernel follows as no path can (/dev/stdout on a
+    // pipe leads to "pipe:[...]").
+    struct stat end;
+    if (stat(path, &end) == 0 && !S_ISREG(end.st_mode) && !S_ISDIR(end.st_mode)) {
+        snprintf(out->target, sizeof out->target, "%s", path);
+        return openDevice(out, path, &info, why, whySize);
+    }
     if (!followLinks(path, out->target, sizeof out->target, why, whySize))
         return 0;
     struct stat st;

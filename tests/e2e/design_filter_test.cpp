@@ -466,6 +466,12 @@ TEST_F(FilterTest, WhatTheOutputNamesIsWrittenAsItIs)
     EXPECT_TRUE(std::regex_search(r.err, std::regex("fifo.flac: cannot write: a pipe, and only WAV is written"))) << r.err;
     EXPECT_TRUE(S_ISFIFO(modeOf(path("fifo.flac"))));
 
+    // /dev/stdout on a pipe: the stream, not a file beside "pipe:[...]".
+    r = shell(std::string(POLEZO_DESIGN_PATH) + " filter '" + kLoud + "' " + path("in.wav") + " /dev/stdout | cat > " +
+              path("from-stdout.wav"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_LT(worstRelative(in, readSound(path("from-stdout.wav")), c, gain), 1e-5);
+
     r = render("/dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(std::regex_search(r.err, std::regex("/dev/full: cannot write: .*No space left"))) << r.err;
