@@ -70,13 +70,15 @@ static void onEndingSignal(int sig)
     raise(sig);
 }
 
+static int caughtEnding[sizeof kEndingSignals / sizeof kEndingSignals[0]];  // which of them linkInit caught
+
 // A disposition the caller chose to ignore (nohup, a shell's trap) is kept.
-static void catchUnlessIgnored(int sig, const struct sigaction *sa)
+static int catchUnlessIgnored(int sig, const struct sigaction *sa)
 {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-        return;
-    sigaction(sig, sa, nullptr);
+        return 0;
+    return sigaction(sig, sa, nullptr) == 0;
 }
 
 void linkInit(LinkHandler h)
@@ -102,8 +104,8 @@ void linkInit(LinkHandler h)
     sigaction(SIGCHLD, &sa, nullptr);
     sa.sa_handler = onEndingSignal;
     sa.sa_flags = 0;
-    for (int sig : kEndingSignals)
-        catchUnlessIgnored(sig, &sa);
+    for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; i++)
+        caughtEnding[i] = catchUnlessIgnored(kEndingSignals[i], &sa);
     Fl::add_fd(signalPipe[0], FL_READ, signalReadable);
 }
 
@@ -300,10 +302,11 @@ int linkStartViewer(const char *path, const char *scale, char *error, size_t siz
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
-        // Only async-signal-safe calls from here to exec. The panel's
-        // handlers go back to the defaults a program starts with.
-        for (int sig : kEndingSignals)
-            signal(sig, SIG_DFL);
+        // Only async-signal-safe calls from here to exec. The panel's own
+        // handlers go back to the defaults; what the caller ignored stays so.
+        for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; i++)
+            if (caughtEnding[i])
+                signal(kEndingSignals[i], SIG_DFL);
         signal(SIGPIPE, SIG_DFL);
         // Ended with the panel, whatever ends the panel.
         if (!childEndsWithParent(parent))
