@@ -6,27 +6,57 @@
 #include "families.h"
 
 #include "rate.h"
+#include "table.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+// Each family's analog prototype of an order, from what the request gives.
+static Zpk butterFor(const FamilyRequest &, int order)
+{
+    return butterworthPrototype(order);
+}
+
+static Zpk cheby1For(const FamilyRequest &r, int order)
+{
+    return chebyshev1Prototype(order, r.rippleDb);
+}
+
+static Zpk cheby2For(const FamilyRequest &r, int order)
+{
+    return chebyshev2Prototype(order, r.stopDb);
+}
+
+static Zpk ellipFor(const FamilyRequest &r, int order)
+{
+    return ellipticPrototype(order, r.rippleDb, r.stopDb);
+}
+
+static Zpk besselFor(const FamilyRequest &r, int order)
+{
+    return besselPrototype(order, r.norm);
+}
+
 struct FamilyRow {
+    FamilyType id;
     const char *name;
     int ripple, stop, norm;
-    int evenOnly;        // orders 2, 4, ...
+    int evenOnly;        // orders 2, 4, ...: the prototype is of half the order, squared
     int crossoverOnly;   // low-pass and high-pass
+    Zpk (*prototype)(const FamilyRequest &r, int order);
 };
 
-static const FamilyRow kFamilies[FAMILY_TYPE_COUNT] = {
-    {"butter", 0, 0, 0, 0, 0},
-    {"cheby1", 1, 0, 0, 0, 0},
-    {"cheby2", 0, 1, 0, 0, 0},
-    {"ellip", 1, 1, 0, 0, 0},
-    {"bessel", 0, 0, 1, 0, 0},
-    {"lr", 0, 0, 0, 1, 1},
+static constexpr FamilyRow kFamilies[] = {
+    {FAMILY_BUTTER, "butter", 0, 0, 0, 0, 0, butterFor},
+    {FAMILY_CHEBY1, "cheby1", 1, 0, 0, 0, 0, cheby1For},
+    {FAMILY_CHEBY2, "cheby2", 0, 1, 0, 0, 0, cheby2For},
+    {FAMILY_ELLIP, "ellip", 1, 1, 0, 0, 0, ellipFor},
+    {FAMILY_BESSEL, "bessel", 0, 0, 1, 0, 0, besselFor},
+    {FAMILY_LR, "lr", 0, 0, 0, 1, 1, butterFor},
 };
+static_assert(isTableOf<FAMILY_TYPE_COUNT>(kFamilies), "kFamilies: one row a FamilyType, in order");
 
 static const char *const kBandNames[BAND_TYPE_COUNT] = {"lowpass", "highpass", "bandpass", "bandstop"};
 static const char *const kNormNames[BESSEL_NORM_COUNT] = {"phase", "delay", "mag"};
@@ -134,25 +164,6 @@ static FamilyDesign refuse(int misuse, const char *format, ...)
     return d;
 }
 
-static Zpk prototype(const FamilyRequest &r, int order)
-{
-    switch (r.family) {
-    case FAMILY_CHEBY1:
-        return chebyshev1Prototype(order, r.rippleDb);
-    case FAMILY_CHEBY2:
-        return chebyshev2Prototype(order, r.stopDb);
-    case FAMILY_ELLIP:
-        return ellipticPrototype(order, r.rippleDb, r.stopDb);
-    case FAMILY_BESSEL:
-        return besselPrototype(order, r.norm);
-    case FAMILY_BUTTER:
-    case FAMILY_LR:
-    case FAMILY_TYPE_COUNT:
-        break;
-    }
-    return butterworthPrototype(order);
-}
-
 static Zpk squared(const Zpk &z)
 {
     Zpk out = z;
@@ -196,7 +207,7 @@ FamilyDesign makeFamilyDesign(const FamilyRequest &r)
                       r.rippleDb);
 
     int order = row.evenOnly ? r.order / 2 : r.order;
-    Zpk proto = prototype(r, order);
+    Zpk proto = row.prototype(r, order);
     double w0 = 4 * tan(M_PI * r.f0 / r.fs);
     Zpk analog;
     switch (r.band) {
