@@ -9,6 +9,7 @@
 #include "panel_layout.h"
 #include "panel_state.h"
 #include "panel_text.h"
+#include "rate.h"
 #include "scales.h"
 
 #include <FL/Fl.H>
@@ -26,7 +27,7 @@
 static const char *const kControlNames[CONTROL_COUNT] = {"Pole frequency", "Pole radius", "Zero frequency",
                                                           "Zero radius"};
 static const char *const kControlUnits[CONTROL_COUNT] = {"Hz", "", "Hz", ""};
-static const char kFreqSliderTip[] = "1 Hz to 22050 Hz on a log scale (type 0 in the field). Drag, or Left, "
+static const char kFreqSliderTip[] = "On a log scale up to half the rate (type 0 in the field). Drag, or Left, "
                                      "Right, Up and Down a step";
 static const char kRadiusSliderTip[] = "Fine near 1, which is a detent of its own, on to 1.1 (type more in the "
                                        "field). Drag, or Left, Right, Up and Down a step";
@@ -61,8 +62,10 @@ static void showControlsBut(int dragged)
     int fixed = sectionHasFixedZeros(s.section);
     for (int i = 0; i < CONTROL_COUNT; i++) {
         double v = controlValue(s, i);
+        // The sliders' scale is the line's, 1 Hz to 22050 Hz at 44100 Hz: at
+        // any rate it runs to half the rate.
         if (i != dragged)
-            sliders[i]->value(isFrequencyControl(i) ? positionFromFreq(v) : positionFromRadius(v));
+            sliders[i]->value(isFrequencyControl(i) ? positionFromFreq(lineHz(v, panelRate(s))) : positionFromRadius(v));
         char text[32];
         formatField((float)v, text, sizeof text);
         fields[i]->value(text);
@@ -103,9 +106,10 @@ static void sliderCb(Fl_Widget *w, void *data)
 {
     int control = (int)(intptr_t)data;
     double p = ((Fl_Slider *)w)->value();
-    double v = isFrequencyControl(control) ? tidyFreq(freqFromPosition(p)) : tidyRadius(radiusFromPosition(p));
+    double fs = panelRate(panelState());
+    double v = isFrequencyControl(control) ? tidyFreq(hzAtRate(freqFromPosition(p), fs)) : tidyRadius(radiusFromPosition(p));
     int mouse = Fl::event() == FL_PUSH || Fl::event() == FL_DRAG || Fl::event() == FL_RELEASE;
-    panelChange(valueChange(control, (float)v, mouse ? STEP_DRAG : STEP_NUDGE, pressCount()));
+    panelChange(valueChange(control, v, mouse ? STEP_DRAG : STEP_NUDGE, pressCount()));
 }
 
 // One slider step up or down for a control, from its slider or its field.
@@ -127,7 +131,8 @@ static void fieldCb(Fl_Widget *w, void *data)
     // to a window closing or to the fixed zeros greying it out.
     if (panelClosing() || !w->active_r())
         return;
-    double hi = isFrequencyControl(control) ? kNyquistHz : kRadiusTypedMax;
+    double fs = panelRate(panelState());
+    double hi = isFrequencyControl(control) ? fs / 2 : kRadiusTypedMax;
     double v;
     TypedValue t = readTypedValue(in->value(), 0, hi, &v);
     // Return selects the text; left so, Ctrl+C would copy it, not the line.
@@ -136,7 +141,7 @@ static void fieldCb(Fl_Widget *w, void *data)
         // Refused where it was typed; the viewer hears nothing of it.
         setWord(control, typedValueWord(t), 1);
         char range[32], now[32], text[256];
-        controlRange(isFrequencyControl(control), range, sizeof range);
+        controlRange(isFrequencyControl(control), range, sizeof range, fs);
         formatField((float)controlValue(panelState(), control), now, sizeof now);
         snprintf(text, sizeof text, t == TYPED_OUT_OF_RANGE ? "%s \"%.40s\": %s: %s; nothing changed (Escape puts back %s)."
                                                             : "%s \"%.40s\": %s (%s); nothing changed (Escape puts back %s).",
@@ -144,7 +149,7 @@ static void fieldCb(Fl_Widget *w, void *data)
         panelTell(text, 1);
         return;
     }
-    panelChange(valueChange(control, (float)v, STEP_OWN));
+    panelChange(valueChange(control, v, STEP_OWN));
 }
 
 static void fixedZerosCb(Fl_Widget *w, void *)

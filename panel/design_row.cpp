@@ -1,6 +1,6 @@
 // The design row: a type, f0 and what the type takes, and Apply (or Return
 // in any of its fields), which puts the design's section and gain into the
-// panel state or says why it cannot.
+// panel state or says why it cannot; and the rate the panel works at.
 #include "design_row.h"
 
 #include "design.h"
@@ -8,12 +8,14 @@
 #include "panel_args.h"
 #include "panel_layout.h"
 #include "panel_text.h"
+#include "rate.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
+#include <FL/fl_ask.H>
 
 #include <cmath>
 #include <cstdio>
@@ -25,6 +27,11 @@ static Fl_Choice *designType;
 static Fl_Input *designF0, *designWidth, *designGain, *designSlope;
 static Fl_Choice *designWidthKind;  // Q or bandwidth
 static char applied[4][32];         // what the fields held when last applied, for Escape
+static Fl_Choice *rateChoice;       // the rates of kRates, then a typed one
+
+// The rates audio and embedded DSP run at; any other up to 384000 Hz is typed.
+static const double kRates[] = {8000, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+static const int kRateCount = sizeof kRates / sizeof kRates[0];
 
 // The Q field's first text, which stands for 1/sqrt(2) exactly, the
 // command line's default.
@@ -98,6 +105,7 @@ static void applyCb(Fl_Widget *w, void *)
     if (!designNumber(designF0, "f0", &f0))
         return;
     DesignRequest request = defaultDesignRequest(type, f0);
+    request.fs = panelRate(panelState());
     if (designTakesWidth(type)) {
         request.width = designWidthKind->value() == 0 ? WIDTH_Q : WIDTH_BANDWIDTH_HZ;
         if (!designNumber(designWidth, request.width == WIDTH_Q ? "Q" : "bandwidth", &request.widthValue))
@@ -116,7 +124,7 @@ static void applyCb(Fl_Widget *w, void *)
         panelTell(text, 1);
         return;
     }
-    if (panelChange(designChange(d.line, 20 * log10(fabs(d.gain)), designTypeName(type))) & CHANGE_REFUSED) {
+    if (panelChange(designChangeOf(d, request)) & CHANGE_REFUSED) {
         char problem[128] = "its gain is past what the panel takes";
         sectionRangeProblem(d.line, problem, sizeof problem);
         snprintf(text, sizeof text, "The design lies outside the controls' range: %s; nothing changed.", problem);
@@ -129,6 +137,86 @@ static void applyCb(Fl_Widget *w, void *)
     line[strcspn(line, "\n")] = 0;
     snprintf(text, sizeof text, "%s at %g Hz: %s", designTypeName(type), f0, line);
     panelTell(text, 0);
+}
+
+// ---- the rate ---------------------------------------------------------------
+
+// The menu on the panel's rate: one of its rates, or "Other" with the rate
+// typed there shown after it.
+void showRate(void)
+{
+    double fs = panelRate(panelState());
+    for (int i = 0; i < kRateCount; i++)
+        if (kRates[i] == fs) {
+            rateChoice->value(i);
+            rateChoice->replace(kRateCount, "Other...");
+            return;
+        }
+    char label[40];
+    snprintf(label, sizeof label, "%.9g", fs);
+    rateChoice->replace(kRateCount, label);
+    rateChoice->value(kRateCount);
+}
+
+void showRateOf(const StateNews &news)
+{
+    if (news.changed & CHANGED_RATE)
+        showRate();
+}
+
+// The whole panel at another rate, one step of the history: the design
+// made again there, or a section by hand kept in Hz.
+static void changeRate(double fs)
+{
+    const PanelState &now = panelState();
+    if (fs == panelRate(now))
+        return;
+    char why[300], text[400];
+    PanelState next;
+    int designed = now.designed;
+    double from = panelRate(now);
+    if (!stateAtRate(now, fs, &next, why, sizeof why)) {
+        snprintf(text, sizeof text, "Not at %g Hz: %s; the rate stays %g Hz.", fs, why, from);
+        panelTell(text, 1);
+        showRate();
+        return;
+    }
+    if (panelChange(rateChange(next)) & CHANGE_REFUSED) {
+        snprintf(text, sizeof text, "Not at %g Hz: the section would lie outside the controls' range.", fs);
+        panelTell(text, 1);
+        showRate();
+        return;
+    }
+    if (designed)
+        snprintf(text, sizeof text, "At %g Hz: the %s made again at %g Hz, its frequencies as they were in Hz.", fs,
+                 designTypeName(next.design.type), next.design.f0);
+    else
+        snprintf(text, sizeof text, "At %g Hz: the poles and zeros kept in Hz, as they were at %g Hz.", fs, from);
+    panelTell(text, 0);
+}
+
+static void rateCb(Fl_Widget *w, void *)
+{
+    int item = ((Fl_Choice *)w)->value();
+    if (item >= 0 && item < kRateCount) {
+        changeRate(kRates[item]);
+        return;
+    }
+    char now[40];
+    snprintf(now, sizeof now, "%.9g", panelRate(panelState()));
+    const char *typed = fl_input("Sample rate in Hz, 1 to 384000:", now);
+    double fs;
+    if (typed && readTypedValue(typed, kLowestRate, kHighestRate, &fs) == TYPED_OK) {
+        changeRate(fs);
+        return;
+    }
+    if (typed) {
+        char text[160];
+        snprintf(text, sizeof text, "Rate \"%.40s\": the rate must be a number %s; nothing changed.", typed,
+                 rateRangeText());
+        panelTell(text, 1);
+    }
+    showRate();
 }
 
 // ---- the row ----------------------------------------------------------------
@@ -172,6 +260,18 @@ void buildDesignRow(void)
     designSlope = designInput(kDesignSlopeX, kDesignSlopeW, "Slope", "1",
                               "The shelves' slope, above 0; 1 is the steepest without overshoot. Return "
                               "applies, Escape puts back");
+    rateChoice = new Fl_Choice(kRateX, kDesignRowY, kRateW, kRowH, "Rate Hz");
+    rateChoice->align(FL_ALIGN_TOP_LEFT);
+    for (double fs : kRates) {
+        char label[16];
+        snprintf(label, sizeof label, "%.0f", fs);
+        rateChoice->add(label);
+    }
+    rateChoice->add("Other...");
+    rateChoice->tooltip("The sample rate the panel works at: designs, the controls, the plot and Listen in Hz at "
+                        "it. A change keeps the frequencies in Hz; Other types a rate up to 384000 Hz");
+    rateChoice->callback(rateCb);
+    showRate();
     Fl_Button *apply = new Fl_Button(kApplyX, kDesignRowY, kApplyW, kRowH, "Apply");
     apply->tooltip("Puts the design's line into the controls and its gain into the gain (Return in a field, "
                    "or when focused)");

@@ -3,9 +3,14 @@
 #ifndef POLEZO_PANEL_DESIGN_ROW_H
 #define POLEZO_PANEL_DESIGN_ROW_H
 
+#include "panel_state.h"
+
 class Fl_Widget;
 
 void buildDesignRow(void);
+
+// A listener of the panel state: the Rate menu shows the rate.
+void showRateOf(const StateNews &news);
 
 // Escape in a design field with an edit since the last Apply: puts back what
 // was applied and returns 1; 0 when `focus` is not such a field.

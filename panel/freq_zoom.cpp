@@ -45,7 +45,8 @@ static FreqAxis placed(FreqAxis whole, double lo, double hi)
         lo -= hi - whi;
         hi = whi;
     }
-    FreqAxis a = {whole.kind, lo <= wlo ? whole.lo : fromU(whole.kind, lo), hi >= whi ? whole.hi : fromU(whole.kind, hi)};
+    FreqAxis a = {whole.kind, lo <= wlo ? whole.lo : fromU(whole.kind, lo), hi >= whi ? whole.hi : fromU(whole.kind, hi),
+                  whole.fs};
     return a;
 }
 

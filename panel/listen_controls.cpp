@@ -35,7 +35,8 @@ static float *loop;                    // the sound file, mono at the rate; null
 static long loopLength;
 static unsigned loopSerial;            // counts the loops read, for the callback to tell them apart
 static char loopName[PATH_MAX];        // its name as shown
-static char loopPath[PATH_MAX];        // and as it was opened, for the panel's file
+static char loopPath[PATH_MAX];        // and as it was opened, for the panel's file and another rate
+static int restarting;                 // fading out to open the device again at a new rate
 static char loopNews[PATH_MAX + 300];  // why the last file chosen did not read
 static char noDevice[300];             // why Listen is off for good; empty while it can play
 static Fl_Light_Button *listenButton;
@@ -58,7 +59,7 @@ static ListenSettings settingsNow(void)
 {
     ListenSettings s;
     s.target = streamTarget(panelState().section, level, 0);
-    if (!listenButton->value())
+    if (!listenButton->value() || restarting)
         s.target.audible = 0;  // fading out before the device closes
     s.source = sourceKind;
     s.pitchHz = pitchHz;
@@ -147,6 +148,8 @@ static int readLoop(const char *path)
     loop = samples;
     loopLength = length;
     loopSerial++;
+    if (path != loopPath)
+        snprintf(loopPath, sizeof loopPath, "%s", path);
     const char *slash = strrchr(path, '/');
     snprintf(loopName, sizeof loopName, "%s", slash ? slash + 1 : path);
     snprintf(loopPath, sizeof loopPath, "%s", path);
@@ -164,6 +167,16 @@ static void closeDeviceCb(void *)
     Fl::remove_timeout(clipCheckCb);
     listenStop();
     clipping = 0;
+    showNews();
+}
+
+// The device runs at one rate: faded out, closed and opened at the new one.
+static void reopenDeviceCb(void *)
+{
+    restarting = 0;
+    listenStop();
+    if (listenButton->value())
+        startListening();
     showNews();
 }
 
@@ -221,7 +234,7 @@ static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
 
 static void pitchCb(Fl_Widget *, void *)
 {
-    if (typedNumber(pitchField, 1, kNyquistHz, &pitchHz))
+    if (typedNumber(pitchField, 1, rate / 2, &pitchHz))
         publish();
 }
 
@@ -245,6 +258,7 @@ static Fl_Input *numberField(int x, int w, const char *label, double value)
 
 void buildListenRow(const char *listen, const char *sound)
 {
+    rate = panelRate(panelState());
     listenButton = new Fl_Light_Button(kListenX, kListenRowY, kListenW, kRowH, "Listen");
     listenButton->tooltip("Hear the section (Ctrl+L)");
     listenButton->callback(listenCb);
@@ -296,8 +310,36 @@ void buildListenRow(const char *listen, const char *sound)
     showNews();
 }
 
+// A new rate: the sound file brought to it, the device opened at it (or
+// tried there, a rate one device refuses another may take).
+static void hearRate(double fs)
+{
+    rate = fs;
+    if (loop && loopPath[0])
+        readLoop(loopPath);
+    if (listenRunning()) {
+        restarting = 1;
+        publish();
+        Fl::remove_timeout(closeDeviceCb);
+        Fl::remove_timeout(reopenDeviceCb);
+        Fl::add_timeout(kCloseAfterSeconds, reopenDeviceCb);
+        return;
+    }
+    char why[256];
+    noDevice[0] = 0;
+    listenButton->activate();
+    if (!listenProbe(rate, why, sizeof why)) {
+        snprintf(noDevice, sizeof noDevice, "%s", why);
+        listenButton->value(0);
+        listenButton->deactivate();
+    }
+    showNews();
+}
+
 void listenHearOf(const StateNews &news)
 {
+    if (news.changed & CHANGED_RATE)
+        hearRate(panelRate(*news.now));
     if (!(news.changed & CHANGED_SECTION))
         return;
     publish();
@@ -325,6 +367,7 @@ void listenToggle(void)
 void listenClose(void)
 {
     Fl::remove_timeout(closeDeviceCb);
+    Fl::remove_timeout(reopenDeviceCb);
     Fl::remove_timeout(clipCheckCb);
     // Faded out first, however the panel ends, as Listen off does: a device
     // stopped at full level clicks.

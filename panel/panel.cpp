@@ -211,7 +211,7 @@ int main(int argc, char **argv)
     case ARGS_RUN:
         break;
     }
-    panelStateInit(args.start);
+    panelStateInit(args.start, args.fs);
     // A file that does not read is refused before anything opens.
     char why[800];
     if ((args.file || args.resume) && !readStartingWork(args.file, why, sizeof why)) {
@@ -263,6 +263,7 @@ int main(int argc, char **argv)
     panelStateListen(showReadoutsOf);
     panelStateListen(clearStaleMessage);
     panelStateListen(showZPlaneOf);
+    panelStateListen(showRateOf);
     panelStateListen(recordStepOf);
     panelStateListen(showSectionsOf);
     panelStateListen(showCompareOf);

@@ -3,14 +3,16 @@
 #include "panel_state.h"
 
 #include "command_line.h"
+#include "rate.h"
 #include "scales.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
 const char kPanelUsage[] = "usage: polezo-panel [--print | --viewer path] [-s scale] [--listen source]\n"
-                           "                    [--sound file] [line | file | --resume]\n"
+                           "                    [--sound file] [--fs hz] [line | file | --resume]\n"
                            "       polezo-panel --version | -h | --help\n";
 
 static ArgsOutcome misuse(PanelArgs *args, const char *what, const char *arg)
@@ -23,6 +25,7 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
 {
     memset(args, 0, sizeof *args);
     args->start = kStartSection;
+    args->fs = kSampleRate;
     const char *line = nullptr;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -34,6 +37,18 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
             args->print = 1;
         } else if (!strcmp(a, "--resume")) {
             args->resume = 1;
+        } else if (!strcmp(a, "--fs")) {
+            if (i + 1 >= argc)
+                return misuse(args, "%s needs a value", a);
+            const char *v = argv[++i];
+            char *end;
+            double fs = strtod(v, &end);
+            if (end == v || *end || isspace((unsigned char)v[0]) || !rateUsable(fs)) {
+                snprintf(args->error, sizeof args->error, "--fs %.40s: the rate must be a number %s", v,
+                         rateRangeText());
+                return ARGS_MISUSE;
+            }
+            args->fs = fs;
         } else if (!strcmp(a, "--viewer") || !strcmp(a, "-s") || !strcmp(a, "--listen") || !strcmp(a, "--sound")) {
             if (i + 1 >= argc)
                 return misuse(args, "%s needs a value", a);
@@ -73,6 +88,14 @@ ArgsOutcome parsePanelArgs(int argc, char **argv, PanelArgs *args)
     }
     if (args->resume && (line || args->file))
         return misuse(args, "%s", "--resume brings back the saved work: it takes no line or file");
+    // The start with no line is the resonance at 1 kHz at whatever rate,
+    // where its zeros fit below half the rate; a line given is a line.
+    if (!line && args->fs != kSampleRate) {
+        PanelState at;
+        char why[160];
+        if (stateAtRate(initialPanelState(kStartSection), args->fs, &at, why, sizeof why))
+            args->start = at.section;
+    }
     if (line) {
         if (parseSectionLine(line, &args->start) < 1)
             return misuse(args, "not a line of numbers: \"%s\"", line);

@@ -21,6 +21,7 @@ struct PanelArgs {
     const char *file;       // a panel file to open, or null: what is not a line
     int resume;             // --resume: the work saved in the state directory
     Section start;
+    double fs;              // --fs HZ: the rate, 44100 when not given
     char error[160];
 };
 

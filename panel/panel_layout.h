@@ -40,7 +40,8 @@ const int kDesignWidthKindX = 236, kDesignWidthKindW = 74;
 const int kDesignWidthX = 314, kDesignWidthW = 76;
 const int kDesignGainX = 400, kDesignGainW = 70;
 const int kDesignSlopeX = 480, kDesignSlopeW = 60;
-const int kApplyX = 592, kApplyW = 90;
+const int kRateX = 548, kRateW = 82;           // the panel's sample rate
+const int kApplyX = 636, kApplyW = 46;
 
 // Two lines, so that the longest reason a design is refused fits.
 const int kMessageX = 10, kMessageY = 252, kMessageW = 540, kMessageH = 36;

@@ -1,8 +1,10 @@
 #include "panel_state.h"
 
+#include "rate.h"
 #include "scales.h"
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +67,21 @@ Change designChange(Section section, double gainDb, const char *kind)
     return c;
 }
 
+Change designChangeOf(const Design &d, const DesignRequest &request)
+{
+    Change c = designChange(d.line, 20 * log10(fabs(d.gain)), designTypeName(request.type));
+    c.designed = 1;
+    c.design = request;
+    return c;
+}
+
+Change rateChange(const PanelState &at)
+{
+    Change c = blankChange(CHANGE_RATE);
+    c.restore = at;
+    return c;
+}
+
 Change gainChange(double gainDb)
 {
     Change c = blankChange(CHANGE_GAIN);
@@ -110,7 +127,7 @@ static void emptyChain(PanelChain *c)
         t = handTag();
 }
 
-PanelState initialPanelState(Section start)
+PanelState initialPanelState(Section start, double fs)
 {
     PanelState s;
     memset(&s, 0, sizeof s);
@@ -122,6 +139,7 @@ PanelState initialPanelState(Section start)
     s.a.tags[0].hasLine = 1;
     s.a.tags[0].line = start;
     emptyChain(&s.b);
+    s.a.cascade.fs = s.b.cascade.fs = fs;
     return s;
 }
 
@@ -214,7 +232,8 @@ static float *controlField(Section *s, int control)
 double controlValue(const PanelState &s, int control)
 {
     Section shown = shownSection(s);
-    return *controlField(&shown, control);
+    double v = *controlField(&shown, control);
+    return isFrequencyControl(control) ? hzAtRate(v, panelRate(s)) : v;
 }
 
 int isFrequencyControl(int control)
@@ -236,6 +255,7 @@ static PanelState withValues(PanelState s, const int *controls, const double *va
         int zero = controls[i] == CONTROL_ZERO_HZ || controls[i] == CONTROL_ZERO_RADIUS;
         *controlField(fixed && zero ? &s.keptZeros : &s.section, controls[i]) = (float)values[i];
     }
+    s.designed = 0;
     return s;
 }
 
@@ -259,9 +279,12 @@ static PanelState afterChange(const PanelState &s, const Change &c)
         return next;
     case CHANGE_RESTORE:
     case CHANGE_OPEN:
+    case CHANGE_RATE:
         return c.restore;
     case CHANGE_CHAIN:
-        return stateOfChain(s, c.pick);
+        next = stateOfChain(s, c.pick);
+        next.designed = 0;
+        return next;
     case CHANGE_KEEP_B:
         next.b = s.a;
         next.hasB = 1;
@@ -272,6 +295,7 @@ static PanelState afterChange(const PanelState &s, const Change &c)
         ChainPick p = {s.b, s.selected};
         next = stateOfChain(s, p);
         next.b = s.a;
+        next.designed = 0;
         return next;
     }
     }
@@ -283,8 +307,11 @@ static PanelState lineChanged(const PanelState &s, const Change &c)
 {
     PanelState next = s;
     switch (c.kind) {
-    case CHANGE_VALUE:
-        return withValues(s, &c.control, &c.value, 1);
+    case CHANGE_VALUE: {
+        // Typed and dragged at the panel's rate; the line holds the angle.
+        double v = isFrequencyControl(c.control) ? lineHz(c.value, panelRate(s)) : c.value;
+        return withValues(s, &c.control, &v, 1);
+    }
     case CHANGE_PAIR: {
         int controls[2] = {c.pole ? CONTROL_POLE_HZ : CONTROL_ZERO_HZ, c.pole ? CONTROL_POLE_RADIUS : CONTROL_ZERO_RADIUS};
         double values[2] = {c.hz, c.radius};
@@ -301,6 +328,7 @@ static PanelState lineChanged(const PanelState &s, const Change &c)
             next.section.zeroHz = s.keptZeros.zeroHz;
             next.section.zeroRadius = s.keptZeros.zeroRadius;
         }
+        next.designed = 0;
         return next;
     case CHANGE_DESIGN:
         // Fixed zeros from a design keep the zeros the controls had; any
@@ -311,6 +339,9 @@ static PanelState lineChanged(const PanelState &s, const Change &c)
             next.keptZeros = s.section;
         next.section = c.section;
         next.gainDb = c.gainDb;
+        next.designed = c.designed;
+        next.design = c.design;
+        next.designGainDb = c.gainDb;
         return next;
     case CHANGE_GAIN:
         next.gainDb = c.gainDb;
@@ -323,6 +354,104 @@ static PanelState lineChanged(const PanelState &s, const Change &c)
 static int changesTheLine(ChangeKind k)
 {
     return k == CHANGE_VALUE || k == CHANGE_PAIR || k == CHANGE_FIXED_ZEROS || k == CHANGE_DESIGN || k == CHANGE_GAIN;
+}
+
+// A pair kept in the s-plane from rate `from` to rate `to`: z = e^(sT).
+static int pairAtRate(float *hz, float *radius, double from, double to, const char *what, char *why, size_t size)
+{
+    double k = from / to;
+    double at = hzAtRate(*hz, from);
+    if (at > to / 2) {
+        snprintf(why, size, "the %s at %g Hz lies above %g Hz, half of %g Hz", what, at, to / 2, to);
+        return 0;
+    }
+    *hz = (float)lineHz(at, to);
+    if (*radius > 0)
+        *radius = (float)pow(*radius, k);
+    return 1;
+}
+
+// A root moved so that it keeps its place in the s-plane, z = e^(sT); one
+// on the real axis stays on its side of the origin.
+static std::complex<double> rootAtRate(std::complex<double> z, double k)
+{
+    if (z.imag() == 0)
+        return z.real() == 0 ? z : std::complex<double>(copysign(pow(fabs(z.real()), k), z.real()), 0);
+    return std::polar(pow(std::abs(z), k), std::arg(z) * k);
+}
+
+// A section not the selected one at the new rate, its roots kept in the
+// s-plane and its b0 as it was.
+static CascadeSection sectionAtRate(const CascadeSection &k, double ratio)
+{
+    CascadeSectionRoots r = cascadeSectionRoots(k);
+    CascadeSection out = k;
+    std::complex<double> p1 = rootAtRate({r.poles[0].re, r.poles[0].im}, ratio);
+    std::complex<double> p2 = rootAtRate({r.poles[1].re, r.poles[1].im}, ratio);
+    out.a[1] = -(p1 + p2).real();
+    out.a[2] = (p1 * p2).real();
+    if (r.nZeros == 2 && k.b[0] != 0) {
+        std::complex<double> z1 = rootAtRate({r.zeros[0].re, r.zeros[0].im}, ratio);
+        std::complex<double> z2 = rootAtRate({r.zeros[1].re, r.zeros[1].im}, ratio);
+        out.b[1] = -k.b[0] * (z1 + z2).real();
+        out.b[2] = k.b[0] * (z1 * z2).real();
+    }
+    return out;
+}
+
+static void chainAtRate(PanelChain *c, double from, double to, int skip)
+{
+    for (int i = 0; i < c->cascade.count; i++)
+        if (i != skip) {
+            c->cascade.sections[i] = sectionAtRate(c->cascade.sections[i], from / to);
+            c->tags[i].hasLine = 0;
+        }
+    c->cascade.fs = to;
+}
+
+int stateAtRate(const PanelState &s, double fs, PanelState *out, char *why, size_t size)
+{
+    PanelState next = s;
+    double from = panelRate(s);
+    chainAtRate(&next.a, from, fs, s.lineShown ? s.selected : -1);
+    chainAtRate(&next.b, from, fs, -1);
+    if (!s.lineShown) {
+        *out = next;
+        return 1;
+    }
+    if (s.designed) {
+        DesignRequest r = s.design;
+        r.fs = fs;
+        Design d = makeDesign(r);
+        if (!d.ok) {
+            snprintf(why, size, "%s at %g Hz: %s", designTypeName(r.type), fs, d.reason);
+            return 0;
+        }
+        double designDb = 20 * log10(fabs(d.gain));
+        if (!sectionHasFixedZeros(d.line))
+            next.keptZeros = d.line;
+        next.section = d.line;
+        next.design = r;
+        // A gain moved by hand after the design stays moved by as much.
+        next.gainDb = designDb + (s.gainDb - s.designGainDb);
+        next.designGainDb = designDb;
+    } else {
+        if (!pairAtRate(&next.section.poleHz, &next.section.poleRadius, from, fs, "pole pair", why, size))
+            return 0;
+        if (!sectionHasFixedZeros(s.section) &&
+            !pairAtRate(&next.section.zeroHz, &next.section.zeroRadius, from, fs, "zero pair", why, size))
+            return 0;
+        // The zeros kept for the controls follow as far as they can.
+        char ignored[8];
+        if (sectionHasFixedZeros(s.section) &&
+            !pairAtRate(&next.keptZeros.zeroHz, &next.keptZeros.zeroRadius, from, fs, "", ignored, sizeof ignored))
+            next.keptZeros.zeroHz = 22050;
+        if (!sectionHasFixedZeros(s.section))
+            next.keptZeros = next.section;
+    }
+    selectedFollows(&next, nullptr);
+    *out = next;
+    return 1;
 }
 
 int applyChange(PanelState *s, const Change &c)
@@ -351,6 +480,8 @@ int applyChange(PanelState *s, const Change &c)
         changed |= CHANGED_CHAIN;
     if (next.hasB != s->hasB || memcmp(&next.b, &s->b, sizeof next.b))
         changed |= CHANGED_B;
+    if (panelRate(next) != panelRate(*s))
+        changed |= CHANGED_RATE | CHANGED_CONTROLS;
     // The kept zeros may move with nothing on show changing (a design's).
     *s = next;
     return changed;
@@ -382,10 +513,10 @@ int sectionInRange(Section s)
     return sectionRangeProblem(s, nullptr, 0) == 0;
 }
 
-void controlRange(int frequency, char *buf, int size)
+void controlRange(int frequency, char *buf, int size, double fs)
 {
     if (frequency)
-        snprintf(buf, size, "0 to %g Hz", kNyquistHz);
+        snprintf(buf, size, "0 to %g Hz", fs / 2);
     else
         snprintf(buf, size, "0 to %.0f", kRadiusTypedMax);
 }
@@ -423,9 +554,9 @@ int sectionRangeProblem(Section s, char *buf, int size)
 
 // ---- the panel's one state -------------------------------------------------
 
-void panelStateInit(Section start)
+void panelStateInit(Section start, double fs)
 {
-    current = initialPanelState(start);
+    current = initialPanelState(start, fs);
 }
 
 void panelStateInitWith(const PanelState &start)

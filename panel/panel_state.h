@@ -19,7 +19,11 @@
 #define POLEZO_PANEL_STATE_H
 
 #include "chain_edit.h"
+#include "constants.h"
+#include "design.h"
 #include "section.h"
+
+#include <cstddef>
 
 // The four controls, top to bottom.
 enum Control { CONTROL_POLE_HZ, CONTROL_POLE_RADIUS, CONTROL_ZERO_HZ, CONTROL_ZERO_RADIUS, CONTROL_COUNT };
@@ -41,13 +45,16 @@ int sectionInRange(Section s);
 // ("the zero radius 2e+07 lies outside 0 to 1000000"); 0 when all are in.
 int sectionRangeProblem(Section s, char *buf, int size);
 // A control's range as a person reads it: "0 to 22050 Hz".
-void controlRange(int frequency, char *buf, int size);
+// At rate fs: "0 to 24000 Hz" at 48000 Hz.
+void controlRange(int frequency, char *buf, int size, double fs = kSampleRate);
 
 // A snapshot: all a history needs to bring the panel back. The selected
 // section of A is always `section` times its gain (b0, of the sign it
 // has), while lineShown; a selected section the viewer cannot show (two
 // different real roots) leaves section at the last line it could, and the
-// controls, the design row and the gain refuse to change it.
+// controls, the design row and the gain refuse to change it. The line's
+// frequencies are the viewer's, angles at 44100 Hz; the panel shows and
+// takes them in Hz at A's rate, panelRate() (rate.h).
 struct PanelState {
     Section section;     // what the viewer was last sent
     Section keptZeros;   // zeroHz, zeroRadius: what the zero controls show while the fixed zeros are on
@@ -57,6 +64,9 @@ struct PanelState {
     int selected;        // in a
     int hasB;            // Keep as B has been pressed
     PanelChain b;
+    int designed;        // the selected section is the design below as made; a hand's change ends that
+    DesignRequest design;
+    double designGainDb; // the design's own gain, against which gainDb may have moved
 };
 
 enum ChangeKind {
@@ -70,6 +80,7 @@ enum ChangeKind {
     CHANGE_KEEP_B,       // B becomes a copy of A
     CHANGE_SWAP_AB,      // A and B change places
     CHANGE_OPEN,         // the whole of `restore` from a file: a step of the history, as no undo is
+    CHANGE_RATE,         // `restore`: the panel at another rate, from stateAtRate
 };
 
 // How a change counts as a step of a history: a drag from press to release
@@ -85,14 +96,16 @@ struct Change {
     ChangeStep step;
     long gesture;        // STEP_DRAG: which press it belongs to
     int control;         // CHANGE_VALUE, and STEP_NUDGE
-    double value;        // CHANGE_VALUE
+    double value;        // CHANGE_VALUE; a frequency in Hz at the panel's rate
     int pole;            // CHANGE_PAIR
-    double hz, radius;   // CHANGE_PAIR
+    double hz, radius;   // CHANGE_PAIR; hz on the line, the viewer's angle
     int on;              // CHANGE_FIXED_ZEROS
     Section section;     // CHANGE_DESIGN
     double gainDb;       // CHANGE_DESIGN, CHANGE_GAIN
     char designKind[kSectionKindSize];  // CHANGE_DESIGN: the design's name, the section's kind from now on
-    PanelState restore;  // CHANGE_RESTORE
+    int designed;        // CHANGE_DESIGN: the request below made it
+    DesignRequest design;
+    PanelState restore;  // CHANGE_RESTORE, CHANGE_RATE
     ChainPick pick;      // CHANGE_CHAIN
 };
 
@@ -101,6 +114,9 @@ Change pairChange(int pole, double hz, double radius, ChangeStep step, long gest
 Change fixedZerosChange(int on);
 // kind: the design's name for the sections list; null leaves the kind.
 Change designChange(Section section, double gainDb, const char *kind = nullptr);
+// A design's section and gain, with its request, which a change of rate
+// makes again at the new rate.
+Change designChangeOf(const Design &d, const DesignRequest &request);
 Change gainChange(double gainDb);
 Change restoreChange(PanelState state);
 Change chainChange(const ChainPick &pick);
@@ -118,12 +134,27 @@ enum {
                            // (CHANGED_SECTION, CHANGED_GAIN; an undo reports it whenever A differs):
                            // the list, the other sections' marks
     CHANGED_B = 32,        // B: its curve and the comparison
+    CHANGED_RATE = 64,     // the rate: the plot's axis, Listen's device, every frequency shown
 };
+
+// The rate the panel works at: A's, which B shares.
+inline double panelRate(const PanelState &s)
+{
+    return s.a.cascade.fs;
+}
+
+// The panel as it would be at rate fs, its frequencies kept in Hz: a design
+// made again at fs, and a section by hand moved so that each pair keeps its
+// place in the s-plane (z = e^(sT): the angle and the log of the radius
+// scale by the old rate over the new). 0 with the reason in why when a
+// frequency would lie above fs / 2 or the design does not hold at fs.
+int stateAtRate(const PanelState &s, double fs, PanelState *out, char *why, size_t size);
+Change rateChange(const PanelState &at);
 
 // The start: `start` as given, the zero controls at its zeros or, if they
 // are the fixed zeros, at kStartSection's; A its one section, by hand, at
-// the viewer's rate, and no B.
-PanelState initialPanelState(Section start);
+// rate fs, and no B.
+PanelState initialPanelState(Section start, double fs = kSampleRate);
 // The state of a chain and its selection: the line the selected section
 // is, or, when it is none, `shown` kept for the viewer.
 PanelState stateOfChain(const PanelState &s, const ChainPick &pick);
@@ -136,8 +167,9 @@ ChainPick chainPickOf(const PanelState &s);
 int applyChange(PanelState *s, const Change &c);
 
 // What the four controls show: the section, with the kept zeros in place of
-// the fixed ones.
+// the fixed ones, its frequencies the line's.
 Section shownSection(const PanelState &s);
+// A control's value as it shows it: a frequency in Hz at the panel's rate.
 double controlValue(const PanelState &s, int control);
 int isFrequencyControl(int control);
 
@@ -157,7 +189,7 @@ struct StateNews {
 typedef void (*StateListener)(const StateNews &news);
 
 // Once, before anything listens: from a line, or a whole state (a file's).
-void panelStateInit(Section start);
+void panelStateInit(Section start, double fs = kSampleRate);
 void panelStateInitWith(const PanelState &start);
 const PanelState &panelState(void);
 // Heard in the order registered, as many as register.

@@ -112,7 +112,7 @@ void cursorText(double hz, double db, double phaseDeg, int phaseShown, double de
         snprintf(buf, size, "%s   %s", f, d);
 }
 
-Readouts makeReadouts(Section s, double gainDb)
+Readouts makeReadouts(Section s, double gainDb, double fs)
 {
     Readouts r;
     SectionCoefficients c = sectionCoefficients(s);
@@ -141,22 +141,23 @@ Readouts makeReadouts(Section s, double gainDb)
             *p = (char)toupper((unsigned char)*p);
 
     if (r.state != STABLE) {
-        unstableReport(r.state, sectionRoots(c).poles[0].hz, r.response, sizeof r.response);
+        unstableReport(r.state, rootHzAt(sectionRoots(c).poles[0], fs), r.response, sizeof r.response);
         r.bandwidth[0] = 0;
         return r;
     }
-    Peak peak = sectionPeak(c);
-    char peakDb[24], peakHz[24], dc[24], nyquist[24], width[24];
+    Peak peak = sectionPeakAt(c, fs);
+    char peakDb[24], peakHz[24], dc[24], nyquist[24], width[24], half[24];
     formatDb(peak.db + gainDb, peakDb, sizeof peakDb);
     formatFreq(peak.hz, peakHz, sizeof peakHz);
     formatDb(sectionResponse(c, 0).db + gainDb, dc, sizeof dc);
     formatDb(sectionResponse(c, kNyquistHz).db + gainDb, nyquist, sizeof nyquist);
-    double bw = poleBandwidthHz(c);
+    double bw = poleBandwidthAt(c, fs);
     if (std::isnan(bw))
         snprintf(width, sizeof width, "none");
     else
         formatFreq(bw, width, sizeof width);
-    snprintf(r.response, sizeof r.response, "peak %s at %s     gain at 0 Hz %s, at 22050 Hz %s", peakDb, peakHz, dc,
+    formatFreq(fs / 2, half, sizeof half);
+    snprintf(r.response, sizeof r.response, "peak %s at %s     gain at 0 Hz %s, at %s %s", peakDb, peakHz, dc, half,
              nyquist);
     snprintf(r.bandwidth, sizeof r.bandwidth, "-3 dB bandwidth of the pole pair alone %s", width);
     return r;
@@ -182,10 +183,10 @@ int copyText(Section s, double gainDb, char *buf, size_t size)
                     noMinusZero(t.a[1]), noMinusZero(t.a[2]), g, db);
 }
 
-int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out)
+int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out, double fs)
 {
     *out = exportHeader(f);
-    return formatExport(f, useDouble, lineFilter(s, pow(10, gainDb / 20)), out);
+    return formatExport(f, useDouble, lineFilter(s, pow(10, gainDb / 20), fs), out);
 }
 
 std::vector<CopyAsItem> copyAsItems(void)

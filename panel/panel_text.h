@@ -4,6 +4,7 @@
 #define POLEZO_PANEL_TEXT_H
 
 #include "analysis.h"
+#include "constants.h"
 #include "export.h"
 #include "section.h"
 
@@ -38,7 +39,8 @@ struct Readouts {
                              // outside the circle, unstableReport's sentence
     char bandwidth[128];     // the pole pair's -3 dB bandwidth; empty for poles on or outside the circle
 };
-Readouts makeReadouts(Section s, double gainDb = 0);
+// Its frequencies in Hz at rate fs.
+Readouts makeReadouts(Section s, double gainDb = 0, double fs = kSampleRate);
 
 // What a response of poles on the unit circle (at poleHz) or outside it
 // comes to, in place of a peak and gains that would mislead.
@@ -59,7 +61,7 @@ int copyText(Section s, double gainDb, char *buf, size_t size);
 // What Copy as puts there: the line's filter with the panel's gain (gainDb,
 // what the section leaves out) in an export format. 0 when a coefficient
 // does not fit the format.
-int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out);
+int copyAsText(Section s, double gainDb, ExportFormat f, int useDouble, std::string *out, double fs = kSampleRate);
 
 // The items of the Copy as menu, from the export formats' table in its
 // order: one a format, labelled as its row says, and two for a format with a

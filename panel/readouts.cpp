@@ -42,7 +42,7 @@ static double shownGainDb(void)
 void showReadouts(void)
 {
     Section section = panelState().section;
-    Readouts r = makeReadouts(section, shownGainDb());
+    Readouts r = makeReadouts(section, shownGainDb(), panelRate(panelState()));
     coefficientsBox->copy_label(r.coefficients);
     transferBox->copy_label(r.transfer);
     stabilityBox->copy_label(r.stability);
@@ -61,6 +61,7 @@ void showReadouts(void)
     stabilityBox->redraw();
     responseBox->redraw();
     bandwidthBox->redraw();
+    plot->rate(panelRate(panelState()));
     plot->section(&panelState().section, sectionAlone->value() ? nullptr : &panelState().gainDb);
     plot->chain(&panelState().a, &panelState().selected);
     plot->comparedWith(&panelState().b, &panelState().hasB);
@@ -73,7 +74,7 @@ void showReadouts(void)
 
 void showReadoutsOf(const StateNews &news)
 {
-    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN | CHANGED_CHAIN | CHANGED_B))
+    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN | CHANGED_CHAIN | CHANGED_B | CHANGED_RATE))
         showReadouts();
 }
 
@@ -150,7 +151,7 @@ static void copyAsCb(Fl_Widget *w, void *)
     const CopyAsItem &f = items[item];
     const PanelState &s = panelState();
     std::string text;
-    if (!copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text)) {
+    if (!copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text, panelRate(s))) {
         panelTell("A coefficient is too large for that format; nothing was copied.", 1);
         return;
     }

@@ -1,5 +1,7 @@
 #include "response_curve.h"
 
+#include "rate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +25,7 @@ int magnitudeDb(SectionCoefficients c, Peak peak, double gainDb, FreqAxis axis, 
     int n = 0;
     for (int i = 0; i < columns; i++) {
         double x = (double)i / (columns - 1);
-        out[n++] = {x, sectionResponse(c, freqAtFraction(axis, x)).db + gainDb, 0};
+        out[n++] = {x, sectionResponseAt(c, freqAtFraction(axis, x), axis.fs).db + gainDb, 0};
     }
     // Columns step over a narrow peak and a notch's exact bottom.
     double px = freqFraction(axis, peak.hz);
@@ -31,7 +33,7 @@ int magnitudeDb(SectionCoefficients c, Peak peak, double gainDb, FreqAxis axis, 
         out[n++] = {px, peak.db + gainDb, 0};
     SectionRoots roots = sectionRoots(c);
     for (const Root &z : roots.zeros) {
-        double zx = freqFraction(axis, fabs(z.hz));
+        double zx = freqFraction(axis, fabs(rootHzAt(z, axis.fs)));
         if (fabs(z.radius - 1) < 1e-6 && onAxis(&zx))
             out[n++] = {zx, -HUGE_VAL, 0};
     }
@@ -135,7 +137,7 @@ int phaseCurve(SectionCoefficients c, FreqAxis axis, int columns, CurvePoint out
         columns = 2;
     for (int i = 0; i < columns; i++) {
         double x = (double)i / (columns - 1);
-        double deg = sectionResponse(c, freqAtFraction(axis, x)).phaseDeg;
+        double deg = sectionResponseAt(c, freqAtFraction(axis, x), axis.fs).phaseDeg;
         double y = std::isnan(deg) ? 0.5 : (deg + 180) / 360;
         y = y < 0 ? 0 : y > 1 ? 1 : y;
         out[i] = {x, y, i > 0 && fabs(y - out[i - 1].y) > 0.5};
@@ -155,7 +157,7 @@ static void delayRange(SectionCoefficients c, FreqAxis axis, int columns, double
     *lo = INFINITY;
     *hi = -INFINITY;
     for (int i = 0; i < columns; i++) {
-        double d = sectionGroupDelay(c, freqAtFraction(axis, (double)i / (columns - 1)));
+        double d = sectionGroupDelayAt(c, freqAtFraction(axis, (double)i / (columns - 1)), axis.fs);
         if (std::isfinite(d)) {
             *lo = std::min(*lo, d);
             *hi = std::max(*hi, d);
@@ -184,7 +186,7 @@ int groupDelayCurve(SectionCoefficients c, FreqAxis axis, DelayAxis delay, int c
     int n = 0, gap = 0;
     for (int i = 0; i < columns; i++) {
         double x = (double)i / (columns - 1);
-        double d = sectionGroupDelay(c, freqAtFraction(axis, x));
+        double d = sectionGroupDelayAt(c, freqAtFraction(axis, x), axis.fs);
         if (!std::isfinite(d)) {
             gap = 1;
             continue;
@@ -198,7 +200,8 @@ int groupDelayCurve(SectionCoefficients c, FreqAxis axis, DelayAxis delay, int c
 int frequencyMarkers(Section s, FreqAxis axis, Marker out[4])
 {
     int n = 0;
-    auto add = [&](double hz, int pole) {
+    auto add = [&](double lineHzValue, int pole) {
+        double hz = hzAtRate(lineHzValue, axis.fs);
         double x = freqFraction(axis, hz);
         if (onAxis(&x))
             out[n++] = {x, hz, pole};

@@ -1,5 +1,7 @@
 #include "response_plot.h"
 
+#include "rate.h"
+
 #include "analysis.h"
 #include "cascade_curve.h"
 #include "cascade_response.h"
@@ -64,10 +66,10 @@ static void drawCurve(const PlotArea &a, const CurvePoint *p, int n)
 // pole, a zero or the peak there.
 FreqAxis ResponsePlot::axisFor(Section s, SectionCoefficients c)
 {
-    double hz[3] = {s.poleRadius != 0 ? s.poleHz : 0, 0, sectionPeak(c).hz};
+    double hz[3] = {s.poleRadius != 0 ? hzAtRate(s.poleHz, rateHz) : 0, 0, sectionPeakAt(c, rateHz).hz};
     if (!sectionHasFixedZeros(s) && s.zeroRadius != 0)
-        hz[1] = s.zeroHz;
-    return freqAxisShowing(axisKind, hz, 3);
+        hz[1] = hzAtRate(s.zeroHz, rateHz);
+    return freqAxisShowing(axisKind, hz, 3, rateHz);
 }
 
 void ResponsePlot::drawGrid(const PlotArea &a, FreqAxis fa, const DbAxis *dbAxisShown)
@@ -222,7 +224,7 @@ void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis d
     if (cursorX < a.x || cursorX >= a.x + a.w)
         return;
     double hz = freqAtFraction(drawnAxis, (double)(cursorX - a.x) / (a.w - 1));
-    ResponsePoint r = sectionResponse(c, hz);
+    ResponsePoint r = sectionResponseAt(c, hz, rateHz);
     double db = r.db + gainDb();
     if (wholeChain()) {
         CascadeResponse whole = cascadeResponse(audibleCascade(*sections), hz);
@@ -308,7 +310,7 @@ void ResponsePlot::draw()
         return;
     }
     int n = wholeChain() ? cascadeMagnitudeDb(audibleCascade(*sections), fa, a.w, dbPoints)
-                         : magnitudeDb(c, sectionPeak(c), gainDb(), fa, a.w, dbPoints);
+                         : magnitudeDb(c, sectionPeakAt(c, rateHz), gainDb(), fa, a.w, dbPoints);
     CurveExtent e = curveExtent(dbPoints, n);
     int showB = comparedShown && *comparedShown && gain;
     if (showB) {

@@ -59,6 +59,8 @@ public:
         selectedSection = selected;
     }
     void axis(FreqAxisKind kind) { axisKind = kind; }
+    // The rate its frequencies are in Hz at.
+    void rate(double fs) { rateHz = fs; }
     void showPhase(int on) { phaseShown = on; }
     // In ms, its axis outside on the right; the phase is drawn instead when both are on.
     void showGroupDelay(int on) { delayShown = on; }
@@ -106,6 +108,7 @@ private:
     int wholeChain(void) const { return sections && gain && sections->cascade.count > 1; }
     void drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da);
     FreqAxisKind axisKind = AXIS_LOG;     // log or linear frequency axis
+    double rateHz = 44100;                // the panel's rate
     int phaseShown = 0;                   // draw the phase curve too
     int delayShown = 0;                   // or the group delay's
     int rangeByHand = 0;                  // the dB range set by the wheel or a drag

@@ -91,15 +91,17 @@ double tidyRadius(double r)
 
 // ---- axes -------------------------------------------------------------------
 
-FreqAxis freqAxis(FreqAxisKind kind)
+FreqAxis freqAxis(FreqAxisKind kind, double fs)
 {
-    FreqAxis a = {kind, kind == AXIS_LOG ? 20.0 : 0.0, kNyquistHz};
+    // A rate so slow that 20 Hz is past half of it starts its log axis lower.
+    double low = fs / 2 > 200 ? 20.0 : fs / 200;
+    FreqAxis a = {kind, kind == AXIS_LOG ? low : 0.0, fs / 2, fs};
     return a;
 }
 
-FreqAxis freqAxisShowing(FreqAxisKind kind, const double *hz, int n)
+FreqAxis freqAxisShowing(FreqAxisKind kind, const double *hz, int n, double fs)
 {
-    FreqAxis a = freqAxis(kind);
+    FreqAxis a = freqAxis(kind, fs);
     if (kind != AXIS_LOG)
         return a;
     // A mark within a quarter of the end would sit on the frame.

@@ -46,15 +46,16 @@ enum FreqAxisKind {
 
 struct FreqAxis {
     FreqAxisKind kind;
-    double lo, hi;  // Hz at the left and right ends
+    double lo, hi;  // Hz at the left and right ends, at the rate fs
+    double fs;      // the rate: hi is fs / 2 on the whole axis
 };
 
-FreqAxis freqAxis(FreqAxisKind kind);
+FreqAxis freqAxis(FreqAxisKind kind, double fs = kSampleRate);
 // The same, with a log axis reaching down past the lowest of hz[0..n) that
 // lies near or below its 20 Hz: to the 1-2-5 step under a third below it, at
 // most down to kLowestAxisHz. 0 Hz and below are not looked at.
 const double kLowestAxisHz = 0.01;
-FreqAxis freqAxisShowing(FreqAxisKind kind, const double *hz, int n);
+FreqAxis freqAxisShowing(FreqAxisKind kind, const double *hz, int n, double fs = kSampleRate);
 // 0 at the left end, 1 at the right; outside 0..1 off the axis, -1 for a
 // frequency a log axis cannot show (0 Hz and below).
 double freqFraction(FreqAxis axis, double hz);

@@ -39,6 +39,8 @@ public:
 
     // The line drawn, kept by the owner for as long as the widget lives.
     void section(const Section *s) { shown = s; }
+    // The rate its guides and readout are in Hz at.
+    void rate(double fs) { rateHz = fs; }
     // What the callback is asked, while it runs.
     const ZPlaneRequest &request() const { return asked; }
 
@@ -52,6 +54,7 @@ private:
     int key(void);
 
     const Section *shown;        // the line its owner gave
+    double rateHz = 44100;       // the panel's rate
     ZView view;                  // what part of the plane is on the screen
     Mark hover;                  // the mark under the pointer
     Mark held;                   // the mark being dragged

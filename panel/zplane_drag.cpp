@@ -1,5 +1,7 @@
 #include "zplane_drag.h"
 
+#include "rate.h"
+
 #include "analysis.h"
 #include "constants.h"
 #include "scales.h"
@@ -128,15 +130,15 @@ PoleResonance poleResonance(Section s)
     return r;
 }
 
-void dragReadout(Section s, int pole, char *buf, size_t size)
+void dragReadout(Section s, int pole, char *buf, size_t size, double fs)
 {
     float hz = pole ? s.poleHz : s.zeroHz, radius = pole ? s.poleRadius : s.zeroRadius;
-    int n = snprintf(buf, size, "%.6g Hz  r %.7g", hz, radius);
+    int n = snprintf(buf, size, "%.6g Hz  r %.7g", hzAtRate(hz, fs), radius);
     if (!pole || n < 0 || (size_t)n >= size)
         return;
     PoleResonance r = poleResonance(s);
     if (std::isnan(r.bandwidthHz))
         snprintf(buf + n, size - n, "  no resonance");
     else
-        snprintf(buf + n, size - n, "  Q %.3g  BW %.4g Hz", r.q, r.bandwidthHz);
+        snprintf(buf + n, size - n, "  Q %.3g  BW %.4g Hz", r.q, hzAtRate(r.bandwidthHz, fs));
 }

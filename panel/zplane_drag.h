@@ -4,6 +4,7 @@
 #ifndef POLEZO_PANEL_ZPLANE_DRAG_H
 #define POLEZO_PANEL_ZPLANE_DRAG_H
 
+#include "constants.h"
 #include "section.h"
 #include "zplane_view.h"
 
@@ -74,6 +75,7 @@ PoleResonance poleResonance(Section s);
 // The words beside the pointer while a pair is dragged:
 // "1000 Hz  r 0.98  Q 7.96  BW 140.7 Hz" for the poles, without Q and BW
 // for the zeros.
-void dragReadout(Section s, int pole, char *buf, size_t size);
+// Its frequencies in Hz at rate fs.
+void dragReadout(Section s, int pole, char *buf, size_t size, double fs = kSampleRate);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "analysis.h"
 #include "panel_colors.h"
+#include "rate.h"
 #include "scales.h"
 #include "zplane_drag.h"
 
@@ -51,7 +52,7 @@ static void circleInView(const ZView &view, double r)
     fl_end_line();
 }
 
-static void drawGuides(const ZView &view)
+static void drawGuides(const ZView &view, double fs)
 {
     fl_color(kGuideColor);
     double step = guideStep(view.pxPerUnit, 20), nearest, farthest;
@@ -62,14 +63,19 @@ static void drawGuides(const ZView &view)
             circleInView(view, k * step);
     char label[16];
     fl_font(FL_HELVETICA, 10);
-    for (int khz = 5; khz <= 20; khz += 5) {
-        PairPlace p = {khz * 1000.0, kViewReach * 1.5};
+    // Four rays or so below half the rate, at a 1-2-5 step: 5k to 20k at
+    // 44100 Hz, 1k to 3k at 8000 Hz, 10k to 40k at 96000 Hz.
+    double nyquist = fs / 2, unit = pow(10, floor(log10(nyquist / 4)));
+    double ray = nyquist / 4 >= 5 * unit ? 5 * unit : nyquist / 4 >= 2 * unit ? 2 * unit : unit;
+    for (int k = 1; k * ray < nyquist * 0.999 && k < 10; k++) {
+        double hz = k * ray;
+        PairPlace p = {lineHz(hz, fs), kViewReach * 1.5};
         fl_color(kGuideColor);
         lineInView(view, {0, 0}, markPoint(p, 0));
         lineInView(view, {0, 0}, markPoint(p, 1));
         PixelPoint at = pixelOf(view, markPoint({p.hz, 1.07}, 0));
         fl_color(kAxisColor);
-        snprintf(label, sizeof label, "%dk", khz);
+        snprintf(label, sizeof label, "%gk", hz / 1000);
         fl_draw(label, (int)at.x - 12, (int)at.y - 6, 24, 12, FL_ALIGN_CENTER);
     }
 }
@@ -164,7 +170,7 @@ static void drawReadout(const ZPlaneScene &sc)
 {
     int pole = sc.held.kind == MARK_POLE;
     char text[96];
-    dragReadout(sc.shown, pole, text, sizeof text);
+    dragReadout(sc.shown, pole, text, sizeof text, sc.fs);
     fl_font(FL_HELVETICA, 11);
     int tw = 0, th = 0;
     fl_measure(text, tw, th, 0);
@@ -190,7 +196,7 @@ void drawZPlane(const ZPlaneScene &sc)
     fl_rectf(x, y, w, h);
     // Zero width for the guides, axes and circle: X's thin lines, the fast ones.
     fl_line_style(0);
-    drawGuides(view);
+    drawGuides(view, sc.fs);
     fl_color(kAxisColor);
     double far = kViewReach * 1.5;
     lineInView(view, {-far, 0}, {far, 0});

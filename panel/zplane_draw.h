@@ -14,6 +14,7 @@ struct ZPlaneScene {
     int selectionShown;    // mark the selected pair
     PixelPoint pointer;    // where a drag's readout goes
     int focused;           // the widget has the keyboard focus
+    double fs;             // the rate the guides and the readout are in Hz at
 };
 
 // Draws the whole widget's area, clipped to it.

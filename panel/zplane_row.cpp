@@ -15,12 +15,13 @@ static ZPlane *zplane;
 
 void showZPlane(void)
 {
+    zplane->rate(panelRate(panelState()));
     zplane->redraw();
 }
 
 void showZPlaneOf(const StateNews &news)
 {
-    if (news.changed & CHANGED_SECTION)
+    if (news.changed & (CHANGED_SECTION | CHANGED_RATE))
         showZPlane();
 }
 

@@ -62,6 +62,15 @@ TEST(PanelArgs, Outcomes)
         {{"-s", "0.5"}, ARGS_RUN},
         {{"-nan 0.5"}, ARGS_MISUSE},
         {{"700 0.9 -2 0.5"}, ARGS_MISUSE},
+        {{"--fs", "48000"}, ARGS_RUN},
+        {{"--fs", "384000", "700 0.9"}, ARGS_RUN},
+        {{"--fs"}, ARGS_MISUSE},
+        {{"--fs", "0"}, ARGS_MISUSE},
+        {{"--fs", "-48000"}, ARGS_MISUSE},
+        {{"--fs", "nan"}, ARGS_MISUSE},
+        {{"--fs", "inf"}, ARGS_MISUSE},
+        {{"--fs", "384001"}, ARGS_MISUSE},
+        {{"--fs", "48k"}, ARGS_MISUSE},
     };
     for (const ArgsCase &c : cases) {
         PanelArgs a;
@@ -97,6 +106,18 @@ TEST(PanelArgs, StartingState)
     ASSERT_EQ(ARGS_RUN, parse({"--viewer", "/opt/Polezo", "-s", "1.5"}, &a));
     EXPECT_STREQ("/opt/Polezo", a.viewer);
     EXPECT_STREQ("1.5", a.scale);
+    EXPECT_EQ(44100, a.fs);
+
+    // At another rate the start is the same resonance in Hz: 1000 Hz at
+    // 48000 Hz is the line's 918.75 Hz; a line given is a line.
+    ASSERT_EQ(ARGS_RUN, parse({"--fs", "48000"}, &a));
+    EXPECT_EQ(48000, a.fs);
+    EXPECT_FLOAT_EQ(918.75f, a.start.poleHz);
+    EXPECT_FLOAT_EQ(5512.5f, a.start.zeroHz);
+    ASSERT_EQ(ARGS_RUN, parse({"--fs", "48000", "500 0.9"}, &a));
+    EXPECT_EQ(500, a.start.poleHz);
+    ASSERT_EQ(ARGS_MISUSE, parse({"--fs", "0"}, &a));
+    EXPECT_STREQ("--fs 0: the rate must be a number from 1 to 384000 Hz", a.error);
 }
 
 TEST(PanelArgs, RefusalsNameTheValueItsControlAndTheRange)

@@ -4,6 +4,8 @@
 #include "design.h"
 #include "panel_state.h"
 
+#include "filter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -275,6 +277,99 @@ TEST(ControlRanges, HoldEveryDesignLine)
                         << designTypeName((DesignType)t) << " " << f0 << " Q " << q << ": " << problem;
                 }
     EXPECT_GT(made, 100);
+}
+
+// ---- the rate ---------------------------------------------------------------
+
+// The controls show and take Hz at the panel's rate; the line holds the
+// viewer's angle, f * 44100 / fs.
+TEST(PanelRate, ControlsAreInHzAtTheRateAndTheLineIsTheAngle)
+{
+    PanelState s = initialPanelState({1000, 0.9f, 6000, 1}, 48000);
+    EXPECT_NEAR(1000 * 48000 / 44100.0, controlValue(s, CONTROL_POLE_HZ), 1e-3);
+    EXPECT_EQ(0.9f, (float)controlValue(s, CONTROL_POLE_RADIUS));
+    ASSERT_EQ(CHANGED_SECTION | CHANGED_CONTROLS, applyChange(&s, valueChange(CONTROL_POLE_HZ, 2400, STEP_OWN)));
+    EXPECT_FLOAT_EQ(2400 * 44100 / 48000.0f, s.section.poleHz);
+    EXPECT_NEAR(2400, controlValue(s, CONTROL_POLE_HZ), 1e-3);
+    // Half the rate is the top of the range, at every rate.
+    EXPECT_NE(CHANGE_REFUSED, applyChange(&s, valueChange(CONTROL_ZERO_HZ, 24000, STEP_OWN)));
+    EXPECT_EQ(22050, s.section.zeroHz);
+    EXPECT_EQ(CHANGE_REFUSED, applyChange(&s, valueChange(CONTROL_ZERO_HZ, 24001, STEP_OWN)));
+    char range[32];
+    controlRange(1, range, sizeof range, 48000);
+    EXPECT_STREQ("0 to 24000 Hz", range);
+}
+
+// A design made at one rate is made again at another: a 1 kHz low-pass stays
+// a 1 kHz low-pass, its line the cookbook's at the new rate, the gain moved
+// by hand staying moved by as much.
+TEST(PanelRate, ADesignIsMadeAgainAtTheNewRate)
+{
+    PanelState s = initialPanelState(kStartSection);
+    DesignRequest r = defaultDesignRequest(DESIGN_LOWPASS, 1000);
+    Design d = makeDesign(r);
+    ASSERT_TRUE(d.ok);
+    applyChange(&s, designChangeOf(d, r));
+    applyChange(&s, gainChange(s.gainDb + 3));
+    for (double fs : {48000.0, 96000.0, 8000.0, 44100.0}) {
+        PanelState next;
+        char why[200];
+        ASSERT_TRUE(stateAtRate(s, fs, &next, why, sizeof why)) << why;
+        DesignRequest at = r;
+        at.fs = fs;
+        Design want = makeDesign(at);
+        EXPECT_TRUE(same(want.line, next.section)) << fs << ": " << show(next.section);
+        EXPECT_NEAR(20 * log10(want.gain) + 3, next.gainDb, 1e-9) << fs;
+        int bits = CHANGED_SECTION | CHANGED_CONTROLS | CHANGED_GAIN | CHANGED_RATE;
+        EXPECT_EQ(bits, applyChange(&s, rateChange(next)) & bits) << fs;
+        EXPECT_EQ(fs, s.a.cascade.fs);
+        // The cascade's one section is the design, its gain in b0.
+        EXPECT_NEAR(pow(10, next.gainDb / 20), s.a.cascade.sections[0].b[0], 1e-12);
+        EXPECT_EQ(fs, panelRate(s));
+        EXPECT_TRUE(s.designed);
+    }
+    // A hand's change ends the design: the section is kept in Hz from then on.
+    applyChange(&s, valueChange(CONTROL_POLE_RADIUS, 0.5, STEP_OWN));
+    EXPECT_FALSE(s.designed);
+}
+
+// A section by hand keeps each pair's place in the s-plane: the frequency in
+// Hz, and the radius e^(-sigma T) to the power of the old rate over the new.
+TEST(PanelRate, ASectionByHandKeepsItsPolesInHz)
+{
+    PanelState s = initialPanelState({1000, 0.98f, 6000, 0.5f}, 44100);
+    PanelState next;
+    char why[200];
+    ASSERT_TRUE(stateAtRate(s, 96000, &next, why, sizeof why)) << why;
+    EXPECT_NEAR(1000, controlValue(next, CONTROL_POLE_HZ), 1e-3);
+    EXPECT_NEAR(6000, controlValue(next, CONTROL_ZERO_HZ), 1e-2);
+    EXPECT_NEAR(pow(0.98, 44100 / 96000.0), next.section.poleRadius, 1e-6);
+    EXPECT_NEAR(pow(0.5, 44100 / 96000.0), next.section.zeroRadius, 1e-6);
+    // The same -3 dB bandwidth of the poles, in Hz, at both rates: -ln r * fs / pi.
+    EXPECT_NEAR(-log(0.98) * 44100, -log((double)next.section.poleRadius) * 96000, 1e-2);
+    // Down to 8000 Hz the zeros at 6000 Hz have no place: refused, saying so.
+    EXPECT_FALSE(stateAtRate(s, 8000, &next, why, sizeof why));
+    EXPECT_STREQ("the zero pair at 6000 Hz lies above 4000 Hz, half of 8000 Hz", why);
+    // The fixed zeros stay the fixed zeros.
+    PanelState fixed = initialPanelState({1000, 0.9f, -1, -1}, 44100);
+    ASSERT_TRUE(stateAtRate(fixed, 8000, &next, why, sizeof why)) << why;
+    EXPECT_TRUE(sectionHasFixedZeros(next.section));
+}
+
+// A rate change is one step: the restore of the state before it brings the
+// rate back too, and says so.
+TEST(PanelRate, UndoingARateChangeBringsTheRateBack)
+{
+    PanelState s = initialPanelState(kStartSection);
+    PanelState before = s, next;
+    char why[200];
+    ASSERT_TRUE(stateAtRate(s, 48000, &next, why, sizeof why));
+    applyChange(&s, rateChange(next));
+    EXPECT_EQ(48000, panelRate(s));
+    int changed = applyChange(&s, restoreChange(before));
+    EXPECT_TRUE(changed & CHANGED_RATE);
+    EXPECT_EQ(44100, panelRate(s));
+    EXPECT_TRUE(same(before.section, s.section));
 }
 
 }  // namespace

@@ -264,6 +264,40 @@ TEST_F(PanelTest, DesignAppliedAndOneRefused)
     EXPECT_TRUE(sameParams(p, after)) << paramsText(after);
 }
 
+// The rate: a design made at 48000 Hz is made again at 96000 Hz when the
+// menu changes the rate, its f0 kept in Hz, and Copy as names the rate; one
+// Undo brings back both.
+TEST_F(PanelTest, RateChangeMakesTheDesignAgainInOneStep)
+{
+    startPanel({"--fs", "48000"});
+    ASSERT_TRUE(run.type(kDesignF0X + 30, kDesignRowY + kRowH / 2, "1000"));
+    Design at[2];
+    for (int i = 0; i < 2; i++) {
+        DesignRequest r = defaultDesignRequest((DesignType)0, 1000);
+        r.fs = i ? 96000 : 48000;
+        at[i] = makeDesign(r);
+        ASSERT_TRUE(at[i].ok) << at[i].reason;
+    }
+    auto waitFor = [&](const Design &d) {
+        Params want = {d.line.poleHz, d.line.poleRadius, d.line.zeroHz, d.line.zeroRadius}, p = {};
+        for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20))
+            if (run.inStep(&p).empty() && sameParams(want, p))
+                return true;
+        ADD_FAILURE() << paramsText(p) << " is not the design's " << paramsText(want);
+        return false;
+    };
+    ASSERT_TRUE(waitFor(at[0]));
+    EXPECT_NE(std::string::npos, run.copiedAs(2).find("\"fs\": 48000,"));
+    // 48000 is the sixth rate of the menu, 96000 two below it.
+    ASSERT_TRUE(run.click(kRateX + 20, kDesignRowY + kRowH / 2));
+    ASSERT_TRUE(run.xdo({"key", "Down", "Down", "Return"}));
+    ASSERT_TRUE(waitFor(at[1]));
+    EXPECT_NE(std::string::npos, run.copiedAs(2).find("\"fs\": 96000,"));
+    ASSERT_TRUE(run.click(kUndoX + 20, kFixedZerosY + kRowH / 2));
+    ASSERT_TRUE(waitFor(at[0]));
+    EXPECT_NE(std::string::npos, run.copiedAs(2).find("\"fs\": 48000,"));
+}
+
 // Copy as writes the section the panel holds with the gain the design left
 // out of it: the sos row of a resonator is the line's own a, exactly, and
 // b the line's numerator times the design's gain, to the panel's rounding
