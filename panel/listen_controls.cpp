@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 // ---- state ------------------------------------------------------------------
 // All on the FLTK thread; the callback sees copies (ListenSettings).
@@ -295,7 +296,10 @@ void buildListenRow(const char *listen, const char *sound)
             if (k != SOURCE_FILE)
                 snprintf(sources + strlen(sources), sizeof sources - strlen(sources), "%s%s", k ? ", " : "",
                          sourceKindName(k));
-        snprintf(loopNews, sizeof loopNews, "--listen %.200s: not a source (%s) nor a sound file", listen, sources);
+        // A file that is there but does not read keeps the loader's reason.
+        if (access(listen, F_OK) != 0)
+            snprintf(loopNews, sizeof loopNews, "--listen %.200s: not a source (%s) nor a sound file", listen,
+                     sources);
         listen = nullptr;
     }
     // Starting is the probe when Listen starts on.

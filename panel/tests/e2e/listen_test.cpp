@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 
 #include <cmath>
@@ -348,6 +350,24 @@ TEST_F(ListenTest, AnUnknownSourceIsSaidAndNothingPlays)
     EXPECT_EQ(fileSize(sound), 0);
     closePanel();
     EXPECT_EQ(run.panel.err(), "");
+
+    // A file that is there and is no sound: the same, in its own words.
+    std::string text = dir + "/notes.wav";
+    {
+        std::ofstream f(text);
+        f << "not a sound\n";
+    }
+    run.~PanelRun();
+    new (&run) PanelRun();
+    startPanel({"--print", "--listen", text});
+    deadline = Deadline(kRedrawMs);
+    while (run.redPixels(news) < 20 && !deadline.passed())
+        run.panel.pump(20);
+    EXPECT_GE(run.redPixels(news), 20) << "nothing said of a file that is no sound";
+    EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "Listen started on a file that did not read";
+    closePanel();
+    unlink(text.c_str());
+    EXPECT_EQ(fileSize(sound), 0);
 }
 
 // Listen on an unstable section, then a typed radius brings a stable one:
