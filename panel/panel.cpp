@@ -26,6 +26,7 @@
 #include "panel_state.h"
 #include "readouts.h"
 #include "sections_row.h"
+#include "target_row.h"
 #include "undo_row.h"
 #include "zplane_row.h"
 #include "self_path.h"
@@ -144,6 +145,10 @@ static int dispatch(int event, Fl_Window *w)
             undoStep();
         return 1;
     }
+    if (Fl::event_state(FL_CTRL) && Fl::event_key() == 't') {
+        nextTarget();
+        return 1;
+    }
     // Ahead of the fields too, which would take it as text.
     if (Fl::event_state(FL_CTRL) && Fl::event_key() == 'l') {
         listenToggle();
@@ -160,6 +165,13 @@ static int dispatch(int event, Fl_Window *w)
     if (upDown && plain && nudgeFocusedControl(focus, Fl::event_key() == FL_Up ? 1 : -1))
         return 1;
     return Fl::handle_(event, w);
+}
+
+// A new target from its menus: the readouts, the plot and the z-plane show it.
+static void showTarget(void)
+{
+    showReadouts();
+    showZPlane();
 }
 
 // ---- main -------------------------------------------------------------------
@@ -251,6 +263,7 @@ int main(int argc, char **argv)
     buildCompareRow();
     buildZPlane();
     Fl_Widget *plot = buildPlotRow();
+    buildTargetRow();
     buildListenRow(args.listen, args.sound);
     window->end();
     // Wider or taller, the plot takes the room; never smaller than built.
@@ -260,6 +273,7 @@ int main(int argc, char **argv)
     // The viewer hears of a change first, then the window shows it.
     panelStateListen(sendLineOf);
     panelStateListen(showControlsOf);
+    panelStateListen(targetHearOf);
     panelStateListen(showReadoutsOf);
     panelStateListen(clearStaleMessage);
     panelStateListen(showZPlaneOf);
@@ -270,6 +284,10 @@ int main(int argc, char **argv)
     panelStateListen(listenHearOf);
     panelStateListenUnchanged(showControlsOf);
     panelTellTo(say);
+    targetRowOnChange(showTarget);
+    // The Target row owns what its menus make; the rows that show it are given it.
+    showTargetIn(&targetShown());
+    showZPlaneTarget(&targetShown());
     Fl::event_dispatch(dispatch);
     showControls();
     showReadouts();

@@ -12,6 +12,10 @@
 static const Fl_Color kPoleColor = fl_rgb_color(200, 30, 30);
 static const Fl_Color kZeroColor = fl_rgb_color(0, 130, 70);
 
+// The target's arithmetic: its quantized marks and its curve, beside the
+// ideal ones.
+static const Fl_Color kTargetColor = fl_rgb_color(140, 50, 200);
+
 static const Fl_Color kStableColor = fl_rgb_color(0, 110, 40);
 static const Fl_Color kAlarmColor = fl_rgb_color(190, 0, 0);
 

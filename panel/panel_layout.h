@@ -75,7 +75,7 @@ inline PlotArea plotArea(int x, int y, int w, int h)
 
 const int kBottomRowY = 606;
 const int kLogAxisX = 262, kLogAxisW = 150;
-const int kPhaseX = 426, kPhaseW = 80;
+const int kPhaseX = 426, kPhaseW = 64;
 const int kCopyX = 592, kCopyW = 100;
 // Under them, the group delay beside where the phase is, and Copy as.
 const int kSecondRowY = 634;
@@ -84,6 +84,8 @@ const int kCopyAsX = 592, kCopyAsW = 100;
 // Keep as B and Swap A/B, left of the group delay.
 const int kKeepBX = 262, kKeepBW = 76;
 const int kSwapX = 342, kSwapW = 76;
+// Between the phase and Copy, the target's arithmetic with its rounding.
+const int kTargetX = kPhaseX + kPhaseW, kTargetW = kCopyX - 4 - kTargetX;
 
 // Listen: the toggle, the source, its pitch, the level, the file button and
 // what Listen has to say (muted, no device, the file playing).

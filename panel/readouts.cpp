@@ -30,6 +30,7 @@ static Fl_Input *gainField;          // the gain in dB
 static Fl_Check_Button *sectionAlone;  // readouts and plot without the gain
 static Fl_Check_Button *phaseButton, *delayButton;  // at most one of the two on
 static Fl_Check_Button *logAxisButton;
+static const TargetShown *target;    // the Target row's, given by main; null: none
 
 // ---- showing the state ------------------------------------------------------
 
@@ -54,7 +55,19 @@ void showReadouts(void)
         stabilityBox->labelcolor(FL_WHITE);
     }
     responseBox->copy_label(r.response);
-    bandwidthBox->copy_label(r.bandwidth);
+    // With a target chosen, its line takes the bandwidth's place: the
+    // shift, the headroom, the limit cycle and the noise floor.
+    if (target && target->on) {
+        char text[256];
+        targetReadout(*target, text, sizeof text);
+        bandwidthBox->copy_label(text);
+        bandwidthBox->copy_tooltip(text);
+        bandwidthBox->labelsize(11);
+    } else {
+        bandwidthBox->copy_label(r.bandwidth);
+        bandwidthBox->copy_tooltip(nullptr);
+        bandwidthBox->labelsize(FL_NORMAL_SIZE);
+    }
     // Flat boxes: each repaints its own background under the new text.
     coefficientsBox->redraw();
     transferBox->redraw();
@@ -65,11 +78,17 @@ void showReadouts(void)
     plot->section(&panelState().section, sectionAlone->value() ? nullptr : &panelState().gainDb);
     plot->chain(&panelState().a, &panelState().selected);
     plot->comparedWith(&panelState().b, &panelState().hasB);
+    plot->target(target);
     plot->redraw();
     char text[32];
     formatField((float)panelState().gainDb, text, sizeof text);
     gainField->value(text);
     gainField->position(0);  // the sign and the leading digits in view, however long
+}
+
+void showTargetIn(const TargetShown *t)
+{
+    target = t;
 }
 
 void showReadoutsOf(const StateNews &news)
@@ -137,7 +156,13 @@ void copyCb(Fl_Widget *, void *)
 {
     char text[512];
     int n = copyText(panelState().section, panelState().gainDb, text, sizeof text);
-    Fl::copy(text, n, 1);
+    std::string all(text, n);
+    if (target) {
+        char lines[768];
+        targetCopyText(*target, lines, sizeof lines);
+        all += lines;
+    }
+    Fl::copy(all.c_str(), (int)all.size(), 1);
     panelTell("Copied the line and b, a to the clipboard.", 0);
 }
 
@@ -183,7 +208,7 @@ void buildReadouts(void)
     responseBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 2 * h, 682, h, nullptr);
     responseBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     bandwidthBox = new Fl_Box(FL_FLAT_BOX, 10, kReadoutY + 3 * h, kGainX - 60 - 10, h, nullptr);
-    bandwidthBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    bandwidthBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     gainField = new Fl_Input(kGainX, kGainY, kGainW, kGainH, "Gain dB");
     gainField->when(FL_WHEN_ENTER_KEY_ALWAYS | FL_WHEN_RELEASE);
     gainField->tooltip("The gain the section leaves out, which a design sets; the readouts and the plot "

@@ -5,6 +5,7 @@
 #define POLEZO_PANEL_READOUTS_H
 
 #include "panel_state.h"
+#include "target_view.h"
 
 class Fl_Widget;
 
@@ -15,6 +16,9 @@ Fl_Widget *buildPlotRow(void);
 
 // The whole state shown, once the window is built.
 void showReadouts(void);
+// The target the readouts, the plot and Copy show beside the section,
+// kept by its owner; null for none.
+void showTargetIn(const TargetShown *t);
 // A listener of the panel state: redone when the section or the gain changes.
 void showReadoutsOf(const StateNews &news);
 

@@ -284,6 +284,29 @@ void ResponsePlot::drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da)
     fl_pop_clip();
 }
 
+// The quantized response, dashed in the target's colour over the ideal:
+// the target holds the gain in its numerator, taken off again when the
+// plot shows the section alone.
+void ResponsePlot::drawTarget(const PlotArea &a, FreqAxis fa, DbAxis da)
+{
+    const TargetShown *t = targetOf;
+    if (!t || !t->on || !t->a.ok || t->a.roots[0].silent)
+        return;
+    double offset = gainDb() - t->gainDb;
+    int n = 0;
+    for (int i = 0; i <= a.w && n < kMaxCurvePoints; i++) {
+        double x = (double)i / a.w;
+        double db = cascadeMagnitudeDb(t->a.q.value, t->a.q.stages, freqAtFraction(fa, x), rateHz) + offset;
+        points[n++] = {x, std::isfinite(db) ? dbFraction(da, db) : -1, 0};
+    }
+    fl_push_clip(a.x, a.y, a.w, a.h);
+    fl_color(kTargetColor);
+    fl_line_style(FL_DASH, 2);
+    drawCurve(a, points, n);
+    fl_line_style(0);
+    fl_pop_clip();
+}
+
 void ResponsePlot::draw()
 {
     PlotArea a = plotArea(x(), y(), w(), h());
@@ -359,6 +382,7 @@ void ResponsePlot::draw()
         fl_line_style(0);
     }
     fl_pop_clip();
+    drawTarget(a, fa, da);
     drawOffAxis(a, n, da);
     drawCursor(a, c, da);
     if (freqByHand && cursorX < 0) {

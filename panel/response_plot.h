@@ -18,6 +18,7 @@
 #include "response_curve.h"
 #include "scales.h"
 #include "section.h"
+#include "target_view.h"
 
 #include <FL/Fl_Widget.H>
 
@@ -58,6 +59,9 @@ public:
         sections = c;
         selectedSection = selected;
     }
+    // The target's curve beside it, kept by the owner likewise; null or
+    // .on 0: none.
+    void target(const TargetShown *t) { targetOf = t; }
     void axis(FreqAxisKind kind) { axisKind = kind; }
     // The rate its frequencies are in Hz at.
     void rate(double fs) { rateHz = fs; }
@@ -89,6 +93,7 @@ private:
     void drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
     void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
     void drawMarks(const PlotArea &a, FreqAxis fa, int n);
+    void drawTarget(const PlotArea &a, FreqAxis fa, DbAxis da);
     void drawOffAxis(const PlotArea &a, int n, DbAxis da);
     void drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da);
     double dbAtY(const PlotArea &a, int y);
@@ -107,6 +112,7 @@ private:
     FreqAxis dragFromAxis = {};
     int wholeChain(void) const { return sections && gain && sections->cascade.count > 1; }
     void drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da);
+    const TargetShown *targetOf = nullptr; // the target's curve to draw too
     FreqAxisKind axisKind = AXIS_LOG;     // log or linear frequency axis
     double rateHz = 44100;                // the panel's rate
     int phaseShown = 0;                   // draw the phase curve too

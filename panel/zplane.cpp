@@ -27,7 +27,8 @@ void ZPlane::resize(int x, int y, int w, int h)
 
 void ZPlane::draw()
 {
-    drawZPlane({*shown, view, hover, held, selectedPole, selectionShown, pointer, Fl::focus() == this, rateHz});
+    drawZPlane({*shown, view, hover, held, selectedPole, selectionShown, pointer, Fl::focus() == this, rateHz,
+                targetOf});
 }
 
 // ---- events -----------------------------------------------------------------

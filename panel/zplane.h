@@ -14,6 +14,7 @@
 #define POLEZO_PANEL_ZPLANE_H
 
 #include "section.h"
+#include "target_view.h"
 #include "zplane_drag.h"
 #include "zplane_view.h"
 
@@ -41,6 +42,8 @@ public:
     void section(const Section *s) { shown = s; }
     // The rate its guides and readout are in Hz at.
     void rate(double fs) { rateHz = fs; }
+    // The target's roots beside the line's, kept by the owner likewise.
+    void target(const TargetShown *t) { targetOf = t; }
     // What the callback is asked, while it runs.
     const ZPlaneRequest &request() const { return asked; }
 
@@ -55,6 +58,7 @@ private:
 
     const Section *shown;        // the line its owner gave
     double rateHz = 44100;       // the panel's rate
+    const TargetShown *targetOf = nullptr;  // the target's, when its owner gave one
     ZView view;                  // what part of the plane is on the screen
     Mark hover;                  // the mark under the pointer
     Mark held;                   // the mark being dragged

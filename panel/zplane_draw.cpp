@@ -146,6 +146,41 @@ static void drawMarks(const ZPlaneScene &sc)
     }
 }
 
+// The target's quantized roots: small marks in its colour, each with a
+// line from the ideal mark it moved from. Drawn in the viewer's geometry
+// (markPoint), as the ideal marks are, from the roots' own frequencies.
+static void drawTarget(const ZPlaneScene &sc)
+{
+    const TargetShown *t = sc.target;
+    if (!t || !t->on || !t->a.ok)
+        return;
+    const StageRoots &q = t->a.roots[0];
+    const ZView &view = sc.view;
+    fl_color(kTargetColor);
+    for (int pole = 1; pole >= 0; pole--) {
+        int count = pole ? 2 : q.zeroCount;
+        PairPlace ideal = pole ? polePlace(sc.shown) : zeroPlace(sc.shown);
+        for (int i = 0; i < count; i++) {
+            const StageRoot &r = pole ? q.poles[i] : q.zeros[i];
+            PixelPoint to = pixelOf(view, markPoint({fabs(r.hz), r.radius}, r.im < 0 || (r.im == 0 && i == 1)));
+            PixelPoint from = pixelOf(view, markPoint(ideal, i == 1));
+            fl_line_style(FL_SOLID, 1);
+            // The fixed zeros have no pair of their own to come from.
+            if (pole || !sectionHasFixedZeros(sc.shown))
+                fl_line((int)lround(from.x), (int)lround(from.y), (int)lround(to.x), (int)lround(to.y));
+            fl_line_style(FL_SOLID, 2);
+            int x = (int)lround(to.x), y = (int)lround(to.y);
+            if (pole) {
+                fl_line(x - 3, y - 3, x + 3, y + 3);
+                fl_line(x - 3, y + 3, x + 3, y - 3);
+            } else {
+                ring(to, 3, 0);
+            }
+        }
+    }
+    fl_line_style(0);
+}
+
 static void drawScale(const ZView &view)
 {
     char label[48];
@@ -204,6 +239,7 @@ void drawZPlane(const ZPlaneScene &sc)
     fl_color(kCircleColor);
     circleInView(view, 1);
     drawMarks(sc);
+    drawTarget(sc);
     drawScale(view);
     if (sc.held.kind == MARK_POLE || sc.held.kind == MARK_ZERO)
         drawReadout(sc);

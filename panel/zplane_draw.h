@@ -4,6 +4,7 @@
 #define POLEZO_PANEL_ZPLANE_DRAW_H
 
 #include "section.h"
+#include "target_view.h"
 #include "zplane_view.h"
 
 struct ZPlaneScene {
@@ -15,6 +16,7 @@ struct ZPlaneScene {
     PixelPoint pointer;    // where a drag's readout goes
     int focused;           // the widget has the keyboard focus
     double fs;             // the rate the guides and the readout are in Hz at
+    const TargetShown *target;  // the target's roots, when one is chosen; null or .on 0: none
 };
 
 // Draws the whole widget's area, clipped to it.

@@ -19,6 +19,11 @@ void showZPlane(void)
     zplane->redraw();
 }
 
+void showZPlaneTarget(const TargetShown *t)
+{
+    zplane->target(t);
+}
+
 void showZPlaneOf(const StateNews &news)
 {
     if (news.changed & (CHANGED_SECTION | CHANGED_RATE))

@@ -922,3 +922,70 @@ TEST_F(PanelTest, PrintWritesOnlyWellFormedLines)
 }
 
 }  // namespace
+
+namespace {
+
+bool targetPurple(const Rgb &c)
+{
+    return c.r > 100 && c.r < 180 && c.g < 90 && c.b > 160;
+}
+
+// The target's arithmetic beside the ideal: Ctrl+T walks the Target menu;
+// at q15 Copy carries the integers CMSIS takes (worked out here from the
+// viewer's coefficients), the plot draws the quantized curve and the
+// z-plane the quantized marks in the target's colour; round to the ideal
+// alone, none of it is left.
+TEST_F(PanelTest, TheTargetsArithmeticBesideTheIdeal)
+{
+    startPanel({"60 0.999 60 1"});
+    ASSERT_TRUE(viewerShows(run, {60, 0.999f, 60, 1}, Deadline(kStartMs)).empty());
+    EXPECT_EQ(std::string::npos, run.copied().find("target"));
+    std::vector<std::string> keys = {"mousemove", std::to_string(run.originX + kPlotX + 100),
+                                     std::to_string(run.originY + kPlotY + 100), "key"};
+    for (int i = 0; i < kTargetChoices - 2; i++)   // the menu's one but last: q15
+        keys.push_back("ctrl+t");
+    ASSERT_TRUE(run.xdo(keys));
+    // Polezo's own float arithmetic, then Q15 at postShift 1.
+    const double twoPi = 6.283185309564, w = 60 / 44100.0 * twoPi;
+    float a1 = (float)(2 * 0.999f * cos(w)), a2 = (float)(-0.999f * (double)0.999f);
+    float b1 = (float)(-2 * cos(w));
+    char want[160];
+    snprintf(want, sizeof want, "pCoeffs {16384, 0, %ld, 16384, %ld, %ld} postShift 1\n", lround(b1 * 16384.0),
+             lround(a1 * 16384.0), lround(a2 * 16384.0));
+    std::string text;
+    for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20))
+        if ((text = run.copied()).find("target q15") != std::string::npos)
+            break;
+    EXPECT_NE(std::string::npos, text.find("target q15 (arm_biquad_cascade_df1_q15), rounding floor\n")) << text;
+    EXPECT_NE(std::string::npos, text.find(want)) << text << "\nnot " << want;
+    EXPECT_NE(std::string::npos, text.find("q15 postShift 1 \xc2\xb7 DF1 ")) << text;
+    const PlotArea a = plotArea(kPlotX, kPlotY, kPlotW, kPlotH);
+    const Rect plotRect = {a.x, a.y, a.w, a.h}, zplaneRect = {kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH};
+    int inPlot = 0, inZPlane = 0;
+    for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+        Image image;
+        ASSERT_TRUE(run.grabPanel(&image));
+        inPlot = pixelsWhere(image, plotRect, targetPurple);
+        inZPlane = pixelsWhere(image, zplaneRect, targetPurple);
+        if (inPlot > 20 && inZPlane > 4)
+            break;
+    }
+    EXPECT_GT(inPlot, 20) << "no quantized curve in the plot";
+    EXPECT_GT(inZPlane, 4) << "no quantized marks in the z-plane";
+
+    ASSERT_TRUE(run.xdo({"key", "ctrl+t", "ctrl+t"}));   // q15 nearest, then round to the ideal alone
+    for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20))
+        if ((text = run.copied()).find("target") == std::string::npos)
+            break;
+    EXPECT_EQ(std::string::npos, text.find("target")) << text;
+    Image image;
+    for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+        ASSERT_TRUE(run.grabPanel(&image));
+        if (pixelsWhere(image, plotRect, targetPurple) == 0)
+            break;
+    }
+    EXPECT_EQ(0, pixelsWhere(image, plotRect, targetPurple));
+    EXPECT_EQ(0, pixelsWhere(image, zplaneRect, targetPurple));
+}
+
+}  // namespace
