@@ -220,8 +220,7 @@ static int typedNumber(Fl_Input *field, double lo, double hi, double *value)
     TypedValue t = readTypedValue(field->value(), lo, hi, &v);
     if (t != TYPED_OK) {
         char text[128];
-        snprintf(text, sizeof text, "%s: %s: %g to %g %s", field->label(), typedValueWord(t), lo, hi,
-                 field == pitchField ? "Hz" : "dBFS");
+        typedRefusal(field->label(), t, lo, hi, field == pitchField ? "Hz" : "dBFS", text, sizeof text);
         listenNews->copy_label(text);
     // The reason may be longer than the row shows: all of it under the pointer.
     listenNews->copy_tooltip(text[0] ? text : nullptr);

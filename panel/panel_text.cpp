@@ -45,6 +45,11 @@ const char *typedValueWord(TypedValue t)
     return "";
 }
 
+void typedRefusal(const char *name, TypedValue t, double lo, double hi, const char *unit, char *buf, size_t size)
+{
+    snprintf(buf, size, "%s: %s: %g to %g %s", name, typedValueWord(t), lo, hi, unit);
+}
+
 void formatField(float value, char *buf, size_t size)
 {
     if (value == 0)

@@ -24,6 +24,10 @@ TypedValue readTypedValue(const char *text, double lo, double hi, double *value)
 // The word shown beside a refused field: "empty", "not a number", "out of range".
 const char *typedValueWord(TypedValue t);
 
+// What a field in a row of its own says of a refused value: its name, the
+// word, and the range it takes ("Pitch: out of range: 1 to 22050 Hz").
+void typedRefusal(const char *name, TypedValue t, double lo, double hi, const char *unit, char *buf, size_t size);
+
 // A value as a field shows it: the shortest text that reads back to the
 // same float ("0.99", not "0.990000009").
 void formatField(float value, char *buf, size_t size);

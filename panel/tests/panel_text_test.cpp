@@ -243,6 +243,16 @@ TEST(FormatDb, NoMinusZeroAndInfinitiesNamed)
     }
 }
 
+// Listen's Pitch and dBFS say the range they take, whatever the refusal.
+TEST(TypedRefusal, SaysTheRange)
+{
+    char text[128];
+    typedRefusal("Pitch", TYPED_OUT_OF_RANGE, 1, 22050, "Hz", text, sizeof text);
+    EXPECT_STREQ("Pitch: out of range: 1 to 22050 Hz", text);
+    typedRefusal("dBFS", TYPED_NOT_A_NUMBER, -120, 0, "dBFS", text, sizeof text);
+    EXPECT_STREQ("dBFS: not a number: -120 to 0 dBFS", text);
+}
+
 TEST(CursorText, FrequencyDbAndPhase)
 {
     char text[96];

@@ -215,6 +215,23 @@ TEST(PanelTrust, CursorWheelAndDoubleClick)
     }
     EXPECT_GT(marks, 0) << "the curve left the top unmarked";
     EXPECT_LE(s1.top, a.y + 2) << "the zoomed curve does not reach the top";
+    // The bottom edge alike, where the curve falls to the zero at 6 kHz.
+    int below = 0;
+    for (int col = a.x; col < a.x + a.w; col++) {
+        const Rgb &c = zoomed.at(col, a.y + a.h - 2);
+        below += c.r > 200 && c.g < 40 && c.b > 90;
+    }
+    EXPECT_GT(below, 0) << "the curve left the bottom unmarked";
+    // The hint that the range is set by hand keeps off the axis labels: the
+    // "dB" above the axis and the corner on the right are as they were.
+    for (int row = a.y - 18; row < a.y - 5; row++) {
+        for (int col = a.x - 30; col < a.x; col++)
+            ASSERT_EQ(0, memcmp(&before.at(col, row), &zoomed.at(col, row), sizeof(Rgb)))
+                << "the hint drawn over the dB label at " << col << "," << row;
+        for (int col = a.x + a.w - 20; col < a.x + a.w + 40; col++)
+            ASSERT_EQ(0, memcmp(&before.at(col, row), &zoomed.at(col, row), sizeof(Rgb)))
+                << "the hint drawn over the right corner at " << col << "," << row;
+    }
     ASSERT_TRUE(run.xdo({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"}));
     Image back = grabAway(run);
     // The plot alone: the click moved the keyboard focus off the first slider.
