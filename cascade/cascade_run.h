@@ -9,12 +9,21 @@
 #include "cascade.h"
 
 struct CascadeRun {
-    Cascade cascade;
+    Cascade cascade;      // what runs now
+    Cascade from, to;     // a change on its way: from -> to in rampLength samples
+    int rampLength, rampDone;
     double s1[kCascadeMaxSections], s2[kCascadeMaxSections];
 };
 
 // At rest, to run c.
 void cascadeRunStart(CascadeRun *r, const Cascade &c);
+
+// Moves to c over the next samples samples, every coefficient and the gain
+// in a straight line from where the run is, the state kept: each section's
+// (a1, a2) stays inside the stable triangle all the way when both ends are
+// inside it. c has as many sections as the cascade running; samples 0
+// moves at once.
+void cascadeRunRetarget(CascadeRun *r, const Cascade &c, int samples);
 
 // n samples of in through the chain into out (in and out may be the same).
 void cascadeRunBlock(CascadeRun *r, const double *in, double *out, int n);

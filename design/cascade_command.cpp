@@ -273,16 +273,95 @@ int printCascadeInfo(const Cascade &c)
 // ---- filter --cascade ---------------------------------------------------------
 
 static const int kCascadeChunk = 4096;
+static const double kRampSeconds = 0.005;  // as a moving line's ramp
+
+// The cascades of a --cascade file, one after another, each begun by its
+// header; read as they fall due.
+struct CascadeSource {
+    FILE *f;
+    const char *name;
+    int line;          // lines read so far
+    int count;         // cascades taken
+    int pending;       // a header read that begins the next
+    int done;
+};
+
+// The next cascade of src into *c: 1, or 0 at the end (done set), or -1
+// refused, said on standard error.
+static int nextCascade(CascadeSource *src, Cascade *c)
+{
+    if (src->done)
+        return 0;
+    CascadeReader r;
+    cascadeReaderStart(&r);
+    char why[256];
+    std::string text;
+    int started = 0;
+    if (src->pending) {
+        cascadeReaderLine(&r, kCascadeHeader, why, sizeof why);
+        started = 1;
+        src->pending = 0;
+    }
+    int ch;
+    for (;;) {
+        text.clear();
+        while ((ch = getc(src->f)) != EOF && ch != '\n')
+            if (text.size() < 8192)
+                text += (char)ch;
+        if (ch == EOF && text.empty())
+            break;
+        src->line++;
+        if (started && isCascadeHeader(text.c_str())) {
+            src->pending = 1;
+            break;
+        }
+        r.line = src->line - 1;
+        if (!cascadeReaderLine(&r, text.c_str(), why, sizeof why)) {
+            warnx("%s:%d: %s", src->name, src->line, why);
+            return -1;
+        }
+        started = 1;
+        if (ch == EOF)
+            break;
+    }
+    if (!src->pending)
+        src->done = 1;
+    if (ferror(src->f)) {
+        warnx("%s: %s", src->name, strerror(errno));
+        return -1;
+    }
+    if (!started && src->count > 0)
+        return 0;
+    if (!cascadeReaderFinish(&r, c, why, sizeof why)) {
+        warnx("%s: cascade %d: %s", src->name, src->count + 1, why);
+        return -1;
+    }
+    if (!cascadeStable(*c)) {
+        warnx("%s: cascade %d: a section's poles are on or outside the unit circle; it is not run", src->name,
+              src->count + 1);
+        return -1;
+    }
+    src->count++;
+    return 1;
+}
 
 // The file through the chain, one running chain a channel, the cascade's
-// own gain and nothing else: no level rule, no ramp, no fade. A float
-// output keeps what passes ±1; an integer one holds it at ±1, counted.
+// own gain and nothing else: no level rule, no fade. With --rate the file's
+// cascades follow one another at that many a second, each reached in a
+// straight line over 5 ms. A float output keeps what passes ±1; an
+// integer one holds it at ±1, counted.
 int runCascadeFilter(const Call &call)
 {
-    const OptionId others[] = {OPT_LINES, OPT_DESIGN, OPT_RATE, OPT_LEVEL, OPT_RAW, OPT_ARITH, OPT_ROUNDING};
+    const OptionId others[] = {OPT_LINES, OPT_DESIGN, OPT_LEVEL, OPT_RAW, OPT_ARITH, OPT_ROUNDING};
     for (OptionId o : others)
         if (call.given[o])
             return misuse(call, "--cascade runs the cascade as it is, without %s", optionName(call, o));
+    double rate = 0;
+    if (!optionNumber(call, OPT_RATE, &rate))
+        return 2;
+    if (call.given[OPT_RATE] && !(rate > 0 && rate <= 44100))
+        return misuse(call, "--rate: \"%s\" must be above 0 and at most 44100 cascades a second",
+                      shown(call.value[OPT_RATE]).text);
     const char *path = call.value[OPT_CASCADE], *inPath = call.operands[0], *outPath = call.operands[1];
     // The output replaces its file only when whole: never the input's.
     struct stat a, b;
@@ -296,26 +375,23 @@ int runCascadeFilter(const Call &call)
         warnx("%s: %s", shown(path).text, strerror(errno));
         return 1;
     }
+    Shown name = shown(path);
+    CascadeSource src = {f, name.text, 0, 0, 0, 0};
     Cascade c;
-    int line;
+    if (nextCascade(&src, &c) != 1) {
+        fclose(f);
+        return 1;
+    }
+    if (!call.given[OPT_RATE] && src.pending) {
+        fclose(f);
+        return misuse(call, "%s holds more than one cascade: --rate says how many a second", name.text);
+    }
     char why[512];
-    int ok = readCascade(f, &c, &line, why, sizeof why);
-    fclose(f);
-    if (!ok) {
-        if (line)
-            warnx("%s:%d: %s", shown(path).text, line, why);
-        else
-            warnx("%s: %s", shown(path).text, why);
-        return 1;
-    }
-    if (!cascadeStable(c)) {
-        warnx("%s: a section's poles are on or outside the unit circle; it is not run", shown(path).text);
-        return 1;
-    }
     SF_INFO info;
     SNDFILE *in = openSoundIn(inPath, &info, why, sizeof why);
     if (!in) {
         warnx("%s: %s", shown(inPath).text, why);
+        fclose(f);
         return 1;
     }
     if (info.samplerate != c.fs)
@@ -327,16 +403,50 @@ int runCascadeFilter(const Call &call)
     if (!openSoundOut(&out, outPath, info.channels, info.samplerate, soundKnownFrames(info), why, sizeof why)) {
         warnx("%s: cannot write: %s", shown(outPath).text, why);
         sf_close(in);
+        fclose(f);
         return 1;
     }
     std::vector<CascadeRun> runs(info.channels);
     for (CascadeRun &r : runs)
         cascadeRunStart(&r, c);
+    int sections = c.count;
+    int ramp = (int)nearbyint(kRampSeconds * info.samplerate);
     std::vector<float> frames((size_t)kCascadeChunk * info.channels);
     std::vector<double> channel(kCascadeChunk);
     long long rendered = 0, clipped = 0;
-    sf_count_t got;
-    while ((got = sf_readf_float(in, frames.data(), kCascadeChunk)) > 0) {
+    int failed = 0;
+    for (;;) {
+        long want = kCascadeChunk;
+        if (call.given[OPT_RATE] && !src.done) {
+            // The next cascade falls due at its own sample.
+            double due = nearbyint(src.count * info.samplerate / rate);
+            while (!src.done && rendered >= due) {
+                Cascade next;
+                int got = nextCascade(&src, &next);
+                if (got < 0) {
+                    failed = 1;
+                    break;
+                }
+                if (got == 0)
+                    break;
+                if (next.count != sections) {
+                    warnx("%s: cascade %d has %d sections, not the %d of the first; a cascade moves section by section",
+                          name.text, src.count, next.count, sections);
+                    failed = 1;
+                    break;
+                }
+                for (CascadeRun &r : runs)
+                    cascadeRunRetarget(&r, next, ramp);
+                due = nearbyint(src.count * info.samplerate / rate);
+            }
+            if (failed)
+                break;
+            if (!src.done && due - rendered < want)
+                want = (long)(due - rendered);
+        }
+        sf_count_t got = sf_readf_float(in, frames.data(), want);
+        if (got <= 0)
+            break;
         for (int ch = 0; ch < info.channels; ch++) {
             for (sf_count_t i = 0; i < got; i++)
                 channel[i] = frames[i * info.channels + ch];
@@ -353,18 +463,18 @@ int runCascadeFilter(const Call &call)
         if (!writeSoundOut(&out, frames.data(), got)) {
             warnx("%s: cannot write: %s", shown(outPath).text,
                   out.failure ? out.failure : out.sf ? sf_strerror(out.sf) : strerror(errno));
-            abandonSoundOut(&out);
-            sf_close(in);
-            return 1;
+            failed = 1;
+            break;
         }
         rendered += got;
     }
-    int readFailed = sf_error(in) != SF_ERR_NO_ERROR;
+    fclose(f);
+    int readFailed = !failed && sf_error(in) != SF_ERR_NO_ERROR;
     if (readFailed)
         warnx("%s: %s", shown(inPath).text, sf_strerror(in));
     sf_close(in);
-    if (readFailed || rendered == 0) {
-        if (!readFailed)
+    if (failed || readFailed || rendered == 0) {
+        if (!failed && !readFailed)
             warnx("%s: no frames", shown(inPath).text);
         abandonSoundOut(&out);
         return 1;

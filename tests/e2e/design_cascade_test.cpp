@@ -260,3 +260,54 @@ TEST(DesignCascade, FilterRunsAFileThroughTheChain)
     for (const std::string &p : {cascade, in, unstable})
         remove(p.c_str());
 }
+
+// A file of cascades with --rate moves from one to the next at that rate,
+// each change a straight line over 5 ms: a gain of 1 that falls to 0.5 at
+// 0.5 s is the input times that ramp, sample for sample.
+TEST(DesignCascade, FilterMovesThroughAFileOfCascades)
+{
+    std::string one = "polezo-cascade 1\nrate 8000\n1 0 0 1 0 0\n";
+    std::string moving = fileWith("moving.txt", one + "polezo-cascade 1\nrate 8000\ngain 0.5\n1 0 0 1 0 0\n");
+    std::string in = fileWith("steps.wav", ""), out = in + ".out.wav";
+    std::vector<float> x(8000);
+    for (size_t i = 0; i < x.size(); i++)
+        x[i] = (float)(0.25 + 0.5 * ((i * 7919) % 1000) / 1000.0);
+    writeWav(in, x, 8000);
+    Output f = runDesign({"filter", "--cascade", moving, "--rate", "2", in, out});
+    ASSERT_EQ(f.status, 0) << f.err;
+    std::vector<float> y = readWav(out);
+    ASSERT_EQ(y.size(), x.size());
+    const int due = 4000, ramp = 40;  // 0.5 s and 5 ms at 8000 Hz
+    for (size_t n = 0; n < x.size(); n++) {
+        double g = n < (size_t)due ? 1 : n >= (size_t)(due + ramp - 1) ? 0.5 : 1 - 0.5 * (n - due + 1) / ramp;
+        ASSERT_NEAR(y[n], g * x[n], 1e-7) << n;
+    }
+    remove(out.c_str());
+
+    struct Case {
+        std::string text;
+        std::vector<std::string> more;
+        int status;
+        const char *err;
+    } cases[] = {
+        {one + one, {}, 2, "holds more than one cascade: --rate says how many a second"},
+        {one + "polezo-cascade 1\nrate 8000\n1 0 0 1 0 0\n1 0 0 1 0 0\n", {"--rate", "4"}, 1,
+         "cascade 2 has 2 sections, not the 1 of the first"},
+        {one + "polezo-cascade 1\nrate 8000\n1 0 0 1 0 1.5\n", {"--rate", "4"}, 1,
+         "cascade 2: a section's poles are on or outside the unit circle"},
+        {one + "polezo-cascade 1\nrate 8000\n1 0 0 1 0\n", {"--rate", "4"}, 1, "moving.txt:6: a section is six"},
+    };
+    for (const Case &k : cases) {
+        std::ofstream(moving) << k.text;
+        std::vector<std::string> args = {"filter", "--cascade", moving};
+        args.insert(args.end(), k.more.begin(), k.more.end());
+        args.push_back(in);
+        args.push_back(out);
+        Output r = runDesign(args);
+        EXPECT_EQ(r.status, k.status) << k.err << ": " << r.err;
+        EXPECT_NE(r.err.find(k.err), std::string::npos) << r.err;
+        EXPECT_NE(access(out.c_str(), F_OK), 0) << k.err;
+    }
+    remove(moving.c_str());
+    remove(in.c_str());
+}
