@@ -13,7 +13,7 @@ struct SourceInfo {
 
 static constexpr SourceInfo kSources[] = {
     {SOURCE_NOISE, "noise"}, {SOURCE_PINK, "pink"}, {SOURCE_SAW, "saw"}, {SOURCE_IMPULSE, "impulse"},
-    {SOURCE_FILE, "file"},
+    {SOURCE_SINE, "sine"},   {SOURCE_SWEEP, "sweep"}, {SOURCE_FILE, "file"},
 };
 static_assert(isTableOf<SOURCE_KIND_COUNT>(kSources), "kSources: one row a SourceKind, in order");
 
@@ -58,6 +58,14 @@ void sourceStart(SoundSource *s, int kind, double pitchHz, double fs)
     s->pitchHz = pitchHz;
     s->fs = fs;
     pinkAtRate(s);
+    // One factor a sample takes the sweep from its bottom to the top of the
+    // band in kSweepSeconds.
+    double top = fs / 2 > kSweepLowHz ? fs / 2 : kSweepLowHz;
+    s->sweepLength = (long)(kSweepSeconds * fs);
+    if (s->sweepLength < 1)
+        s->sweepLength = 1;
+    s->sweepHz = kSweepLowHz;
+    s->sweepStep = pow(top / kSweepLowHz, 1.0 / s->sweepLength);
     s->loop = loop;
     s->loopLength = length;
     s->noise = 0x9e3779b9u;
@@ -144,6 +152,23 @@ void sourceFill(SoundSource *s, float *out, int n)
             s->phase += dt;
             if (s->phase >= 1)
                 s->phase -= 1;
+            break;
+        case SOURCE_SINE:
+            v = sin(2 * M_PI * s->phase);
+            s->phase += dt;
+            if (s->phase >= 1)
+                s->phase -= 1;
+            break;
+        case SOURCE_SWEEP:
+            v = sin(2 * M_PI * s->phase);
+            s->phase += s->sweepHz / s->fs;
+            if (s->phase >= 1)
+                s->phase -= floor(s->phase);
+            s->sweepHz *= s->sweepStep;
+            if (++s->sweepAt >= s->sweepLength) {
+                s->sweepAt = 0;
+                s->sweepHz = kSweepLowHz;
+            }
             break;
         case SOURCE_FILE:
             if (s->loopLength > 0) {

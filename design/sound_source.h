@@ -12,13 +12,19 @@ enum SourceKind {
     SOURCE_PINK,     // -3 dB an octave
     SOURCE_SAW,      // band-limited at the edges (PolyBLEP)
     SOURCE_IMPULSE,  // one sample of 1 a period
+    SOURCE_SINE,     // a sine at the pitch, of amplitude 1
+    SOURCE_SWEEP,    // a sine gliding up from 20 Hz to fs/2 in kSweepSeconds, log in frequency, and again
     SOURCE_FILE,     // a mono buffer, looped
     SOURCE_KIND_COUNT
 };
 
 const double kDefaultPitchHz = 110;
+// The sweep: slow enough to hear each band of a filter go by.
+const double kSweepLowHz = 20;
+const double kSweepSeconds = 20;
 
-// "noise", "pink", "saw", "impulse"; -1 for any other word (a file name).
+// "noise", "pink", "saw", "impulse", "sine", "sweep"; -1 for any other word
+// (a file name).
 int sourceKindNamed(const char *word);
 const char *sourceKindName(int kind);
 
@@ -30,6 +36,9 @@ struct SoundSource {
     long loopLength;
     long loopAt;
     double phase;           // 0..1 of a period
+    double sweepHz;         // the sweep's frequency now
+    double sweepStep;       // and its factor a sample
+    long sweepAt, sweepLength;  // samples into the sweep, and in all of it
     uint32_t noise;         // xorshift state, never 0
     double pink[7];         // the pink filter's state
     double pinkPole[5];     // its five low branches' poles and gains at fs

@@ -3,7 +3,6 @@
 // written whenever the panel closes. What the file holds comes from the
 // panel state (A, B, the selection) and from the parts that keep the rest:
 // the design row, the plot's switches and Listen.
-#include "constants.h"
 #include "panel_file.h"
 #include "panel_layout.h"
 #include "file_menu.h"
@@ -91,10 +90,6 @@ static int readWork(const char *path, PanelDocument *d, char *why, int size)
 {
     char reason[600];
     int ok = loadPanelFile(path, d, reason, sizeof reason);
-    if (ok && d->rate != kSampleRate) {
-        snprintf(reason, sizeof reason, "its rate is %g Hz, and the panel works at %g Hz", d->rate, kSampleRate);
-        ok = 0;
-    }
     if (!ok)
         snprintf(why, size, "%s: %s", path, reason);
     return ok;
@@ -122,13 +117,14 @@ int readStartingWork(const char *path, char *why, int size)
     return 1;
 }
 
-void startFromWork(void)
+void startFromWork(int keepListen)
 {
     if (!starting)
         return;
     parts.showDesignFrom(starting->design);
     parts.showPlotFrom(starting->plot);
-    parts.showListenFrom(starting->listen);
+    if (!keepListen)
+        parts.showListenFrom(starting->listen);
     delete starting;
     starting = nullptr;
 }

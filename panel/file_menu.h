@@ -30,9 +30,9 @@ int openWork(const char *path, char *why, int size);
 // The file of the command line, or with path null the saved work
 // (--resume), read before there is a window: 0 with the reason when it does
 // not read. Once read, the panel starts from it, and startFromWork() gives
-// the design row, the plot's switches and Listen their share once they are
-// built.
+// the design row, the plot's switches and Listen (unless keepListen: a
+// --listen of the command line) their share once they are built.
 int readStartingWork(const char *path, char *why, int size);
-void startFromWork(void);
+void startFromWork(int keepListen);
 
 #endif

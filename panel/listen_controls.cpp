@@ -2,6 +2,8 @@
 // to the callback (listen_audio.h); nothing else here touches the sound.
 #include "listen_controls.h"
 
+#include "compare.h"
+
 #include "constants.h"
 #include "listen_audio.h"
 #include "panel_colors.h"
@@ -44,9 +46,11 @@ static Fl_Light_Button *listenButton;
 static Fl_Choice *sourceChoice;
 static Fl_Input *pitchField, *levelField;
 static Fl_Box *listenNews;
+static Fl_Light_Button *dryButton;     // the source alone, no filter: dry against filtered
+static Fl_Light_Button *playB;         // B rather than A
 
 static const char *const kSourceLabels[SOURCE_KIND_COUNT] = {"Noise", "Pink noise", "Saw", "Impulses",
-                                                              "Sound file"};
+                                                              "Sine", "Sweep", "Sound file"};
 // Listen off fades out before the device closes, so that stopping does not
 // click: the fade's 3 ms, the buffer playing and one more.
 static const double kCloseAfterSeconds = 0.03;
@@ -58,8 +62,15 @@ static long clippedSeen;                        // listenClipped() at the last c
 
 static ListenSettings settingsNow(void)
 {
-    ListenSettings s;
-    s.target = streamTarget(panelState().section, level, 0);
+    ListenSettings s = {};
+    const PanelState &st = panelState();
+    const PanelChain &chain = playB->value() && st.hasB ? st.b : st.a;
+    if (dryButton->value())
+        listenDry(level, &s);
+    else if (&chain == &st.a && st.a.cascade.count == 1 && st.lineShown && !st.a.tags[0].bypassed)
+        s.target = streamTarget(st.section, level, 0);
+    else
+        listenCascade(audibleCascade(chain), level, &s);
     if (!listenButton->value() || restarting)
         s.target.audible = 0;  // fading out before the device closes
     s.source = sourceKind;
@@ -93,7 +104,7 @@ static void showNews(void)
     listenNews->labelcolor(bad ? kAlarmColor : FL_FOREGROUND_COLOR);
     listenNews->redraw();
     pitchField->activate();
-    if (sourceKind != SOURCE_SAW && sourceKind != SOURCE_IMPULSE)
+    if (sourceKind != SOURCE_SAW && sourceKind != SOURCE_IMPULSE && sourceKind != SOURCE_SINE)
         pitchField->deactivate();
 }
 
@@ -246,6 +257,11 @@ static void levelCb(Fl_Widget *, void *)
 
 // ---- the row ----------------------------------------------------------------
 
+static void abCb(Fl_Widget *, void *)
+{
+    publish();
+}
+
 static Fl_Input *numberField(int x, int w, const char *label, double value)
 {
     Fl_Input *f = new Fl_Input(x, kListenRowY, w, kRowH, label);
@@ -265,11 +281,11 @@ void buildListenRow(const char *listen, const char *sound)
     sourceChoice = new Fl_Choice(kSourceX, kListenRowY, kSourceW, kRowH);
     for (const char *label : kSourceLabels)
         sourceChoice->add(label);
-    sourceChoice->tooltip("What Listen plays through the section: noise, pink noise, a sawtooth, an impulse "
-                          "train or a sound file");
+    sourceChoice->tooltip("What Listen plays through the cascade: noise, pink noise, a sawtooth, an impulse "
+                          "train or a sine at the pitch, a sweep from 20 Hz up, or a sound file");
     sourceChoice->callback(sourceCb);
     pitchField = numberField(kPitchX, kPitchW, "Pitch", pitchHz);
-    pitchField->tooltip("The sawtooth's and the impulse train's pitch in Hz; Return sets it");
+    pitchField->tooltip("The pitch of the sawtooth, the impulse train and the sine, in Hz; Return sets it");
     pitchField->callback(pitchCb);
     levelField = numberField(kLevelX, kLevelW, "dBFS", level.levelDb);
     levelField->tooltip("Where the section's peak sits, in dBFS, at most 0; Return sets it");
@@ -279,6 +295,13 @@ void buildListenRow(const char *listen, const char *sound)
     file->callback(chooseFileCb);
     // Two lines of a smaller type down to the window's edge: the longest
     // reason a device gives fits at the panel's own size.
+    dryButton = new Fl_Light_Button(kDryX, kListenRowY, kDryW, kRowH, "Dry");
+    dryButton->tooltip("The source alone, no filter, at the level, reached with the same ramp: dry against "
+                       "filtered (Ctrl+D)");
+    dryButton->callback(abCb);
+    playB = new Fl_Light_Button(kPlayBX, kListenRowY, kPlayBW, kRowH, "B");
+    playB->tooltip("Plays B, the cascade kept with Keep as B, rather than A");
+    playB->callback(abCb);
     listenNews = new Fl_Box(FL_FLAT_BOX, kListenNewsX, kListenRowY - 2, kListenNewsW, kListenNewsH, nullptr);
     listenNews->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
     listenNews->labelsize(11);
@@ -343,10 +366,17 @@ void listenHearOf(const StateNews &news)
 {
     if (news.changed & CHANGED_RATE)
         hearRate(panelRate(*news.now));
-    if (!(news.changed & CHANGED_SECTION))
+    if (!(news.changed & (CHANGED_SECTION | CHANGED_CHAIN | CHANGED_B)))
         return;
     publish();
 }
+
+void listenDryToggle(void)
+{
+    dryButton->value(!dryButton->value());
+    publish();
+}
+
 
 int revertListenField(Fl_Widget *focus)
 {

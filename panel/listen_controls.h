@@ -22,6 +22,8 @@ int revertListenField(Fl_Widget *focus);
 
 // Ctrl+L: Listen on or off, as its button does; nothing with no device.
 void listenToggle(void);
+// Ctrl+D: dry or filtered, as the Dry button does.
+void listenDryToggle(void);
 
 // Before the panel goes: the device closed.
 void listenClose(void);

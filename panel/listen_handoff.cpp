@@ -1,5 +1,9 @@
 #include "listen_handoff.h"
 
+#include "cascade_response.h"
+
+#include <cmath>
+
 void handoffInit(ListenHandoff *h, const ListenSettings &first)
 {
     h->front = 0;
@@ -28,6 +32,84 @@ const ListenSettings *handoffTake(ListenHandoff *h, int *changed)
     return &h->slot[h->front];
 }
 
+// The running filter's form: y = g x + b1 x1 + b2 x2 + a1 y1 + a2 y2 with
+// the numerator monic, g = b0.
+static StreamTarget sectionTarget(const CascadeSection &k, double gain)
+{
+    StreamTarget t;
+    t.c.a1 = (float)-k.a[1];
+    t.c.a2 = (float)-k.a[2];
+    t.c.b1 = k.b[0] != 0 ? (float)(k.b[1] / k.b[0]) : 0;
+    t.c.b2 = k.b[0] != 0 ? (float)(k.b[2] / k.b[0]) : 0;
+    t.gain = gain;
+    t.audible = 1;
+    return t;
+}
+
+void listenCascade(const Cascade &c, LevelRule level, ListenSettings *s)
+{
+    // The chain's monic sections: the level's gain makes up for the rest.
+    Cascade monic = c;
+    monic.gain = 1;
+    double own = c.gain;
+    for (int i = 0; i < c.count; i++) {
+        double b0 = c.sections[i].b[0];
+        own *= b0;
+        if (b0 != 0)
+            for (double &b : monic.sections[i].b)
+                b /= b0;
+    }
+    double gain = own;
+    if (!level.raw) {
+        double peakDb = cascadePartPeak(monic, 0, monic.count, 0).db;
+        gain = std::isfinite(peakDb) ? pow(10.0, (level.levelDb - peakDb) / 20) : 0;
+    }
+    int audible = cascadeStable(c);
+    for (int i = 0; i < c.count; i++) {
+        StreamTarget t = sectionTarget(monic.sections[i], i == 0 ? gain : 1);
+        t.audible = audible;
+        if (i == 0)
+            s->target = t;
+        else
+            s->rest[i - 1] = t;
+    }
+    s->more = c.count - 1;
+}
+
+static StreamTarget passThrough(double gain)
+{
+    StreamTarget t = {{0, 0, 0, 0}, gain, 1};
+    return t;
+}
+
+void listenDry(LevelRule level, ListenSettings *s)
+{
+    s->target = passThrough(level.raw ? 1 : pow(10.0, level.levelDb / 20));
+    s->more = 0;
+}
+
+// The sections given after the first; those no longer given pass the sound
+// through, reached by the same ramp, so that a section taken away is not a
+// click. Only the last of them keeps the output within ±1.
+static void setRest(ListenPlayer *p, const ListenSettings &s, int starting)
+{
+    int n = s.more > p->restRunning ? s.more : p->restRunning;
+    for (int i = 0; i < n; i++) {
+        StreamTarget t = i < s.more ? s.rest[i] : passThrough(1);
+        if (i >= p->restRunning || starting) {
+            streamStart(&p->rest[i], starting ? t : passThrough(1), s.fs);
+            if (!starting)
+                streamRetarget(&p->rest[i], t);
+        } else {
+            streamRetarget(&p->rest[i], t);
+        }
+    }
+    p->restRunning = n;
+    p->filter.unbounded = n > 0;
+    for (int i = 0; i < n; i++)
+        p->rest[i].unbounded = i + 1 < n;
+}
+
 void playerStart(ListenPlayer *p, const ListenSettings &s)
 {
     p->source = {};
@@ -36,6 +118,8 @@ void playerStart(ListenPlayer *p, const ListenSettings &s)
     p->loopSerial = s.loopSerial;
     streamStart(&p->filter, s.target, s.fs);
     p->filter.fade = 0;
+    p->restRunning = 0;
+    setRest(p, s, 1);
     p->clipped.store(0, std::memory_order_relaxed);
     p->silent.store(!s.target.audible, std::memory_order_relaxed);
 }
@@ -50,6 +134,7 @@ static void apply(ListenPlayer *p, const ListenSettings &s)
         p->loopSerial = s.loopSerial;
     }
     streamRetarget(&p->filter, s.target);
+    setRest(p, s, 0);
 }
 
 void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n)
@@ -60,6 +145,11 @@ void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n)
         apply(p, *s);
     sourceFill(&p->source, out, n);
     streamProcess(&p->filter, out, out, n);
-    p->clipped.store(p->filter.clipped, std::memory_order_relaxed);
+    for (int i = 0; i < p->restRunning; i++)
+        streamProcess(&p->rest[i], out, out, n);
+    long clipped = p->filter.clipped;
+    for (int i = 0; i < p->restRunning; i++)
+        clipped += p->rest[i].clipped;
+    p->clipped.store(clipped, std::memory_order_relaxed);
     p->silent.store(streamMuted(&p->filter), std::memory_order_release);
 }

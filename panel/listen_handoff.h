@@ -9,19 +9,23 @@
 #ifndef POLEZO_PANEL_LISTEN_HANDOFF_H
 #define POLEZO_PANEL_LISTEN_HANDOFF_H
 
+#include "cascade.h"
 #include "sound_source.h"
 #include "sound_stream.h"
 
 #include <atomic>
 
 struct ListenSettings {
-    StreamTarget target;    // the section, the level's gain, audible or not
+    StreamTarget target;    // the section, the level's gain, audible or not; a cascade's first
     int source;             // SourceKind
     double pitchHz;         // the saw's and the impulse train's
     const float *loop;      // SOURCE_FILE's samples, owned by the FLTK thread
     long loopLength;
     unsigned loopSerial;    // a new number for each loop read: an address can come back for another
     double fs;              // the device's rate; a new rate is a new device
+    // Last, so that a settings' braces name the one section and leave these 0.
+    int more;               // a cascade's sections after the first, run in order after it
+    StreamTarget rest[kCascadeMaxSections - 1];
 };
 
 struct ListenHandoff {
@@ -46,11 +50,22 @@ const ListenSettings *handoffTake(ListenHandoff *h, int *changed);
 struct ListenPlayer {
     SoundSource source;
     StreamFilter filter;
+    StreamFilter rest[kCascadeMaxSections - 1];  // a cascade's further sections
+    int restRunning;        // of them running: those no longer given pass the sound through
     unsigned loopSerial;    // the loop the source plays
     // Written by the callback after each buffer, read by the FLTK thread.
     std::atomic<long> clipped;  // samples the guard has held at ±1 so far
     std::atomic<int> silent;    // the last buffer ended faded out
 };
+
+// A cascade as Listen plays it, into s's target and rest: each section's
+// coefficients as the running filter takes them (its own b0 kept apart),
+// and the level's gain in front, which puts the whole chain's peak at the
+// level (under a raw rule, the chain's own gains). Audible when every
+// section is stable.
+void listenCascade(const Cascade &c, LevelRule level, ListenSettings *s);
+// Dry: the source at the level, with no filter; reached with the same ramp.
+void listenDry(LevelRule level, ListenSettings *s);
 
 // Before the device runs, from the settings the first take will see. The
 // sound fades in from silence over the fade's time, as a device that starts

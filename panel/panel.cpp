@@ -154,6 +154,10 @@ static int dispatch(int event, Fl_Window *w)
         listenToggle();
         return 1;
     }
+    if (Fl::event_state(FL_CTRL) && Fl::event_key() == 'd') {
+        listenDryToggle();
+        return 1;
+    }
     Fl_Button *button = dynamic_cast<Fl_Button *>(focus);
     if (button && isReturn() && plain) {
         if (button->type() == FL_TOGGLE_BUTTON)
@@ -293,7 +297,7 @@ int main(int argc, char **argv)
     showReadouts();
     showZPlane();
     showStartNews();
-    startFromWork();
+    startFromWork(args.listen != nullptr || args.sound != nullptr);
     window->show(1, argv);
     return Fl::run();
 }

@@ -95,6 +95,8 @@ const int kSourceX = 90, kSourceW = 100;
 const int kPitchX = 238, kPitchW = 56;
 const int kLevelX = 346, kLevelW = 50;
 const int kSoundFileX = 402, kSoundFileW = 64;
-const int kListenNewsX = 470, kListenNewsW = 222, kListenNewsH = 30;
+const int kDryX = 470, kDryW = 46;
+const int kPlayBX = 520, kPlayBW = 34;
+const int kListenNewsX = 558, kListenNewsW = 134, kListenNewsH = 30;
 
 #endif

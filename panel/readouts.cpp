@@ -282,7 +282,7 @@ void showPlotAxesFrom(const PlotAxes &p)
     sectionAlone->value(p.sectionAlone);
     DbAxis db = {p.dbTop, p.dbBottom};
     plot->setDbRange(p.dbFixed, db);
-    FreqAxis fa = {p.logAxis ? AXIS_LOG : AXIS_LINEAR, p.freqLo, p.freqHi};
+    FreqAxis fa = {p.logAxis ? AXIS_LOG : AXIS_LINEAR, p.freqLo, p.freqHi, panelRate(panelState())};
     plot->setFreqRange(p.freqZoomed, fa);
     showReadouts();
 }

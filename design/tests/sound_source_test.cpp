@@ -123,6 +123,44 @@ TEST(SoundSource, PinkKeepsItsSlopeAndLevelAtEveryRate)
     }
 }
 
+// The sine against sin itself, and the sweep's frequency by its zero
+// crossings: 20 Hz at the start, the geometric middle of 20 Hz and fs/2
+// half way, the top at the end, and 20 Hz again after it.
+TEST(SoundSource, SineAndSweep)
+{
+    std::vector<float> sine = fill(SOURCE_SINE, 441, 44100);
+    for (int n = 0; n < 44100; n++)
+        ASSERT_NEAR(sin(2 * M_PI * 441.0 * n / 44100), sine[n], 1e-5) << n;
+    for (double fs : {8000.0, 44100.0}) {
+        long total = (long)(kSweepSeconds * fs);
+        std::vector<float> sweep = fill(SOURCE_SWEEP, 110, (int)(total + fs), fs);
+        // Zero crossings from t0 to t1 s: twice the periods, the integral of
+        // f(t) = 20 R^(t / T) Hz with R = (fs/2) / 20.
+        double top = fs / 2, r = top / kSweepLowHz;
+        auto periods = [&](double t0, double t1) {
+            return kSweepLowHz * kSweepSeconds / log(r) * (pow(r, t1 / kSweepSeconds) - pow(r, t0 / kSweepSeconds));
+        };
+        auto crossings = [&](double t0, double t1) {
+            int n = 0;
+            for (long i = (long)(t0 * fs) + 1; i < (long)(t1 * fs); i++)
+                n += (sweep[i - 1] < 0) != (sweep[i] < 0);
+            return n;
+        };
+        const double windows[][2] = {{0, 1}, {kSweepSeconds / 2 - 0.1, kSweepSeconds / 2 + 0.1},
+                                     {kSweepSeconds - 0.1, kSweepSeconds - 0.02}};
+        for (const auto &w : windows)
+            EXPECT_NEAR(2 * periods(w[0], w[1]), crossings(w[0], w[1]), 2 + 0.01 * periods(w[0], w[1]))
+                << fs << ": " << w[0] << " s";
+        // Half way it is at the geometric middle: 664 Hz at 44100 Hz.
+        EXPECT_NEAR(sqrt(kSweepLowHz * top), periods(kSweepSeconds / 2 - 0.05, kSweepSeconds / 2 + 0.05) / 0.1,
+                    sqrt(kSweepLowHz * top) * 0.01);
+        // After the top, the bottom again.
+        EXPECT_NEAR(2 * periods(0, 1), crossings(kSweepSeconds, kSweepSeconds + 1), 2) << fs;
+        for (float x : sweep)
+            ASSERT_LE(std::fabs(x), 1.0f);
+    }
+}
+
 TEST(SoundSource, FileLoopsFromItsStart)
 {
     const float loop[] = {0.1f, -0.2f, 0.3f};

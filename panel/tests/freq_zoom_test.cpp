@@ -11,7 +11,7 @@
 
 namespace {
 
-const FreqAxis kLog = {AXIS_LOG, 20, 22050}, kLinear = {AXIS_LINEAR, 0, 22050};
+const FreqAxis kLog = {AXIS_LOG, 20, 22050, 44100}, kLinear = {AXIS_LINEAR, 0, 22050, 44100};
 
 TEST(FreqZoom, ThePointUnderThePointerStays)
 {
@@ -57,7 +57,7 @@ TEST(FreqZoom, SixtyHertzNotchFillsThePlot)
 
 TEST(FreqZoom, OutToTheWholeAndBackExactly)
 {
-    for (FreqAxis whole : {kLog, kLinear, FreqAxis{AXIS_LOG, 0.5, 24000}}) {
+    for (FreqAxis whole : {kLog, kLinear, FreqAxis{AXIS_LOG, 0.5, 24000, 44100}}) {
         FreqAxis a = zoomFreqAxis(whole, whole, 500, 0.01);
         EXPECT_FALSE(freqAxisIsWhole(a, whole));
         for (int i = 0; i < 40; i++)
@@ -103,7 +103,7 @@ TEST(FreqZoom, StopsAtTheNarrowest)
 
 TEST(FreqZoom, PanKeepsTheWidthAndStopsAtTheEnds)
 {
-    FreqAxis a = {AXIS_LOG, 100, 400};
+    FreqAxis a = {AXIS_LOG, 100, 400, 44100};
     FreqAxis right = panFreqAxis(a, kLog, 0.5);  // half its width: one octave up
     EXPECT_NEAR(200, right.lo, 1e-9);
     EXPECT_NEAR(800, right.hi, 1e-9);
@@ -114,7 +114,7 @@ TEST(FreqZoom, PanKeepsTheWidthAndStopsAtTheEnds)
     EXPECT_EQ(20, back.lo);
     EXPECT_NEAR(80, back.hi, 1e-9);
 
-    FreqAxis lin = panFreqAxis({AXIS_LINEAR, 1000, 2000}, kLinear, -0.25);
+    FreqAxis lin = panFreqAxis({AXIS_LINEAR, 1000, 2000, 44100}, kLinear, -0.25);
     EXPECT_NEAR(750, lin.lo, 1e-9);
     EXPECT_NEAR(1750, lin.hi, 1e-9);
     EXPECT_EQ(0, panFreqAxis(lin, kLinear, -5).lo);
@@ -126,17 +126,17 @@ TEST(FreqZoom, AZoomKeptOnAWholeThatChanged)
 {
     // The section moves low and the axis reaches down to 5 Hz: a zoom at
     // 50..70 Hz stays as it was.
-    FreqAxis lower = {AXIS_LOG, 5, 22050};
-    FreqAxis z = {AXIS_LOG, 50, 70};
+    FreqAxis lower = {AXIS_LOG, 5, 22050, 44100};
+    FreqAxis z = {AXIS_LOG, 50, 70, 44100};
     FreqAxis kept = keepFreqAxisWithin(z, lower);
     EXPECT_EQ(50, kept.lo);
     EXPECT_EQ(70, kept.hi);
     // The rate drops to 8000 Hz: a zoom at 5..6 kHz moves inside 4 kHz.
-    FreqAxis moved = keepFreqAxisWithin({AXIS_LINEAR, 5000, 6000}, {AXIS_LINEAR, 0, 4000});
+    FreqAxis moved = keepFreqAxisWithin({AXIS_LINEAR, 5000, 6000, 44100}, {AXIS_LINEAR, 0, 4000, 44100});
     EXPECT_EQ(4000, moved.hi);
     EXPECT_NEAR(3000, moved.lo, 1e-9);
     // Another kind of axis: the whole.
-    FreqAxis other = keepFreqAxisWithin({AXIS_LINEAR, 100, 200}, kLog);
+    FreqAxis other = keepFreqAxisWithin({AXIS_LINEAR, 100, 200, 44100}, kLog);
     EXPECT_EQ(20, other.lo);
 }
 
@@ -147,11 +147,11 @@ TEST(Ticks, ZoomedAxesLabelledInSteps)
         std::vector<double> labelled;
         double minorStep;
     } cases[] = {
-        {{AXIS_LOG, 55, 65}, {56, 58, 60, 62, 64}, 0.5},
-        {{AXIS_LINEAR, 55, 65}, {56, 58, 60, 62, 64}, 0.5},
-        {{AXIS_LINEAR, 1000, 1020}, {1000, 1005, 1010, 1015, 1020}, 1},
-        {{AXIS_LOG, 900, 1100}, {900, 950, 1000, 1050, 1100}, 10},
-        {{AXIS_LINEAR, 0, 22050}, {0, 5000, 10000, 15000, 20000}, 1000},
+        {{AXIS_LOG, 55, 65, 44100}, {56, 58, 60, 62, 64}, 0.5},
+        {{AXIS_LINEAR, 55, 65, 44100}, {56, 58, 60, 62, 64}, 0.5},
+        {{AXIS_LINEAR, 1000, 1020, 44100}, {1000, 1005, 1010, 1015, 1020}, 1},
+        {{AXIS_LOG, 900, 1100, 44100}, {900, 950, 1000, 1050, 1100}, 10},
+        {{AXIS_LINEAR, 0, 22050, 44100}, {0, 5000, 10000, 15000, 20000}, 1000},
     };
     for (const Case &c : cases) {
         Tick t[kMaxTicks];

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <vector>
 
 #include <atomic>
 #include <thread>
@@ -122,7 +124,7 @@ TEST(ListenHandoff, NothingNewIsNotAChange)
 // thing the next buffer plays, as the same filter retargeted there.
 TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
 {
-    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0, 44100};
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0, 44100, 0, {}};
     ListenSettings b = a;
     b.target = streamTarget({3000, 0.9f, 0, 0}, {0, -6}, 0);
     b.pitchHz = 220;
@@ -156,7 +158,7 @@ TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
 // in; a buffer held at ±1 is counted for the row to say.
 TEST(ListenPlayer, FadesInFromItsFirstSampleAndCountsWhatTheGuardHolds)
 {
-    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_IMPULSE, 110, nullptr, 0, 0, 44100};
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_IMPULSE, 110, nullptr, 0, 0, 44100, 0, {}};
     ListenHandoff h;
     handoffInit(&h, a);
     ListenPlayer p;
@@ -203,7 +205,7 @@ TEST(ListenPlayer, ANewLoopAtAnOldAddressIsANewLoop)
     static float buffer[1000];
     for (int i = 0; i < 1000; i++)
         buffer[i] = (float)i / 1000;
-    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1, 44100};
+    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1, 44100, 0, {}};
     ListenHandoff h;
     handoffInit(&h, a);
     ListenPlayer p;
@@ -218,6 +220,84 @@ TEST(ListenPlayer, ANewLoopAtAnOldAddressIsANewLoop)
     playerRender(&p, &h, got, 256);
     EXPECT_EQ(p.source.loopLength, 100);
     EXPECT_EQ(p.source.loopAt, 256 % 100);
+}
+
+}  // namespace
+
+namespace {
+
+// |H(f)| of a cascade, in long double, straight from its coefficients.
+long double magnitude(const Cascade &c, double hz)
+{
+    long double w = 2 * M_PIl * hz / c.fs;
+    std::complex<long double> z1 = std::polar(1.0L, -w), z2 = z1 * z1, all = (long double)c.gain;
+    for (int i = 0; i < c.count; i++) {
+        const CascadeSection &s = c.sections[i];
+        all *= ((long double)s.b[0] + (long double)s.b[1] * z1 + (long double)s.b[2] * z2) /
+               (1.0L + (long double)s.a[1] * z1 + (long double)s.a[2] * z2);
+    }
+    return std::abs(all);
+}
+
+// The amplitude of the player's output once settled, for a sine at hz.
+double settledAmplitude(const ListenSettings &base, double hz)
+{
+    ListenSettings s = base;
+    s.source = SOURCE_SINE;
+    s.pitchHz = hz;
+    ListenHandoff h;
+    handoffInit(&h, s);
+    static ListenPlayer p;
+    playerStart(&p, s);
+    std::vector<float> out(256);
+    double peak = 0;
+    for (int b = 0; b < 44100 * 2 / 256; b++) {
+        playerRender(&p, &h, out.data(), 256);
+        if (b > 44100 / 256)
+            for (float x : out)
+                peak = std::max(peak, (double)std::fabs(x));
+    }
+    return peak;
+}
+
+// Listen through a cascade: a sine at the whole chain's peak plays at the
+// level, and one elsewhere at the level times the chain's response there
+// over its peak, against the product of the sections in long double. A
+// dry run plays the sine at the level itself.
+TEST(ListenPlayer, ACascadePlaysWholeAtTheLevel)
+{
+    Cascade c = {};
+    c.fs = 44100;
+    c.gain = 3;
+    c.count = 3;
+    double w1 = 2 * M_PI * 500 / 44100, w2 = 2 * M_PI * 3000 / 44100;
+    c.sections[0] = {{0.5, 0, -0.5}, {1, -2 * 0.99 * cos(w1), 0.99 * 0.99}};
+    c.sections[1] = {{2, -4 * cos(w2), 2}, {1, -2 * 0.9 * cos(w2), 0.81}};
+    c.sections[2] = {{0.2, 0.2, 0}, {1, -0.6, 0}};  // a first-order low-pass
+    ListenSettings s = {};
+    listenCascade(c, {0, -12}, &s);
+    EXPECT_EQ(2, s.more);
+    s.fs = 44100;
+    // The peak, found by a dense scan of the product.
+    double peakHz = 0;
+    long double peak = 0;
+    for (int i = 1; i < 200000; i++) {
+        double hz = 22050.0 * i / 200000;
+        if (magnitude(c, hz) > peak) {
+            peak = magnitude(c, hz);
+            peakHz = hz;
+        }
+    }
+    double level = pow(10, -12 / 20.0);
+    EXPECT_NEAR(level, settledAmplitude(s, peakHz), level * 0.01);
+    for (double hz : {200.0, 1500.0, 8000.0})
+        EXPECT_NEAR(level * (double)(magnitude(c, hz) / peak), settledAmplitude(s, hz), level * 0.01) << hz;
+    listenDry({0, -12}, &s);
+    EXPECT_NEAR(level, settledAmplitude(s, 1500), level * 1e-3);
+    // An unstable section: nothing is played.
+    c.sections[1].a[2] = 1.2;
+    listenCascade(c, {0, -12}, &s);
+    EXPECT_FALSE(s.target.audible);
 }
 
 }  // namespace

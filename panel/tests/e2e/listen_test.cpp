@@ -501,4 +501,57 @@ TEST_F(ListenTest, NoDeviceDisablesListenWithTheReasonAndAQuietStderr)
     }
 }
 
+// The largest sample of the last tenth of a second played.
+float tailPeak(const std::vector<float> &played, size_t end)
+{
+    float peak = 0;
+    for (size_t i = end > 4410 ? end - 4410 : 0; i < end; i++)
+        peak = std::max(peak, std::fabs(played[i]));
+    return peak;
+}
+
+// Listen plays the whole cascade: a sine at a notch on the unit circle in
+// the first of two sections is not heard; dry (Ctrl+D) it plays at the
+// level; with the notch bypassed, at the level times the resonance's
+// response at the sine over its peak, from the viewer's float coefficients
+// in long double.
+TEST_F(ListenTest, TheWholeCascadeDryAndBypassed)
+{
+    std::string work = dir + "/notch-and-resonance.panel";
+    double w = 2 * M_PI * 1000 / 44100;
+    Coefficients r = poles(500, 0.985f);
+    char text[600];
+    snprintf(text, sizeof text,
+             "polezo-panel 1\ncascade a\npolezo-cascade 1\nrate 44100\n%.17g %.17g %.17g 1 %.17g %.17g\n"
+             "1 0 0 1 %.17g %.17g\nend\n",
+             1.0, -2 * cos(w), 1.0, -2 * 0.99 * cos(w), 0.99 * 0.99, -(double)r.a1, -(double)r.a2);
+    FILE *f = fopen(work.c_str(), "w");
+    fputs(text, f);
+    fclose(f);
+    startPanel({"--print", "--listen", "sine", work});
+    ASSERT_TRUE(run.type(kPitchX + 28, kListenRowY + kRowH / 2, "1000"));
+    ASSERT_TRUE(playMore(44100 / 2));
+    size_t notched = fileSize(sound) / sizeof(float);
+    ASSERT_TRUE(run.xdo({"key", "ctrl+d"}));
+    ASSERT_TRUE(playMore(44100 / 2));
+    size_t dry = fileSize(sound) / sizeof(float);
+    ASSERT_TRUE(run.xdo({"key", "ctrl+d"}));
+    ASSERT_TRUE(run.click(kBypassX + kBypassW / 2, kSectionsRowY + kRowH / 2));
+    ASSERT_TRUE(playMore(44100 / 2));
+    size_t bypassed = fileSize(sound) / sizeof(float);
+    closePanel();
+    std::vector<float> played = readSamples(sound);
+    ASSERT_GE(played.size(), bypassed);
+
+    const LD level = powl(10, -12.0L / 20);
+    int crossings = 0;
+    for (size_t i = notched - 4409; i < notched; i++)
+        crossings += (played[i - 1] < 0) != (played[i] < 0);
+    EXPECT_LT(tailPeak(played, notched), level * 0.01) << "the notch was not in what was heard; crossings " << crossings;
+    EXPECT_NEAR(level, tailPeak(played, dry), level * 0.01) << "dry is not the sine at the level";
+    std::complex<LD> z1(cosl(2 * kPiL * 1000 / 44100), -sinl(2 * kPiL * 1000 / 44100));
+    LD at = std::abs((LD)1 / ((LD)1 - r.a1 * z1 - r.a2 * z1 * z1));
+    EXPECT_NEAR(r.gain * at, tailPeak(played, bypassed), level * 0.01) << "the resonance alone";
+}
+
 }  // namespace

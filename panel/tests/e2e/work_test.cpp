@@ -46,7 +46,9 @@ std::string stateFile(const PanelRun &run)
 void closeWith(PanelRun &run, const char *how)
 {
     if (!strcmp(how, "ctrl+q")) {
-        ASSERT_TRUE(run.xdo({"key", "ctrl+q"}));
+        // The pointer over the panel gives it the keys, with no window manager.
+        ASSERT_TRUE(run.xdo({"mousemove", std::to_string(run.originX + kMessageX + 20),
+                             std::to_string(run.originY + kMessageY + 10), "key", "ctrl+q"}));
     }
     else
         ASSERT_EQ(0, ::kill(run.panel.pid(), SIGTERM));
@@ -170,6 +172,27 @@ TEST(PanelWork, AFileOnTheCommandLineOpens)
     ASSERT_EQ(0, system(cmd.c_str()));
 }
 
+// A cascade file at another rate: the panel works at it.
+TEST(PanelWork, ACascadeAtAnotherRateOpensAtIt)
+{
+    PanelRun run;
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string path = std::string(dir) + "/at48k.cascade";
+    FILE *f = fopen(path.c_str(), "w");
+    fputs("polezo-cascade 1\nrate 48000\n1 0 0 1 -1.6 0.81\n1 2 1 1 0 0\n", f);
+    fclose(f);
+    std::string error;
+    ASSERT_TRUE(run.start({path}, &error)) << error;
+    closeWith(run, "ctrl+q");
+    PanelDocument d = readDocument(stateFile(run));
+    EXPECT_EQ(48000, d.rate);
+    EXPECT_EQ(2, d.a.cascade.count);
+    EXPECT_EQ(0.81, d.a.cascade.sections[0].a[2]);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
 // Refused before there is a window, with the file, the line and the reason.
 TEST(PanelWork, BadFilesRefusedWithTheLine)
 {
@@ -185,7 +208,8 @@ TEST(PanelWork, BadFilesRefusedWithTheLine)
         {"not one", "hello\n", "line 1: not a panel file"},
         {"out of range", "polezo-panel 1\nselected 4\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 0 0\nend\n",
          "line 2: section 4 is selected"},
-        {"at another rate", "polezo-cascade 1\nrate 48000\n1 0 0 1 0 0\n", "its rate is 48000 Hz, and the panel works at 44100 Hz"},
+        {"at no rate", "polezo-cascade 1\nrate 500000\n1 0 0 1 0 0\n",
+         "line 2: the rate is 500000 Hz; it must be from 1 to 384000 Hz"},
     };
     for (const auto &c : cases) {
         std::string path = std::string(dir) + "/" + c.name;
@@ -218,8 +242,6 @@ TEST(PanelWork, AnUnwritableStateDirectoryIsSaid)
     run.env.push_back("XDG_STATE_HOME=" + blocker);
     std::string error;
     ASSERT_TRUE(run.start({}, &error)) << error;
-    // The pointer over the panel gives it the keys, with no window manager.
-    ASSERT_TRUE(run.click(kMessageX + 20, kMessageY + 10));
     closeWith(run, "ctrl+q");
     EXPECT_NE(std::string::npos, run.panel.err().find("polezo-panel: the work is not saved: cannot make the directory"))
         << run.panel.err();
