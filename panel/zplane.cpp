@@ -28,7 +28,7 @@ void ZPlane::resize(int x, int y, int w, int h)
 void ZPlane::draw()
 {
     drawZPlane({*shown, view, hover, held, selectedPole, selectionShown, pointer, Fl::focus() == this, rateHz,
-                targetOf});
+                targetOf, chain, selectedSection ? *selectedSection : 0});
 }
 
 // ---- events -----------------------------------------------------------------
@@ -148,6 +148,16 @@ int ZPlane::handle(int event)
         if (m.kind == MARK_FIXED_ZERO) {
             ask(ZPLANE_FIXED_ZERO, 0, zeroPlace(*shown));
             return 1;
+        }
+        if (m.kind == MARK_NONE && chain && selectedSection) {
+            int other = sectionNear(view, *chain, *selectedSection, p, 8);
+            if (other >= 0) {
+                asked = {};
+                asked.ask = ZPLANE_SELECT;
+                asked.section = other;
+                do_callback();
+                return 1;
+            }
         }
         if (m.kind == MARK_NONE) {
             if (Fl::event_clicks()) {

@@ -13,6 +13,7 @@
 #ifndef POLEZO_PANEL_ZPLANE_H
 #define POLEZO_PANEL_ZPLANE_H
 
+#include "panel_file.h"
 #include "section.h"
 #include "target_view.h"
 #include "zplane_drag.h"
@@ -24,12 +25,14 @@ enum ZPlaneAsk {
     ZPLANE_DRAG,          // a motion of a drag wants the pair at (hz, radius)
     ZPLANE_NUDGE,         // an arrow key does
     ZPLANE_FIXED_ZERO,    // a press on a fixed zero, which cannot move
+    ZPLANE_SELECT,        // a press on a mark of another section: `section`
 };
 
 struct ZPlaneRequest {
     ZPlaneAsk ask;
     int pole;             // the pair: 1 the poles, 0 the zeros
     double hz, radius;    // hz in 0..22050, radius in 0..1.1
+    int section;          // ZPLANE_SELECT: which section of the chain
 };
 
 class ZPlane : public Fl_Widget {
@@ -44,6 +47,14 @@ public:
     void rate(double fs) { rateHz = fs; }
     // The target's roots beside the line's, kept by the owner likewise.
     void target(const TargetShown *t) { targetOf = t; }
+    // The chain the line is one of, kept by the owner as the line is: the
+    // other sections drawn faint, and a click on one of their marks asks
+    // for it (ZPLANE_SELECT).
+    void sections(const PanelChain *c, const int *selected)
+    {
+        chain = c;
+        selectedSection = selected;
+    }
     // What the callback is asked, while it runs.
     const ZPlaneRequest &request() const { return asked; }
 
@@ -57,6 +68,8 @@ private:
     int key(void);
 
     const Section *shown;        // the line its owner gave
+    const PanelChain *chain = nullptr;    // the sections the line is one of
+    const int *selectedSection = nullptr; // which of them it is
     double rateHz = 44100;       // the panel's rate
     const TargetShown *targetOf = nullptr;  // the target's, when its owner gave one
     ZView view;                  // what part of the plane is on the screen

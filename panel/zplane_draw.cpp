@@ -20,6 +20,8 @@ static const int kMarkHalf = 5;           // an X's half width
 static const int kZeroRadius = 7;         // an O's radius, larger than an X: a zero on a pole shows both
 
 static const Fl_Color kGuideColor = fl_rgb_color(232, 232, 232);
+static const Fl_Color kOtherSectionColor = fl_rgb_color(150, 150, 170);   // the sections not selected
+static const Fl_Color kBypassedSectionColor = fl_rgb_color(210, 210, 215);
 static const Fl_Color kAxisColor = fl_rgb_color(170, 170, 170);
 static const Fl_Color kCircleColor = fl_rgb_color(60, 60, 60);
 static const Fl_Color kHoverColor = fl_rgb_color(190, 215, 250);
@@ -222,6 +224,64 @@ static void drawReadout(const ZPlaneScene &sc)
     fl_draw(text, x + 4, y, tw - 8, th, FL_ALIGN_LEFT);
 }
 
+// A root of section i of the chain, as the plane has it: poles 0 and 1,
+// then its finite zeros.
+static int sectionRoots(const PanelChain &c, int i, ZPoint out[4], int *poles)
+{
+    CascadeSectionRoots r = cascadeSectionRoots(c.cascade.sections[i]);
+    int n = 0;
+    for (int j = 0; j < 2; j++)
+        out[n++] = {r.poles[j].re, r.poles[j].im};
+    *poles = n;
+    for (int j = 0; j < r.nZeros; j++)
+        out[n++] = {r.zeros[j].re, r.zeros[j].im};
+    return n;
+}
+
+int sectionNear(const ZView &view, const PanelChain &chain, int selected, PixelPoint p, double reach)
+{
+    int best = -1;
+    double bestDistance = reach;
+    for (int i = 0; i < chain.cascade.count; i++) {
+        if (i == selected)
+            continue;
+        ZPoint roots[4];
+        int poles, n = sectionRoots(chain, i, roots, &poles);
+        for (int j = 0; j < n; j++) {
+            PixelPoint q = pixelOf(view, roots[j]);
+            double d = hypot(q.x - p.x, q.y - p.y);
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+    }
+    return best;
+}
+
+// The other sections' poles and zeros, faint, under the selected line's;
+// a bypassed section's fainter still.
+static void drawOtherSections(const ZPlaneScene &sc)
+{
+    const PanelChain &c = *sc.chain;
+    for (int i = 0; i < c.cascade.count; i++) {
+        if (i == sc.selected)
+            continue;
+        ZPoint roots[4];
+        int poles, n = sectionRoots(c, i, roots, &poles);
+        fl_color(c.tags[i].bypassed ? kBypassedSectionColor : kOtherSectionColor);
+        fl_line_style(FL_SOLID, 1);
+        for (int j = 0; j < n; j++) {
+            PixelPoint q = pixelOf(sc.view, roots[j]);
+            if (j < poles)
+                drawX(q);
+            else
+                ring(q, kZeroRadius, 0);
+        }
+    }
+    fl_line_style(0);
+}
+
 void drawZPlane(const ZPlaneScene &sc)
 {
     const ZView &view = sc.view;
@@ -238,6 +298,8 @@ void drawZPlane(const ZPlaneScene &sc)
     lineInView(view, {0, -far}, {0, far});
     fl_color(kCircleColor);
     circleInView(view, 1);
+    if (sc.chain && sc.chain->cascade.count > 1)
+        drawOtherSections(sc);
     drawMarks(sc);
     drawTarget(sc);
     drawScale(view);

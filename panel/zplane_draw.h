@@ -3,6 +3,7 @@
 #ifndef POLEZO_PANEL_ZPLANE_DRAW_H
 #define POLEZO_PANEL_ZPLANE_DRAW_H
 
+#include "panel_file.h"
 #include "section.h"
 #include "target_view.h"
 #include "zplane_view.h"
@@ -17,7 +18,13 @@ struct ZPlaneScene {
     int focused;           // the widget has the keyboard focus
     double fs;             // the rate the guides and the readout are in Hz at
     const TargetShown *target;  // the target's roots, when one is chosen; null or .on 0: none
+    const PanelChain *chain;    // every section, the others' roots drawn faint; null: the line alone
+    int selected;               // which of them the line is
 };
+
+// The section of chain other than `selected` with a root within reach
+// pixels of p, the nearest; -1 when none is.
+int sectionNear(const ZView &view, const PanelChain &chain, int selected, PixelPoint p, double reach);
 
 // Draws the whole widget's area, clipped to it.
 void drawZPlane(const ZPlaneScene &scene);

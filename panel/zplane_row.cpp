@@ -26,7 +26,7 @@ void showZPlaneTarget(const TargetShown *t)
 
 void showZPlaneOf(const StateNews &news)
 {
-    if (news.changed & (CHANGED_SECTION | CHANGED_RATE))
+    if (news.changed & (CHANGED_SECTION | CHANGED_RATE | CHANGED_CHAIN))
         showZPlane();
 }
 
@@ -35,6 +35,12 @@ void showZPlaneOf(const StateNews &news)
 static void zplaneCb(Fl_Widget *w, void *)
 {
     ZPlaneRequest r = ((ZPlane *)w)->request();
+    if (r.ask == ZPLANE_SELECT) {
+        ChainPick pick = chainPickOf(panelState());
+        if (chainSelect(&pick, r.section))
+            panelChange(chainChange(pick));
+        return;
+    }
     if (r.ask == ZPLANE_FIXED_ZERO) {
         panelTell("The fixed zeros stay at z = 1 and z = -1; turn them off to move the zeros.", 1);
         return;
@@ -48,6 +54,7 @@ void buildZPlane(void)
 {
     zplane = new ZPlane(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
     zplane->section(&panelState().section);
+    zplane->sections(&panelState().a, &panelState().selected);
     zplane->callback(zplaneCb);
     zplane->tooltip("The poles (x) and zeros (o): drag a mark to move its pair, Ctrl for the radius only, Ctrl+Shift "
                     "for the frequency only, Shift without snapping; the wheel zooms, Home shows the whole circle");

@@ -9,6 +9,7 @@
 #include "panel_layout.h"
 #include "panel_run.h"
 #include "scales.h"
+#include "zplane_view.h"
 #include "saved_work.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,41 @@ TEST(PanelWork, AFileOnTheCommandLineOpens)
     EXPECT_EQ(2, d.a.cascade.count);
     EXPECT_EQ(-1.6, d.a.cascade.sections[0].a[1]);
     EXPECT_STREQ("peak", d.a.tags[1].kind);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+// The z-plane draws every section, the others faint; a click on a faint
+// mark selects its section, and the viewer shows it.
+TEST(PanelSections, AClickOnAnotherSectionsMarkSelectsIt)
+{
+    PanelRun run;
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string path = std::string(dir) + "/two.panel";
+    const double w1 = 2 * M_PI * 1000 / 44100, w2 = 2 * M_PI * 8000 / 44100;
+    char text[400];
+    snprintf(text, sizeof text,
+             "polezo-panel 1\nselected 2\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 %.17g 0.81\n"
+             "1 0 0 1 %.17g 0.64\nend\n",
+             -2 * 0.9 * cos(w1), -2 * 0.8 * cos(w2));
+    FILE *f = fopen(path.c_str(), "w");
+    fputs(text, f);
+    fclose(f);
+    std::string error;
+    ASSERT_TRUE(run.start({path}, &error)) << error;
+    Params p = {};
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_NEAR(0.8, p.poleRadius, 1e-6);
+    // The first section's upper pole, where the whole view draws it.
+    ZView whole = wholeView(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
+    PixelPoint at = pixelOf(whole, {0.9 * cos(w1), 0.9 * sin(w1)});
+    ASSERT_TRUE(run.click((int)lround(at.x), (int)lround(at.y)));
+    EXPECT_EQ("", run.inStep(&p));
+    EXPECT_NEAR(0.9, p.poleRadius, 1e-6) << paramsText(p);
+    EXPECT_NEAR(1000, p.poleFreq, 0.01);
+    closeWith(run, "ctrl+q");
+    EXPECT_EQ(0, readDocument(stateFile(run)).selected);
     std::string cmd = std::string("rm -rf '") + dir + "'";
     ASSERT_EQ(0, system(cmd.c_str()));
 }
