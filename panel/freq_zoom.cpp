@@ -87,6 +87,8 @@ FreqAxis keepFreqAxisWithin(FreqAxis axis, FreqAxis whole)
 {
     if (axis.kind != whole.kind || !(axis.lo < axis.hi) || (axis.kind == AXIS_LOG && !(axis.lo > 0)))
         return whole;
+    // The whole axis's rate, whatever the one kept was made at.
+    axis.fs = whole.fs;
     if (axis.lo >= whole.lo && axis.hi <= whole.hi)
         return axis;
     return placed(whole, toU(axis.kind, axis.lo), toU(axis.kind, axis.hi));

@@ -47,7 +47,7 @@ enum FreqAxisKind {
 struct FreqAxis {
     FreqAxisKind kind;
     double lo, hi;  // Hz at the left and right ends, at the rate fs
-    double fs;      // the rate: hi is fs / 2 on the whole axis
+    double fs = kSampleRate;  // the rate: hi is fs / 2 on the whole axis
 };
 
 FreqAxis freqAxis(FreqAxisKind kind, double fs = kSampleRate);

@@ -57,7 +57,7 @@ TEST(FreqZoom, SixtyHertzNotchFillsThePlot)
 
 TEST(FreqZoom, OutToTheWholeAndBackExactly)
 {
-    for (FreqAxis whole : {kLog, kLinear, FreqAxis{AXIS_LOG, 0.5, 24000, 44100}}) {
+    for (FreqAxis whole : {kLog, kLinear, FreqAxis{AXIS_LOG, 0.5, 24000, 48000}}) {
         FreqAxis a = zoomFreqAxis(whole, whole, 500, 0.01);
         EXPECT_FALSE(freqAxisIsWhole(a, whole));
         for (int i = 0; i < 40; i++)
