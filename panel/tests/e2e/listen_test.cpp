@@ -51,10 +51,10 @@ Coefficients poles(float hz, float radius)
 
 // The impulse train at 110 Hz: a 1 where the phase, stepped in double,
 // starts a period.
-std::vector<float> impulses(size_t n)
+std::vector<float> impulses(size_t n, double fs = 44100)
 {
     std::vector<float> x(n);
-    double phase = 0, dt = 110 / 44100.0;
+    double phase = 0, dt = 110 / fs;
     for (size_t i = 0; i < n; i++) {
         x[i] = phase < dt ? 1 : 0;
         phase += dt;
@@ -68,7 +68,8 @@ std::vector<float> impulses(size_t n)
 // from a to b at sample `at`,
 // every coefficient moved in a straight line over kRamp samples, and the
 // gain that keeps each step's peak at -12 dBFS.
-std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients b, long at)
+std::vector<LD> heard(const std::vector<float> &x, Coefficients a, Coefficients b, long at, int kRamp = ::kRamp,
+                      int kFade = ::kFade)
 {
     std::vector<LD> y(x.size());
     LD s1 = 0, s2 = 0, fade = 0;
@@ -225,6 +226,63 @@ TEST_F(ListenTest, TypedChangeIsHeardFromABufferOnWithTheRamp)
     EXPECT_LT(worst, 2e-6L) << "change at " << best;
     EXPECT_EQ((first + best) % 256, 0u) << "a change not at a buffer's start: " << best;
 }
+
+// At 8000 and 96000 Hz the device opens at the panel's rate, its buffers as
+// long in time as at 44100 Hz (64 and 512 frames), and the fade in and the
+// ramp of a typed change are 3 ms and 5 ms: 24 and 40 samples at 8000 Hz,
+// 288 and 480 at 96000 Hz, measured on the samples the disk driver wrote.
+class ListenRateTest : public ListenTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ListenRateTest, RampAndFadeAreTimesAtTheRate)
+{
+    const int fs = GetParam(), ramp = fs / 200, fade = fs * 3 / 1000, frames = fs == 8000 ? 64 : 512;
+    startPanel({"--print", "--fs", std::to_string(fs), "--listen", "impulse", "1000 0.99 0 0"});
+    ASSERT_TRUE(playMore(fs / 2));
+    ASSERT_TRUE(run.type(kFieldX + 40, fieldMiddle(1), "0.5"));
+    ASSERT_TRUE(playMore(fs / 2));
+    closePanel();
+
+    std::vector<float> played = readSamples(sound);
+    size_t first = 0;
+    while (first < played.size() && played[first] == 0)
+        first++;
+    ASSERT_LT(first, played.size());
+    EXPECT_EQ(first % frames, 0u) << "silence of part of a buffer before the first sample";
+    std::vector<float> y(played.begin() + first, played.end());
+    std::vector<float> x = impulses(y.size(), fs);
+    Coefficients a = poles(1000, 0.99f), b = poles(1000, 0.5f);
+
+    // The fade in: the first section, each sample a step of 1/fade up.
+    std::vector<LD> before = heard(x, a, a, 0, ramp, fade);
+    long departs = 0;
+    while (departs < (long)y.size() && fabsl(before[departs] - y[departs]) < 1e-7L)
+        departs++;
+    ASSERT_GT(departs, fs / 4) << "the fade in is not " << fade << " samples";
+    ASSERT_LT(departs, (long)y.size()) << "the change was never heard";
+    // The ramp: the change from where it fits best, over `ramp` samples.
+    auto fit = [&](int rampTried, long *bestAt) {
+        LD best = INFINITY;
+        for (long at = std::max(0L, departs - 2 * frames); at <= departs; at++) {
+            std::vector<float> piece(x.begin(), x.begin() + std::min<size_t>(y.size(), departs + 4 * ramp));
+            std::vector<LD> r = heard(piece, a, b, at, rampTried, fade);
+            LD worst = 0;
+            for (long n = at; n < (long)piece.size(); n++)
+                worst = std::max(worst, fabsl(r[n] - y[n]));
+            if (worst < best) {
+                best = worst;
+                *bestAt = at;
+            }
+        }
+        return best;
+    };
+    long at = -1, other;
+    EXPECT_LT(fit(ramp, &at), 2e-6L) << "the ramp is not " << ramp << " samples";
+    EXPECT_GT(fit(220, &other), 1e-4L) << "220 samples, the ramp at 44100 Hz, fits as well";
+    EXPECT_EQ((first + at) % frames, 0u) << "a change not at a buffer's start: " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ListenRateTest, testing::Values(8000, 96000),
+                         [](const testing::TestParamInfo<int> &info) { return "At" + std::to_string(info.param); });
 
 // 32-bit float WAV, as a sound file anyone would hand the panel.
 void writeFloatWav(const std::string &path, int channels, const std::vector<float> &frames)
