@@ -297,3 +297,34 @@ void describeDb(double v, char *buf, size_t size)
     // What rounds to 0.00 is 0, never -0.00.
     snprintf(buf, size, "%+.2f dB", fabs(v) < 0.005 ? 0.0 : v);
 }
+
+// ---- the commands by name ---------------------------------------------------
+
+static const Command *(*lookUp)(const char *name);  // main's
+
+void commandLookUp(const Command *(*find)(const char *name))
+{
+    lookUp = find;
+}
+
+const Command *commandNamed(const char *name)
+{
+    return lookUp ? lookUp(name) : nullptr;
+}
+
+// ---- the export format -----------------------------------------------------
+
+int readExportFormat(const Call &call, OptionId id, ExportFormat *f)
+{
+    const char *name = call.value[id];
+    if (!exportFormatFromName(name, f)) {
+        misuse(call, "%s: \"%s\" is not a format; the formats are %s", optionName(call, id), shown(name).text,
+               exportFormatList(", ", ", ").c_str());
+        return 0;
+    }
+    if (call.given[OPT_DOUBLE] && !exportFormatHasDouble(*f)) {
+        misuse(call, "--double: only the %s format has a double form", exportFormatList(", ", " or ", 1).c_str());
+        return 0;
+    }
+    return 1;
+}

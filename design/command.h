@@ -122,8 +122,11 @@ struct Command {
     int (*shows)(const char *name, OptionId id);
 };
 
-// The command called name, in polezo_design.cpp; null for a name that is none.
-const Command *findCommand(const char *name);
+// The command called name, null for a name that is none: the dispatcher's
+// lookup, handed over once by main (polezo_design.cpp holds the table), for
+// a command that reads another's arguments (eq's sections).
+void commandLookUp(const Command *(*find)(const char *name));
+const Command *commandNamed(const char *name);
 
 // ---- what the commands share, in command.cpp --------------------------------
 
@@ -243,10 +246,11 @@ int reportCascadeTarget(const Cascade &c, const TargetChoice &t);
 // returns how many.
 int cascadeStages(const Cascade &c, Stage *out);
 
-// A design's --export FMT [--double], in export_command.cpp: the format read
-// (0 when misused, and reported), then the design written out in it, its
-// gain included; that returns the exit status.
+// An --export or --format FMT [--double] read, in command.cpp for every
+// command that writes one: 0 when misused, and reported.
 int readExportFormat(const Call &call, OptionId id, ExportFormat *f);
+// A design's --export, in export_command.cpp: the design written out in the
+// format, its gain included; returns the exit status.
 int printDesignExport(ExportFormat f, int useDouble, const Design &d);
 
 #endif

@@ -11,21 +11,6 @@
 
 // ---- formats ----------------------------------------------------------------
 
-int readExportFormat(const Call &call, OptionId id, ExportFormat *f)
-{
-    const char *name = call.value[id];
-    if (!exportFormatFromName(name, f)) {
-        misuse(call, "%s: \"%s\" is not a format; the formats are %s", optionName(call, id), shown(name).text,
-               exportFormatList(", ", ", ").c_str());
-        return 0;
-    }
-    if (call.given[OPT_DOUBLE] && !exportFormatHasDouble(*f)) {
-        misuse(call, "--double: only the %s format has a double form", exportFormatList(", ", " or ", 1).c_str());
-        return 0;
-    }
-    return 1;
-}
-
 // Writes one filter, the format's header before the first of them and what
 // goes between two before the others; *written counts them. 0 when a number
 // does not fit the format.

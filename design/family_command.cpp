@@ -123,7 +123,7 @@ static int eqSection(const Call &call, const char *text, double fs, CascadeSecti
         if (p > start)
             words.push_back(std::string(start, p));
     }
-    const Command *c = words.empty() ? nullptr : findCommand(words[0].c_str());
+    const Command *c = words.empty() ? nullptr : commandNamed(words[0].c_str());
     if (!c || c->run != runDesign)
         return misuse(call, "\"%s\": a section is a cookbook design, as \"peak 1000 --q 2 --gain -6\"",
                       shown(text).text);

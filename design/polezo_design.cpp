@@ -134,7 +134,7 @@ static const Command kCommands[] = {
 };
 static const int kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
-const Command *findCommand(const char *name)
+static const Command *findCommand(const char *name)
 {
     for (int i = 0; i < kCommandCount; i++) {
         const Command &c = kCommands[i];
@@ -201,6 +201,7 @@ static int runCommand(const Command &c, const char *name, int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    commandLookUp(findCommand);
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; i++) {
         if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
             usage(stdout);
