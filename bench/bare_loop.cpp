@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     }
     setbuf(stdin, NULL);
     static char line[kLinePieceSize];
-    float values[PARAM_COUNT] = {0, 0, 0, 0};
+    float values[LINE_FIELD_COUNT] = {0, 0, 0, 0};
     long parsed = 0;
     for (;;) {
         int length = chunked ? readPieceChunked(line, sizeof line) : readLinePiece(stdin, line, sizeof line);

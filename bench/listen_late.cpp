@@ -4,9 +4,10 @@
 // the clock, as SDL's thread does; a thread in the panel's place makes a new
 // target 100 times a second and publishes it; the rest spin. A buffer is
 // late when its callback takes longer than the 5.8 ms it lasts.
-//   polezo_listen_late [--seconds S] [--busy N]   (N: the spinning threads,
+//   polezo_listen_late [--seconds S] [--busy N] [--record FILE]   (N: the spinning threads,
 //   every core but the two the callback and the drag use when not given)
 #include "constants.h"
+#include "figures.h"
 #include "listen_handoff.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,7 @@ static void sleepUntil(double t)
 int main(int argc, char **argv)
 {
     double seconds = 10;
+    std::string record;
     unsigned cores = std::thread::hardware_concurrency();
     unsigned spinners = cores > 2 ? cores - 2 : 0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -42,7 +45,11 @@ int main(int argc, char **argv)
             seconds = atof(argv[i + 1]);
         else if (strcmp(argv[i], "--busy") == 0)
             spinners = (unsigned)atoi(argv[i + 1]);
+        else if (strcmp(argv[i], "--record") == 0)
+            record = argv[i + 1];
     }
+    if (!openFigures("listen", record))
+        failRun("cannot open %s", record.c_str());
     const int frames = 256;
     const double period = frames / kSampleRate;
     ListenSettings s = {streamTarget({700, 0.99f, 4500, 0.9f}, {0, -12}, 0), SOURCE_PINK, 110, nullptr, 0, 0, kSampleRate, 0, {}};
@@ -88,11 +95,11 @@ int main(int argc, char **argv)
 
     std::sort(took.begin(), took.end());
     long late = std::count_if(took.begin(), took.end(), [&](double d) { return d > period; });
-    printf("listen.late_buffers %ld buffers\n", late);
-    printf("listen.buffers %zu buffers\n", took.size());
-    printf("listen.busy_threads %zu threads\n", busy.size());
-    printf("listen.callback_p50 %.2f us\n", took[took.size() / 2] * 1e6);
-    printf("listen.callback_p99 %.2f us\n", took[took.size() * 99 / 100] * 1e6);
-    printf("listen.callback_max %.2f us\n", took.back() * 1e6);
+    figure("late_buffers", (double)late, "buffers");
+    figure("buffers", (double)took.size(), "buffers");
+    figure("busy_threads", (double)busy.size(), "threads");
+    figure("callback_p50", took[took.size() / 2] * 1e6, "us");
+    figure("callback_p99", took[took.size() * 99 / 100] * 1e6, "us");
+    figure("callback_max", took.back() * 1e6, "us");
     return 0;
 }

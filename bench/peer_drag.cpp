@@ -14,6 +14,7 @@
 #include "figures.h"
 #include "pointer_drag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -54,20 +55,62 @@ static bool waitForPeer(XSession &x, Child &peer, int *poleX, int *poleY, Window
     return false;
 }
 
+// The command line; false if it is not one.
+static bool readArgs(int argc, char **argv, std::string *record, DragPath *path, std::vector<std::string> *command)
+{
+    path->dx = -1;  // leftwards first, as the panel's z-plane drag
+    int i = 1;
+    for (; i + 1 < argc && strcmp(argv[i], "--") != 0; i += 2) {
+        if (strcmp(argv[i], "--record") == 0)
+            *record = argv[i + 1];
+        else if (strcmp(argv[i], "--runs") == 0)
+            path->runs = atoi(argv[i + 1]);
+    }
+    command->assign(argv + std::min(i + 1, argc), argv + argc);
+    return i < argc && !command->empty();
+}
+
+// A motion's canvas updated: the first damage after the first draw that
+// shows it or a later one; the draws of the next run are not looked at.
+static DragLatencies matchDraws(const DragPath &path, int poleX, const std::vector<std::vector<double>> &motionTimes,
+                                const std::vector<std::vector<double>> &damage, const std::vector<Draw> &drawn)
+{
+    DragLatencies d;
+    int column = poleX;  // where each run starts, in the window
+    for (int run = 0; run < path.runs; run++) {
+        int step = (run % 2 == 0 ? 1 : -1) * path.dx;
+        const std::vector<double> &mt = motionTimes[run];
+        for (size_t m = 0; m < mt.size(); m++) {
+            int want = (int)m + 1;  // motions along, counting from the press
+            double shownAt = NAN;
+            for (const Draw &dr : drawn) {
+                if (dr.t > mt.back() + 0.4)
+                    break;  // the next run's
+                if (dr.t < mt[m] || (dr.column - column) * step < want)
+                    continue;
+                for (double t : damage[run])
+                    if (t >= dr.t) {
+                        shownAt = t;
+                        break;
+                    }
+                break;
+            }
+            if (!std::isnan(shownAt))
+                d.latencies.push_back((shownAt - mt[m]) * 1e3);
+            if (m + 1 == mt.size())
+                d.finals.push_back(std::isnan(shownAt) ? NAN : (shownAt - mt[m]) * 1e3);
+        }
+        column += step * path.events;
+    }
+    return d;
+}
+
 int main(int argc, char **argv)
 {
     std::string record;
     DragPath path;
-    path.dx = -1;  // leftwards first, as the panel's z-plane drag
-    int i = 1;
-    for (; i + 1 < argc && strcmp(argv[i], "--") != 0; i += 2) {
-        if (strcmp(argv[i], "--record") == 0)
-            record = argv[i + 1];
-        else if (strcmp(argv[i], "--runs") == 0)
-            path.runs = atoi(argv[i + 1]);
-    }
-    std::vector<std::string> command(argv + std::min(i + 1, argc), argv + argc);
-    if (i >= argc || command.empty()) {
+    std::vector<std::string> command;
+    if (!readArgs(argc, argv, &record, &path, &command)) {
         fprintf(stderr, "usage: polezo_peer_drag [--record FILE] [--runs N] -- COMMAND [ARGS...]\n");
         return 2;
     }
@@ -105,43 +148,9 @@ int main(int argc, char **argv)
         failRun("no XDamage");
 
     std::vector<Draw> drawn = draws(peer.out());
-    std::vector<double> latencies, finals;
-    int column = poleX;  // where each run starts, in the window
-    for (int run = 0; run < path.runs; run++) {
-        int step = (run % 2 == 0 ? 1 : -1) * path.dx;
-        const std::vector<double> &mt = motionTimes[run];
-        for (size_t m = 0; m < mt.size(); m++) {
-            int want = (int)m + 1;  // motions along, counting from the press
-            double shownAt = NAN;
-            for (const Draw &d : drawn) {
-                if (d.t > mt.back() + 0.4)
-                    break;  // the next run's
-                if (d.t < mt[m] || (d.column - column) * step < want)
-                    continue;
-                for (double t : damage[run])
-                    if (t >= d.t) {
-                        shownAt = t;
-                        break;
-                    }
-                break;
-            }
-            if (!std::isnan(shownAt))
-                latencies.push_back((shownAt - mt[m]) * 1e3);
-            if (m + 1 == mt.size())
-                finals.push_back(std::isnan(shownAt) ? NAN : (shownAt - mt[m]) * 1e3);
-        }
-        column += step * path.events;
-    }
-    double finalMax;
-    int finalShown = countSeen(finals, &finalMax);
     figure("drag.motion_events", (double)path.runs * path.events, "events");
     figure("drag.draws", (double)drawn.size(), "draws");
-    figure("drag.latency_pictures", (double)latencies.size(), "motions");
-    figure("drag.latency_median", percentile(latencies, 50), "ms");
-    figure("drag.latency_p90", percentile(latencies, 90), "ms");
-    figure("drag.latency_max", percentile(latencies, 100), "ms");
-    figure("drag.final_state_shown", finalShown, "runs");
-    figure("drag.final_state_max", finalShown ? finalMax : NAN, "ms");
+    reportDragLatencies("drag.", matchDraws(path, poleX, motionTimes, damage, drawn));
     forwardFigures(peer.out());
     return 0;
 }

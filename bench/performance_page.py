@@ -2,8 +2,8 @@
 """Writes the figures of one scripts/bench.sh run as docs/performance.md
 shows them: the date, the machine and the command, a table for the viewer,
 the goals, and a table for the panel. Reads what summary.py reads, and
-RESULTS_DIR/panel_figures.txt, panel_plot.json, runs.txt and goals.txt
-(written by summary.py).
+panel_plot.json, zplane_draw.json, listen.json, target.json and runs.txt;
+every goal is judged by goals.py, and shown under its table, met or missed.
 
 Usage: performance_page.py RESULTS_DIR OUT.md
        performance_page.py --into PAGE.md RESULTS_DIR
@@ -13,6 +13,7 @@ import math
 import os
 import sys
 
+import goals
 import results
 from results import FRAME_RATE, ROUNDS, fig, med, ratio
 
@@ -145,23 +146,23 @@ def panel_rows(out, p):
     runs = g("drag.final_state_shown")
     return [
         ("start-up, exec → the starting picture: Polezo alone / panel and its viewer, both windows "
-         "(medians of alternating runs)", "%s ms (%s; goal ≤ 1.5×)" % (
+         "(medians of alternating runs)", "%s ms (%s)" % (
              slash(g("startup.polezo_median"), g("startup.panel_and_viewer_median")),
              times(g("startup.ratio")))),
         ("drag, %s motion events at %s/s: motion → the viewer's picture of it, median / p90 / max" % (
             num(g("drag.motion_events")), num(round(g("drag.motion_rate")))),
-         "%s ms (goal: median ≤ 33 ms)" % slash(g("drag.latency_median"), g("drag.latency_p90"), g("drag.latency_max"))),
+         "%s ms" % slash(g("drag.latency_median"), g("drag.latency_p90"), g("drag.latency_max"))),
         ("the same, motion → the line reaching the viewer's pipe, median", num(g("drag.motion_to_line_median")) + " ms"),
         ("pictures during the drag", "%s per second; %s seen, %s matched to a line" % (
             num(g("drag.viewer_frame_rate")), num(g("drag.frames_seen")), num(g("drag.frames_matched")))),
         ("last motion → the final line's picture, max / median over the runs",
-         "%s ms, shown in %s runs (goal: ≤ 50 ms every time)" % (
+         "%s ms, shown in %s runs" % (
              slash(g("drag.final_state_max"), g("drag.final_state_median")), num(runs))),
         ("idle, 10 s: panel / its viewer", "%s %% / %s %% of a core, %s / %s wake-ups per second" % (
             num(g("idle.panel_cpu")), num(g("idle.viewer_cpu")), num(g("idle.panel_wakeups")),
             num(g("idle.viewer_wakeups")))),
         ("one redraw of the response plot, 640 pixels wide (draw, copy to the window, XSync), median",
-         "%s ms wall, %s ms CPU (goal < 2 ms); with the phase %s ms" % (
+         "%s ms wall, %s ms CPU; with the phase %s ms" % (
              num(start.get("real_ms", math.nan)), num(start.get("cpu_ms", math.nan)), num(phase.get("real_ms", math.nan)))),
         ("its numbers alone: 640 columns of the response and the peak", num(curve.get("real_ms", math.nan)) + " ms"),
     ]
@@ -179,7 +180,7 @@ def zplane_rows(out, z):
         dragging = redraw.get("BM_ZPlaneRedrawDragging", {})
         rows.append(("one redraw of the z-plane at the panel's size (draw, copy to the window, XSync), median: "
                      "whole circle / zoomed ×256 / with the drag's readout",
-                     "%s ms wall (goal < 0.5 ms), %s ms CPU" % (
+                     "%s ms wall, %s ms CPU" % (
                          slash(whole.get("real_ms", math.nan), zoomed.get("real_ms", math.nan),
                                dragging.get("real_ms", math.nan)), num(whole.get("cpu_ms", math.nan)))))
     if not math.isnan(g("mpl_zplane.drag.latency_median")):
@@ -195,22 +196,22 @@ def zplane_rows(out, z):
                      "median", num(g("mpl_zplane.inproc_motion_median")) + " ms"))
     if not math.isnan(g("panel.zdrag.latency_median")):
         rows.append(("the panel's z-plane: motion → the viewer's picture of it, median / p90 / max",
-                     "%s ms (goal: median ≤ 16 ms)" % slash(g("panel.zdrag.latency_median"),
+                     "%s ms" % slash(g("panel.zdrag.latency_median"),
                                                             g("panel.zdrag.latency_p90"), g("panel.zdrag.latency_max"))))
         rows.append(("last motion → the final picture, max over the runs",
-                     "%s ms, shown in %s runs (goal: ≤ 30 ms every time)" % (
+                     "%s ms, shown in %s runs" % (
                          num(g("panel.zdrag.final_state_max")), num(g("panel.zdrag.final_state_shown")))))
-        rows.append(("panel per motion against matplotlib's", "%s faster (goal ≥ 5×)" % times(
+        rows.append(("panel per motion against matplotlib's", "%s faster" % times(
             ratio(g("mpl_zplane.drag.latency_median"), g("panel.zdrag.latency_median")))))
     return rows
 
 
-def sound_rows(out):
+def sound_rows(out, f):
     """Listen's callback and polezo-design filter, when the audio step ran."""
     cb = results.gbench(out, "listen.json")
-    late = results.read_figures(os.path.join(out, "listen_late.txt"))
-    lat = results.read_figures(os.path.join(out, "listen_latency.txt"))
-    flt = results.read_figures(os.path.join(out, "filter.txt"))
+    late = f if "listen.buffers" in f else {}
+    lat = f if "listen.changes" in f else {}
+    flt = f if "filter.samples" in f else {}
     if not (cb or late or lat or flt):
         return []
     buffer_ms = 256 * 1000.0 / 44100
@@ -223,7 +224,7 @@ def sound_rows(out):
         b = cb.get(name)
         if b:
             rows.append(("Listen's callback for one 256-frame buffer (%.2f ms), %s" % (buffer_ms, what),
-                         "%s µs, %s %% of a core (goal < 2 %%)" % (
+                         "%s µs, %s %% of a core" % (
                              num(b["cpu_ms"] * 1000), num(100 * b["cpu_ms"] / buffer_ms))))
     g = lambda d, k: fig(d, k)  # noqa: E731
     if late:
@@ -236,7 +237,7 @@ def sound_rows(out):
     if lat:
         rows.append(("a typed change in the panel → the first sample played that reflects it "
                      "(SDL's disk driver), %s changes: median / max" % num(g(lat, "listen.changes")),
-                     "%s ms (a buffer is %s ms; goal: at most a buffer and the 5 ms ramp)" % (
+                     "%s ms (a buffer is %s ms)" % (
                          slash(g(lat, "listen.change_to_sample_median"), g(lat, "listen.change_to_sample_max")),
                          num(buffer_ms))))
     if flt:
@@ -272,7 +273,7 @@ def target_rows(out):
         if b:
             rows.append(("the quantized analysis of a 16-section equaliser in %s: quantization, roots, a 512-point "
                          "response, headroom of every node, limit cycles (512 samples a start), noise floor" % what,
-                         "%s ms (goal: < 4 ms, within a drag frame)" % num(b["cpu_ms"])))
+                         "%s ms" % num(b["cpu_ms"])))
     for arith, what in (("q15", "Q15 (arm_biquad_cascade_df1_q15)"), ("q31", "Q31"),
                         ("f32", "float32 direct form I"), ("f32_df2t", "float32 transposed direct form II"),
                         ("f64", "double transposed direct form II")):
@@ -290,24 +291,26 @@ def table(rows):
     return "\n".join(lines)
 
 
+def goal_lines(verdicts, part):
+    """The goals of one part, met or missed, as goals.py judged them."""
+    lines = ["- %s: %s (%s)" % ("met" if met else "**missed**", text, detail)
+             for p, met, text, detail in verdicts if p == part]
+    return ["", "Goals:", ""] + lines if lines else []
+
+
 def page(out):
     machine = results.read_machine(out)
     f = results.read_figures(os.path.join(out, "figures.txt"))
-    p = results.read_figures(os.path.join(out, "panel_figures.txt"))
-    parts = [machine_text(out, machine), "", "### The viewer", "", table(viewer_rows(out, f)), "", "Goals:", ""]
-    parts += ["- %s: %s (%s)" % ("met" if state == "met" else "**missed**", text, detail)
-              for state, text, detail in results.read_goals(out)]
-    parts += ["", "### polezo-panel", "", table(panel_rows(out, p))]
-    zrows = zplane_rows(out, p)
-    if zrows:
-        parts += ["", "### Dragging in the z-plane", "", table(zrows)]
-    srows = sound_rows(out)
-    if srows:
-        parts += ["", "### Listen and `polezo-design filter`", "", table(srows)]
-    trows = target_rows(out)
-    if trows:
-        parts += ["", "### The target's arithmetic", "", table(trows)]
-    failed = sorted(k.split(".")[0] for d in (f, p) for k in d if k.endswith(".failed"))
+    verdicts = goals.judge(out)
+    parts = [machine_text(out, machine)]
+    for part, title, rows in ((goals.VIEWER, "The viewer", viewer_rows(out, f)),
+                              (goals.PANEL, "polezo-panel", panel_rows(out, f)),
+                              (goals.ZPLANE, "Dragging in the z-plane", zplane_rows(out, f)),
+                              (goals.SOUND, "Listen and `polezo-design filter`", sound_rows(out, f)),
+                              (goals.TARGET, "The target's arithmetic", target_rows(out))):
+        if rows or part in (goals.VIEWER, goals.PANEL):
+            parts += ["", "### " + title, "", table(rows)] + goal_lines(verdicts, part)
+    failed = sorted(k.split(".")[0] for k in f if k.endswith(".failed"))
     if failed:
         parts += ["", "Runs that failed: " + ", ".join(failed) + "."]
     return "\n".join(parts) + "\n"

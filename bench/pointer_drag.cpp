@@ -1,6 +1,7 @@
 #include "pointer_drag.h"
 
 #include "bench_clock.h"
+#include "figures.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -78,4 +79,16 @@ std::vector<std::vector<double>> dragPointer(Display *d, WindowId watched, const
     }
     XDamageDestroy(d, damage);
     return motionTimes;
+}
+
+void reportDragLatencies(const std::string &prefix, const DragLatencies &d)
+{
+    figure(prefix + "latency_pictures", (double)d.latencies.size(), "motions");
+    figure(prefix + "latency_median", percentile(d.latencies, 50), "ms");
+    figure(prefix + "latency_p90", percentile(d.latencies, 90), "ms");
+    figure(prefix + "latency_max", percentile(d.latencies, 100), "ms");
+    double finalMax;
+    int finalShown = countSeen(d.finals, &finalMax);
+    figure(prefix + "final_state_shown", finalShown, "runs");
+    figure(prefix + "final_state_max", finalShown ? finalMax : NAN, "ms");
 }

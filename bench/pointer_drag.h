@@ -9,6 +9,7 @@
 #include "harness.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct DragPath {
@@ -29,5 +30,16 @@ typedef std::function<void(double t, int run)> OnDamage;
 // False in *ok if the server has no DAMAGE extension.
 std::vector<std::vector<double>> dragPointer(_XDisplay *d, WindowId watched, const DragPath &path,
                                              const OnDamage &onDamage, bool *ok);
+
+// What the motions of a drag came to, in ms: each motion's time to the
+// first picture that shows it (those shown), and each run's last motion's
+// (NaN for a run whose end never showed).
+struct DragLatencies {
+    std::vector<double> latencies, finals;
+};
+
+// The figures every drag reports, PREFIX.latency_median and the rest,
+// through figures.h.
+void reportDragLatencies(const std::string &prefix, const DragLatencies &d);
 
 #endif

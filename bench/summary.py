@@ -10,6 +10,7 @@ import math
 import os
 import sys
 
+import goals
 import results
 from results import FRAME_MS, FRAME_RATE, ratio, read_figures, read_machine
 
@@ -51,13 +52,6 @@ def show(name, value, unit, note=""):
     else:
         text = "%.3g" % value
     print("  %-54s %12s %-10s%s" % (name, text, unit, ("  " + note) if note else ""))
-
-
-goals = []
-
-
-def goal(text, met, detail):
-    goals.append(("met   " if met else "MISSED", text, detail))
 
 
 redraw = gbench("redraw.json")
@@ -114,13 +108,6 @@ added_swap = lat["median"] - swap_ms
 show("line median minus key-press median", added_key, "ms", "reader + hand-off, measured in place")
 show("line median minus redraw + swap + XSync", added_sync, "ms", "the same plus wake-ups and event loop")
 show("line median minus redraw + swap", added_swap, "ms", "and the X server's copy too")
-goal("latency median adds < 0.3 ms to the redraw cost", added_key < 0.3 and added_sync < 0.3,
-     "%.3f ms over a key-press redraw, %.3f ms over redraw+swap+XSync" % (added_key, added_sync))
-goal("isolated lines: median within 0.1 ms of a key press", abs(added_key) <= 0.1,
-     "%.2f ms vs %.2f ms: %+.3f ms" % (lat["median"], key["median"], added_key))
-goal("latency p99 < 4 ms", lat["p99"] < 4, "p99 %.2f ms, max %.2f ms" % (lat["p99"], lat["max"]))
-goal("no line without its picture", fig("polezo.missed_pictures") == 0,
-     "%.0f of %.0f missed" % (fig("polezo.missed_pictures"), fig("polezo.updates")))
 
 print("  lines sent in lock-step, each as soon as the picture before it shows (faster than a frame):")
 for k in ("median", "p90", "max"):
@@ -134,9 +121,6 @@ for phase, text in (("open", "stdin open and silent"), ("closed", "after end of 
     show(text + ", schedstat (ns resolution)", fig("polezo.idle_%s_cpu_schedstat" % phase), "%core")
     show(text + ", context switches", fig("polezo.idle_%s_wakeups" % phase), "/s")
     show(text + ", pictures drawn", fig("polezo.idle_%s_pictures" % phase), "pictures")
-idle_worst = max(fig("polezo.idle_open_cpu_stat"), fig("polezo.idle_closed_cpu_stat"),
-                 fig("polezo.idle_open_cpu_schedstat"), fig("polezo.idle_closed_cpu_schedstat"))
-goal("idle < 0.5% of one core", idle_worst < 0.5, "worst of the four figures %.3f%%" % idle_worst)
 
 print("\nStreaming: lines piped as fast as the pipe takes them, then \"Exit\"")
 rounds = results.ROUNDS
@@ -187,28 +171,6 @@ for label, text in (("polezo_200k_r1", "200 000"), ("polezo_1m", "1 000 000")):
 show("bare loop, 1 000 000 lines", fig("bare_1m.lines_per_s"), "lines/s")
 show("bare loop, peak resident memory 200 000 / 1 000 000", fig("bare_200k_r1.vm_hwm"), "MiB",
      "%.2f MiB" % fig("bare_1m.vm_hwm"))
-goal("stream lines/s within 10% of the bare loop", p_ratio >= 0.9,
-     "%.0f vs %.0f lines/s: %.0f%%" % (p200, b200, p_ratio * 100))
-p1m_ratio = ratio(fig("polezo_1m.lines_per_s"), fig("bare_1m.lines_per_s"))
-goal("stream of 1 000 000: lines/s within 10% of the bare loop", p1m_ratio >= 0.9,
-     "%.0f vs %.0f lines/s: %.0f%%" % (fig("polezo_1m.lines_per_s"), fig("bare_1m.lines_per_s"), p1m_ratio * 100))
-streams = ["polezo_200k_r%d" % r for r in rounds] + ["polezo_1m"]
-fastest = max(fig(k + ".pictures_per_s") for k in streams)
-goal("stream: at most %.0f pictures/s" % FRAME_RATE, fastest <= FRAME_RATE,
-     "most of the 6 runs: %.1f pictures/s" % fastest)
-hungriest = max(fig(k + ".cpu_per_wall") for k in streams)
-goal("stream: whole process at most 1.5 cores", hungriest <= 150,
-     "most of the 6 runs: %.0f%% of a core" % hungriest)
-# A frame, plus the whole millisecond poll may add to it, plus the redraw.
-latest = max(fig(k + ".last_picture_after_end") for k in streams)
-goal("stream: last set on screen within a frame", latest <= FRAME_MS + 1 + sync_ms,
-     "latest %.2f ms after the end; a frame %.2f ms + 1 ms timer + redraw %.2f ms" % (latest, FRAME_MS, sync_ms))
-hwm_200k, hwm_1m = fig("polezo_200k_r1.vm_hwm"), fig("polezo_1m.vm_hwm")
-goal("memory flat between 200 000 and 1 000 000 lines", abs(hwm_1m - hwm_200k) <= max(1.0, 0.02 * hwm_200k),
-     "VmHWM %.1f MiB vs %.1f MiB" % (hwm_200k, hwm_1m))
-goal("picture at the end of a stream is the last line's",
-     fig("polezo_200k_r1.last_line_shown") == 1 and fig("polezo_1m.last_line_shown") == 1,
-     "checked against a run showing only the last line")
 
 print("\nSide by side, same Xvfb: one update, line (or data block) written -> picture on the window")
 print("  each update %.0f ms after the picture before it" % fig("mpl_blit.gap"))
@@ -224,12 +186,6 @@ for label, text in peers:
     show(text + ", median", value, "ms", note)
     show(text + ", p99", fig(label + ".latency_p99"), "ms",
          "%.0f of %.0f missed" % (fig(label + ".missed_pictures"), fig(label + ".updates")))
-goal("per update >= 3x less time than matplotlib blitting", ratio(fig("mpl_blit.latency_median"), polezo_update) >= 3,
-     "%.2f ms vs %.2f ms: %.2fx" % (fig("mpl_blit.latency_median"), polezo_update,
-                                    ratio(fig("mpl_blit.latency_median"), polezo_update)))
-goal("per update >= 10x less time than gnuplot", ratio(fig("gnuplot.latency_median"), polezo_update) >= 10,
-     "%.2f ms vs %.2f ms: %.1fx" % (fig("gnuplot.latency_median"), polezo_update,
-                                   ratio(fig("gnuplot.latency_median"), polezo_update)))
 
 print("\nSide by side: exec -> first picture (median of 10, matplotlib 5, after a warm-up run)")
 polezo_start = fig("polezo.startup_first_damage_median")
@@ -241,9 +197,6 @@ for label, text in (("gnuplot", "gnuplot x11"), ("mpl_replot", "matplotlib (re-p
     value = fig(label + ".startup_picture_median")
     show(text, value, "ms", "%.2fx Polezo; first damage %.0f ms" % (
         ratio(value, polezo_start), fig(label + ".startup_first_damage_median")))
-goal("start-up >= 2x faster than gnuplot", ratio(fig("gnuplot.startup_picture_median"), polezo_start) >= 2,
-     "%.0f ms vs %.0f ms: %.2fx" % (fig("gnuplot.startup_picture_median"), polezo_start,
-                                   ratio(fig("gnuplot.startup_picture_median"), polezo_start)))
 
 target = gbench("target.json")
 if target:
@@ -254,17 +207,12 @@ if target:
     for arith in ("q15", "q31", "f32", "f32_df2t", "f64"):
         show("8 sections over 4096 samples, " + arith, target.get("render/" + arith, {}).get("cpu_ms", math.nan) * 1000,
              "us")
-    worst = max(target.get("analysis/" + a, {}).get("cpu_ms", math.nan) for a in ("q15", "q31", "f32"))
-    goal("quantized analysis of 16 sections within a drag frame (< 4 ms)", worst < 4, "slowest %.2f ms" % worst)
-    q15 = target.get("render/q15", {}).get("cpu_ms", math.nan)
-    f32 = target.get("render/f32", {}).get("cpu_ms", math.nan)
-    goal("Q15 render of 8 sections at least as fast as float32", q15 <= f32,
-         "%.0f us vs %.0f us for 4096 samples" % (q15 * 1000, f32 * 1000))
 
-results.write_goals(out, goals)
+verdicts = goals.judge(out)
+results.write_goals(out, [("met" if met else "MISSED", text, detail) for _, met, text, detail in verdicts])
 failed = sorted(k.split(".")[0] for k in figures if k.endswith(".failed"))
 print("\nGoals")
-for state, text, detail in goals:
-    print("  [%s] %-52s %s" % (state, text, detail))
+for part, met, text, detail in verdicts:
+    print("  [%-6s] %-8s %-58s %s" % ("met" if met else "MISSED", part, text, detail))
 if failed:
     print("\nRuns that failed: " + ", ".join(failed))

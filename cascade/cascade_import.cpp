@@ -295,7 +295,7 @@ static int rowsOf(const JsonValue &rows, Cascade *out, ImportError *err)
         return refuse(err, rows.line, "\"sos\" is an array of sections");
     for (const JsonValue &row : rows.items) {
         double v[6];
-        int n;
+        int n = 0;
         if (!numbersOf(row, v, 6, &n, err) || !addRow(out, v, n, row.line, err))
             return 0;
     }

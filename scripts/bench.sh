@@ -1,39 +1,50 @@
 #!/usr/bin/env bash
 # Builds Polezo's benchmarks and runs them all under a private Xvfb, with
-# Mesa's software rasteriser, in about a quarter of an hour on a loaded host:
-#   1. redraw cost: Redraw() plus the swap, and the filter arithmetic
-#      (Google Benchmark, with a counting allocator)
-#   2. latency: parameter line written to picture on the window (XDamage),
-#      isolated lines, and lines sent as soon as the last picture shows
-#   3. idle cost: CPU of a waiting Polezo, standard input open and closed
-#   4. streaming: 200 000 and 1 000 000 lines against a bare read loop
-#   5. side by side: matplotlib (TkAgg) three ways and gnuplot (x11) over
-#      a pipe, per update and from exec to the first picture
-#   6. the panel: start-up, idle, a drag of a slider and of the z-plane's
-#      pole, one plot redraw and one z-plane redraw; matplotlib's z-plane
-#      dragged by the same motions
-#   7. sound: Listen's audio callback per 256-frame buffer, late buffers
-#      during a drag with the other cores busy, a change in the panel to
-#      the first sample played that reflects it, and
-#      polezo-design filter on a 10-minute file beside sox's biquad
-#   8. the target's arithmetic: the quantized analysis of a 16-section
-#      cascade as a drag frame redoes it, and a Q15 render of 8 sections
-#      beside float32 and double (Google Benchmark)
-# Every figure is printed with its unit as it comes, then a summary against
-# the goals. All of it is kept in build/bench/results/, and the figures as
-# docs/performance.md shows them in build/bench/performance.md; to refresh
-# the page: bench/performance_page.py --into docs/performance.md build/bench/results
+# Mesa's software rasteriser, in about a quarter of an hour on a loaded host.
+# The steps are the rows of the table below, in the order they run; the
+# work of step NAME is the function step_NAME. Every figure is printed with
+# its unit as it comes and kept in build/bench/results/figures.txt (Google
+# Benchmark's in its JSON there), then bench/summary.py prints a summary
+# against the goals (bench/goals.py judges them all) and the figures as
+# docs/performance.md shows them go to build/bench/performance.md; to
+# refresh the page: bench/performance_page.py --into docs/performance.md build/bench/results
 # Usage: scripts/bench.sh [STEP...]
-#   With step names (redraw latency idle stream peers startup panel audio target), only those
-#   run again, after a run that the neighbours disturbed; their figures
-#   replace the same ones of the last run.
+#   With step names, only those run again, after a run that the neighbours
+#   disturbed; their figures replace the same ones of the last run.
+#   scripts/bench.sh --help lists the steps.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+
+# The steps: the name, then the heading it runs under.
+step_table=(
+  "redraw   redraw cost: Redraw() plus the swap, and the filter arithmetic (Google Benchmark, real GL context, a counting allocator)"
+  "latency  latency: a line written to its picture on the window (XDamage), isolated and in lock-step with the screen"
+  "idle     idle cost: CPU of a waiting Polezo, standard input open and closed"
+  "stream   streaming: 200 000 and 1 000 000 lines against a bare read loop"
+  "peers    side by side, per update: matplotlib (TkAgg) three ways and gnuplot (x11) over a pipe"
+  "startup  side by side, exec to the first picture"
+  "panel    the panel: start-up beside Polezo's, idle cost, a drag of a slider and of the z-plane's pole at 100 events/s, one plot redraw and one z-plane redraw; matplotlib's z-plane dragged by the same motions"
+  "audio    sound: Listen's callback per 256-frame buffer, late buffers during a drag with the other cores busy, a change to the first sample that reflects it; polezo-design filter beside sox's biquad"
+  "target   the target's arithmetic: the quantized analysis of 16 sections as a drag frame redoes it; Q15 beside float32 and double on 8 (Google Benchmark)"
+)
+step_names=()
+for row in "${step_table[@]}"; do
+  step_names+=("${row%% *}")
+done
+
+usage() {
+  echo "usage: $0 [STEP...], the steps in the order they run:"
+  for row in "${step_table[@]}"; do
+    name=${row%% *}
+    printf '  %-8s %s\n' "$name" "$(echo "${row#"$name"}" | sed 's/^ *//')"
+  done
+}
 steps=("$@")
 for s in "${steps[@]}"; do
-  case $s in
-    redraw | latency | idle | stream | peers | startup | panel | audio | target) ;;
-    *) echo "usage: $0 [redraw|latency|idle|stream|peers|startup|panel|audio|target ...]" >&2; exit 2 ;;
+  case " ${step_names[*]} " in
+    *" $s "*) ;;
+    *) [ "$s" = --help ] && { usage; exit 0; }
+       usage >&2; exit 2 ;;
   esac
 done
 "$top/scripts/install-deps.sh" bench
@@ -111,143 +122,128 @@ mark() {
   echo "$1 $2 $(cut -d' ' -f1-3 /proc/loadavg) $(head -n1 /proc/stat | cut -d' ' -f2-)" >>"$out/steps.txt"
 }
 # Whether the step runs this time.
-begin() {
-  step=$1
-  [ ${#steps[@]} -eq 0 ] || [[ " ${steps[*]} " == *" $step "* ]] || return 1
-  mark "$step" start
-}
-end_step() {
-  mark "$step" end
+selected() {
+  [ ${#steps[@]} -eq 0 ] || [[ " ${steps[*]} " == *" $1 "* ]]
 }
 
 gbench=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_out_format=json)
 
-# Every run is bounded; a probe that overruns is ended and the run goes on.
+# Every run is bounded; one that overruns or fails is said, and the run goes on.
+bounded() {
+  local limit=$1 what=$2
+  shift 2
+  timeout -k 5 "$limit" "$@" || echo "bench: $what failed or timed out" >&2
+}
 probe() {
   local limit=$1 mode=$2
   shift 2
-  timeout -k 5 "$limit" "$probe" "$mode" --record "$figures" "$@" || echo "bench: $mode run failed or timed out" >&2
+  bounded "$limit" "$mode run" "$probe" "$mode" --record "$figures" "$@"
+}
+# A Google Benchmark program, its JSON as NAME.json in the results.
+gbench_run() {
+  local limit=$1 name=$2 program=$3
+  shift 3
+  bounded "$limit" "$name benchmark" "$program" "${gbench[@]}" --benchmark_out="$out/$name.json" "$@"
 }
 
-echo
-if begin redraw; then
-echo "== 1. redraw cost (Google Benchmark, real GL context under Xvfb)"
-timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_out="$out/redraw.json" ||
-  echo "bench: redraw benchmark failed" >&2
-echo "-- the same with llvmpipe rasterising on the calling thread (LP_NUM_THREADS=0)"
-LP_NUM_THREADS=0 timeout -k 5 120 "$bin/polezo_redraw_bench" "${gbench[@]}" --benchmark_filter=Redraw \
-  --benchmark_out="$out/redraw_lp0.json" || echo "bench: redraw benchmark failed" >&2
-end_step
-fi
+step_redraw() {
+  gbench_run 120 redraw "$bin/polezo_redraw_bench"
+  echo "-- the same with llvmpipe rasterising on the calling thread (LP_NUM_THREADS=0)"
+  LP_NUM_THREADS=0 gbench_run 120 redraw_lp0 "$bin/polezo_redraw_bench" --benchmark_filter=Redraw
+}
 
-echo
-if begin latency; then
-echo "== 2. latency: line to picture"
-# Each line is followed by a key press, which redraws through the same event
-# loop with no reader and no hand-off: the baseline measured in place. Each
-# line comes 10 ms after the picture before it, more than Polezo's frame of
-# 1/120 s, so it is drawn at once.
-probe 180 latency --label polezo --lines 2000 --keys --gap-ms 10 --quit Exit -- "$polezo"
-# A sender in lock-step with the screen, each line as soon as the picture
-# before it is there: faster than a frame, so each waits for the rest of it.
-probe 60 latency --label polezo_lockstep --lines 300 --quit Exit -- "$polezo"
-end_step
-fi
+step_latency() {
+  # Each line is followed by a key press, which redraws through the same event
+  # loop with no reader and no hand-off: the baseline measured in place. Each
+  # line comes 10 ms after the picture before it, more than Polezo's frame of
+  # 1/120 s, so it is drawn at once.
+  probe 180 latency --label polezo --lines 2000 --keys --gap-ms 10 --quit Exit -- "$polezo"
+  # A sender in lock-step with the screen, each line as soon as the picture
+  # before it is there: faster than a frame, so each waits for the rest of it.
+  probe 60 latency --label polezo_lockstep --lines 300 --quit Exit -- "$polezo"
+}
 
-echo
-if begin idle; then
-echo "== 3. idle cost"
-probe 60 idle --label polezo -- "$polezo"
-end_step
-fi
+step_idle() {
+  probe 60 idle --label polezo -- "$polezo"
+}
 
-echo
-if begin stream; then
-echo "== 4. streaming"
-# The machine's speed drifts from minute to minute, so every variant runs once
-# in each of five rounds, side by side, and the summary takes medians.
-bare=$bin/polezo_bare_loop
-alone=$bin/polezo_reader_alone
-for round in 1 2 3 4 5; do
-  probe 120 stream --label "polezo_200k_r$round" --lines 200000 -- "$polezo"
-  probe 120 stream --label "bare_200k_r$round" --lines 200000 --no-window -- "$bare"
-  probe 120 stream --label "bare_thread_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread
-  probe 120 stream --label "bare_unshare_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread --unshare
-  probe 120 stream --label "alone_200k_r$round" --lines 200000 --no-window -- "$alone"
-  probe 120 stream --label "alone_slow_200k_r$round" --lines 200000 --no-window -- "$alone" --slow-take
-  LP_NUM_THREADS=0 probe 120 stream --label "polezo_lp0_200k_r$round" --lines 200000 -- "$polezo"
+step_stream() {
+  # The machine's speed drifts from minute to minute, so every variant runs once
+  # in each of five rounds, side by side, and the summary takes medians.
+  local bare=$bin/polezo_bare_loop alone=$bin/polezo_reader_alone round
+  for round in 1 2 3 4 5; do
+    probe 120 stream --label "polezo_200k_r$round" --lines 200000 -- "$polezo"
+    probe 120 stream --label "bare_200k_r$round" --lines 200000 --no-window -- "$bare"
+    probe 120 stream --label "bare_thread_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread
+    probe 120 stream --label "bare_unshare_200k_r$round" --lines 200000 --no-window -- "$bare" --idle-thread --unshare
+    probe 120 stream --label "alone_200k_r$round" --lines 200000 --no-window -- "$alone"
+    probe 120 stream --label "alone_slow_200k_r$round" --lines 200000 --no-window -- "$alone" --slow-take
+    LP_NUM_THREADS=0 probe 120 stream --label "polezo_lp0_200k_r$round" --lines 200000 -- "$polezo"
+  done
+  probe 60 stream --label bare_chunked_200k --lines 200000 --no-window -- "$bare" --chunked
+  probe 240 stream --label polezo_1m --lines 1000000 -- "$polezo"
+  probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bare"
+}
+
+step_peers() {
+  # After the same quiet as Polezo's isolated lines, so that all start alike.
+  local peer_opts=(--quiet-ms 300 --timeout-ms 5000 --gap-ms 10)
+  probe 120 latency --label mpl_replot --lines 200 "${peer_opts[@]}" -- "${python[@]}" "$peer" replot
+  probe 120 latency --label mpl_setdata --lines 300 "${peer_opts[@]}" -- "${python[@]}" "$peer" setdata
+  probe 120 latency --label mpl_blit --lines 1000 "${peer_opts[@]}" -- "${python[@]}" "$peer" blit
+  probe 120 latency --label gnuplot --format gnuplot --lines 300 "${peer_opts[@]}" --quit exit -- gnuplot
+}
+
+step_startup() {
+  local mode
+  probe 60 startup --label polezo --reps 10 --quit Exit -- "$polezo"
+  probe 60 startup --label gl_floor --reps 10 --quit Exit -- "$bin/polezo_gl_floor"
+  probe 60 startup --label gnuplot --reps 10 --format gnuplot --quit exit -- gnuplot
+  for mode in replot setdata blit; do
+    probe 90 startup --label "mpl_$mode" --reps 5 -- "${python[@]}" "$peer" "$mode"
+  done
+}
+
+step_panel() {
+  # Other builds share the machine: the load around this step is kept with it.
+  echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
+  # Nine repetitions of nine benchmarks: about 80 s on a quiet machine.
+  gbench_run 240 panel_plot "$bin/polezo_panel_plot_bench"
+  gbench_run 120 zplane_draw "$bin/polezo_zplane_draw_bench"
+  bounded 300 "panel probe" "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
+    --relay "$bin/polezo_panel_relay" --record "$figures" --zplane-pole start
+  # The tool a scipy user would write for the z-plane, dragged the same way.
+  bounded 120 "matplotlib z-plane drag" "$bin/polezo_peer_drag" --record "$figures" -- \
+    "${python[@]}" "$top/bench/peer_zplane.py"
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/panel_load.txt"
+}
+
+step_audio() {
+  gbench_run 120 listen "$bin/polezo_listen_bench"
+  bounded 60 "listen late buffers" "$bin/polezo_listen_late" --seconds 10 --record "$figures"
+  bounded 120 "listen latency" "$bin/polezo_listen_latency" --panel "$build/polezo-panel" --rounds 40 \
+    --record "$figures"
+  # A script of its own, whose lines are already the record's.
+  bounded 300 "filter beside sox" "$top/bench/filter_vs_sox.sh" "$build/design/polezo-design" "$build/sound" |
+    tee "$out/filter.txt"
+  grep '^filter\.' "$out/filter.txt" >>"$figures" || true
+}
+
+step_target() {
+  gbench_run 180 target "$bin/polezo_target_bench"
+}
+
+number=0
+for row in "${step_table[@]}"; do
+  number=$((number + 1))
+  step=${row%% *}
+  selected "$step" || continue
+  echo
+  echo "== $number. $(echo "${row#"$step"}" | sed 's/^ *//')"
+  mark "$step" start
+  "step_$step"
+  mark "$step" end
 done
-probe 60 stream --label bare_chunked_200k --lines 200000 --no-window -- "$bare" --chunked
-probe 240 stream --label polezo_1m --lines 1000000 -- "$polezo"
-probe 240 stream --label bare_1m --lines 1000000 --no-window -- "$bare"
-end_step
-fi
-
-echo
-if begin peers; then
-echo "== 5. side by side: per update"
-# After the same quiet as Polezo's isolated lines, so that all start alike.
-peer_opts=(--quiet-ms 300 --timeout-ms 5000 --gap-ms 10)
-probe 120 latency --label mpl_replot --lines 200 "${peer_opts[@]}" -- "${python[@]}" "$peer" replot
-probe 120 latency --label mpl_setdata --lines 300 "${peer_opts[@]}" -- "${python[@]}" "$peer" setdata
-probe 120 latency --label mpl_blit --lines 1000 "${peer_opts[@]}" -- "${python[@]}" "$peer" blit
-probe 120 latency --label gnuplot --format gnuplot --lines 300 "${peer_opts[@]}" --quit exit -- gnuplot
-end_step
-fi
-
-echo
-if begin startup; then
-echo "== 5. side by side: exec to first picture"
-probe 60 startup --label polezo --reps 10 --quit Exit -- "$polezo"
-probe 60 startup --label gl_floor --reps 10 --quit Exit -- "$bin/polezo_gl_floor"
-probe 60 startup --label gnuplot --reps 10 --format gnuplot --quit exit -- gnuplot
-for mode in replot setdata blit; do
-  probe 90 startup --label "mpl_$mode" --reps 5 -- "${python[@]}" "$peer" "$mode"
-done
-end_step
-fi
-
-echo
-if begin panel; then
-echo "== 6. the panel: start-up beside Polezo's, idle cost, a drag at 100 events/s, one plot redraw; the z-plane and matplotlib's"
-# Other builds share the machine: the load around this step is kept with it.
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
-# Nine repetitions of nine benchmarks: about 80 s on a quiet machine.
-timeout -k 5 240 "$bin/polezo_panel_plot_bench" "${gbench[@]}" --benchmark_out="$out/panel_plot.json" ||
-  echo "bench: panel plot benchmark failed" >&2
-timeout -k 5 120 "$bin/polezo_zplane_draw_bench" "${gbench[@]}" --benchmark_out="$out/zplane_draw.json" ||
-  echo "bench: z-plane redraw benchmark failed" >&2
-timeout -k 5 300 "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
-  --relay "$bin/polezo_panel_relay" --record "$out/panel_figures.txt" --zplane-pole start ||
-  echo "bench: panel probe failed" >&2
-# The tool a scipy user would write for the z-plane, dragged the same way.
-timeout -k 5 120 "$bin/polezo_peer_drag" --record "$out/panel_figures.txt" -- "${python[@]}" "$top/bench/peer_zplane.py" ||
-  echo "bench: matplotlib z-plane drag failed" >&2
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$out/panel_load.txt"
-end_step
-fi
-
-echo
-if begin audio; then
-echo "== 7. sound: the audio callback per 256-frame buffer; change to sample; polezo-design filter beside sox"
-timeout -k 5 120 "$bin/polezo_listen_bench" "${gbench[@]}" --benchmark_out="$out/listen.json" ||
-  echo "bench: listen benchmark failed" >&2
-timeout -k 5 60 "$bin/polezo_listen_late" --seconds 10 | tee "$out/listen_late.txt" ||
-  echo "bench: listen late buffers failed" >&2
-timeout -k 5 120 "$bin/polezo_listen_latency" --panel "$build/polezo-panel" --rounds 40 | tee "$out/listen_latency.txt" ||
-  echo "bench: listen latency failed" >&2
-timeout -k 5 300 "$top/bench/filter_vs_sox.sh" "$build/design/polezo-design" "$build/sound" | tee "$out/filter.txt" ||
-  echo "bench: filter beside sox failed" >&2
-end_step
-fi
-
-echo
-if begin target; then
-echo "== 8. the target's arithmetic: the quantized analysis of 16 sections; Q15 beside float32 on 8"
-timeout -k 5 180 "$bin/polezo_target_bench" "${gbench[@]}" --benchmark_out="$out/target.json" ||
-  echo "bench: target benchmark failed" >&2
-end_step
-fi
 
 head -n1 /proc/stat >"$out/cpu_end"
 echo
