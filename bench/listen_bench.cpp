@@ -15,7 +15,7 @@ static const double kBufferSeconds = kFrames / kSampleRate;
 
 static ListenSettings settings(int source, float poleHz)
 {
-    ListenSettings s = {streamTarget({poleHz, 0.99f, 4500, 0.9f}, {0, -12}, 0), source, 110, nullptr, 0, 0, kSampleRate, 0, {}};
+    ListenSettings s = {streamTarget({poleHz, 0.99f, 4500, 0.9f}, {0, -12}, 0), source, 110, nullptr, 0, 0, kSampleRate, 0, {}, 0, {}, ROUND_FLOOR};
     return s;
 }
 

@@ -52,7 +52,7 @@ int main(int argc, char **argv)
         failRun("cannot open %s", record.c_str());
     const int frames = 256;
     const double period = frames / kSampleRate;
-    ListenSettings s = {streamTarget({700, 0.99f, 4500, 0.9f}, {0, -12}, 0), SOURCE_PINK, 110, nullptr, 0, 0, kSampleRate, 0, {}};
+    ListenSettings s = {streamTarget({700, 0.99f, 4500, 0.9f}, {0, -12}, 0), SOURCE_PINK, 110, nullptr, 0, 0, kSampleRate, 0, {}, 0, {}, ROUND_FLOOR};
     ListenHandoff h;
     handoffInit(&h, s);
     ListenPlayer p;

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@
 // All on the FLTK thread; the callback sees copies (ListenSettings).
 
 static int sourceKind = SOURCE_NOISE;
+static int playTarget;                 // Listen's A/B: the target's arithmetic in place of the ideal
+static const TargetShown *targetChosen; // the Target row's, from main
 static double pitchHz = kDefaultPitchHz;
 static LevelRule level = {0, kDefaultLevelDb};
 static double rate = kSampleRate;      // the panel's, which the device opens at
@@ -73,6 +76,33 @@ static ListenSettings settingsNow(void)
         listenCascade(audibleCascade(chain), level, &s);
     if (!listenButton->value() || restarting)
         s.target.audible = 0;  // fading out before the device closes
+    // The target's arithmetic plays the same sections, each with its gain in
+    // its b, at the chosen arithmetic and rounding; dry stays dry.
+    if (playTarget && targetChosen && targetChosen->on && !dryButton->value()) {
+        static Stage stages[kMaxStages];
+        const StreamTarget *part[kMaxStages];
+        int n = 0;
+        part[n++] = &s.target;
+        for (int i = 0; i < s.more && n < kMaxStages; i++)
+            part[n++] = &s.rest[i];
+        // The gains shared out evenly, the sign in the first, as
+        // polezo-design does: the level's gain in one section alone is the
+        // first thing a fixed-point word loses.
+        double gain = 1;
+        for (int k = 0; k < n; k++)
+            gain *= part[k]->gain;
+        double share = pow(fabs(gain), 1.0 / n);
+        for (int k = 0; k < n; k++) {
+            const StreamTarget &t = *part[k];
+            double g = k == 0 && gain < 0 ? -share : share;
+            stages[k] = {g, g * t.c.b1, g * t.c.b2, -(double)t.c.a1, -(double)t.c.a2};
+        }
+        char why[256];
+        s.playTarget = 1;
+        s.rounding = targetChosen->rounding;
+        if (!quantizeCascade(stages, n, targetChosen->arith, &s.quantized, why, sizeof why))
+            s.quantized.stages = 0;
+    }
     s.source = sourceKind;
     s.pitchHz = pitchHz;
     s.loop = loop;
@@ -112,6 +142,35 @@ static void publish(void)
 {
     listenUpdate(settingsNow());
     showNews();
+}
+
+void listenTargetFrom(const TargetShown *t)
+{
+    targetChosen = t;
+}
+
+void listenTargetChanged(void)
+{
+    publish();
+}
+
+void listenTargetToggle(void)
+{
+    if (!targetChosen || !targetChosen->on) {
+        playTarget = 0;
+        panelTell("Listen plays the ideal filter: choose a Target first (Ctrl+T).", 1);
+        publish();
+        return;
+    }
+    playTarget = !playTarget;
+    char text[128];
+    if (playTarget)
+        snprintf(text, sizeof text, "Listen plays the target: %s (Ctrl+Shift+T: the ideal).",
+                 kAriths[targetChosen->arith].name);
+    else
+        snprintf(text, sizeof text, "Listen plays the ideal filter (Ctrl+Shift+T: the target).");
+    panelTell(text, 0);
+    publish();
 }
 
 // While the device plays: whether the guard held samples at ±1 in the

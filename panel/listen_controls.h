@@ -5,6 +5,7 @@
 
 #include "panel_file.h"
 #include "panel_state.h"
+#include "target_view.h"
 
 class Fl_Widget;
 
@@ -24,6 +25,13 @@ int revertListenField(Fl_Widget *focus);
 void listenToggle(void);
 // Ctrl+D: dry or filtered, as the Dry button does.
 void listenDryToggle(void);
+
+// Listen's A/B: the ideal filter, or the Target row's arithmetic in its
+// place (Ctrl+Shift+T), from the target main hands it, kept by its owner.
+void listenTargetFrom(const TargetShown *t);
+void listenTargetToggle(void);
+// The target chosen changed: heard within one buffer.
+void listenTargetChanged(void);
 
 // Before the panel goes: the device closed.
 void listenClose(void);

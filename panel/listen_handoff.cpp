@@ -110,6 +110,26 @@ static void setRest(ListenPlayer *p, const ListenSettings &s, int starting)
         p->rest[i].unbounded = i + 1 < n;
 }
 
+// The target's arithmetic starts at rest when it begins to play and when
+// its sections change in number; a new coefficient keeps the state, as a
+// target given new coefficients would.
+static void applyTarget(ListenPlayer *p, const ListenSettings &s)
+{
+    if (!s.playTarget) {
+        p->targetPlaying = 0;
+        return;
+    }
+    int fresh = !p->targetPlaying || p->targetNow.stages != s.quantized.stages ||
+                p->targetNow.arith != s.quantized.arith || p->targetNow.postShift != s.quantized.postShift;
+    p->targetNow = s.quantized;
+    if (fresh) {
+        targetStart(&p->target, &p->targetNow, s.rounding);
+        p->targetFade = 0;
+    }
+    p->target.rounding = s.rounding;
+    p->targetPlaying = 1;
+}
+
 void playerStart(ListenPlayer *p, const ListenSettings &s)
 {
     p->source = {};
@@ -120,6 +140,8 @@ void playerStart(ListenPlayer *p, const ListenSettings &s)
     p->filter.fade = 0;
     p->restRunning = 0;
     setRest(p, s, 1);
+    p->targetPlaying = 0;
+    applyTarget(p, s);
     p->clipped.store(0, std::memory_order_relaxed);
     p->silent.store(!s.target.audible, std::memory_order_relaxed);
 }
@@ -135,6 +157,32 @@ static void apply(ListenPlayer *p, const ListenSettings &s)
     }
     streamRetarget(&p->filter, s.target);
     setRest(p, s, 0);
+    applyTarget(p, s);
+}
+
+// The source through the target's arithmetic, faded in and out as the
+// filter is (its fade's length), every output finite and within ±1.
+static void renderTarget(ListenPlayer *p, int audible, float *out, int n)
+{
+    const int kChunk = 256;
+    double buf[kChunk];
+    double step = 1.0 / p->filter.fadeLength;
+    for (int at = 0; at < n; at += kChunk) {
+        int m = n - at < kChunk ? n - at : kChunk;
+        for (int i = 0; i < m; i++)
+            buf[i] = out[at + i];
+        if (p->targetNow.stages > 0)
+            targetProcess(&p->target, buf, buf, m);
+        else
+            for (int i = 0; i < m; i++)
+                buf[i] = 0;
+        for (int i = 0; i < m; i++) {
+            p->targetFade += audible ? step : -step;
+            p->targetFade = p->targetFade < 0 ? 0 : p->targetFade > 1 ? 1 : p->targetFade;
+            double v = buf[i] * p->targetFade;
+            out[at + i] = (float)(v != v ? 0 : v > 1 ? 1 : v < -1 ? -1 : v);
+        }
+    }
 }
 
 void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n)
@@ -144,6 +192,11 @@ void playerRender(ListenPlayer *p, ListenHandoff *h, float *out, int n)
     if (changed)
         apply(p, *s);
     sourceFill(&p->source, out, n);
+    if (p->targetPlaying) {
+        renderTarget(p, s->target.audible, out, n);
+        p->silent.store(p->targetFade == 0, std::memory_order_release);
+        return;
+    }
     streamProcess(&p->filter, out, out, n);
     for (int i = 0; i < p->restRunning; i++)
         streamProcess(&p->rest[i], out, out, n);

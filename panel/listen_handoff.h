@@ -12,6 +12,7 @@
 #include "cascade.h"
 #include "sound_source.h"
 #include "sound_stream.h"
+#include "emulate.h"
 
 #include <atomic>
 
@@ -26,6 +27,12 @@ struct ListenSettings {
     // Last, so that a settings' braces name the one section and leave these 0.
     int more;               // a cascade's sections after the first, run in order after it
     StreamTarget rest[kCascadeMaxSections - 1];
+    // The target's arithmetic in place of the ideal filter (Listen's A/B):
+    // the same sections, each with its gain in its b, as the target holds
+    // them; heard while target.audible, with no ramp, as the target would.
+    int playTarget;
+    Quantized quantized;    // .stages 0: nothing the target holds, silence
+    Rounding rounding;
 };
 
 struct ListenHandoff {
@@ -53,6 +60,10 @@ struct ListenPlayer {
     StreamFilter rest[kCascadeMaxSections - 1];  // a cascade's further sections
     int restRunning;        // of them running: those no longer given pass the sound through
     unsigned loopSerial;    // the loop the source plays
+    TargetFilter target;    // the target's arithmetic, while it plays
+    Quantized targetNow;    // what it runs
+    int targetPlaying;
+    double targetFade;      // 0 silent .. 1 heard, as the filter's fade
     // Written by the callback after each buffer, read by the FLTK thread.
     std::atomic<long> clipped;  // samples the guard has held at ±1 so far
     std::atomic<int> silent;    // the last buffer ended faded out

@@ -146,7 +146,10 @@ static int dispatch(int event, Fl_Window *w)
         return 1;
     }
     if (Fl::event_state(FL_CTRL) && Fl::event_key() == 't') {
-        nextTarget();
+        if (Fl::event_state(FL_SHIFT))
+            listenTargetToggle();
+        else
+            nextTarget();
         return 1;
     }
     // Ahead of the fields too, which would take it as text.
@@ -176,6 +179,7 @@ static void showTarget(void)
 {
     showReadouts();
     showZPlane();
+    listenTargetChanged();
 }
 
 // ---- main -------------------------------------------------------------------
@@ -292,6 +296,7 @@ int main(int argc, char **argv)
     // The Target row owns what its menus make; the rows that show it are given it.
     showTargetIn(&targetShown());
     showZPlaneTarget(&targetShown());
+    listenTargetFrom(&targetShown());
     Fl::event_dispatch(dispatch);
     showControls();
     showReadouts();

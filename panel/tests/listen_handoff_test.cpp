@@ -124,7 +124,7 @@ TEST(ListenHandoff, NothingNewIsNotAChange)
 // thing the next buffer plays, as the same filter retargeted there.
 TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
 {
-    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0, 44100, 0, {}};
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_SAW, 110, nullptr, 0, 0, 44100, 0, {}, 0, {}, ROUND_FLOOR};
     ListenSettings b = a;
     b.target = streamTarget({3000, 0.9f, 0, 0}, {0, -6}, 0);
     b.pitchHz = 220;
@@ -158,7 +158,7 @@ TEST(ListenPlayer, AChangeIsHeardFromTheNextBuffer)
 // in; a buffer held at ±1 is counted for the row to say.
 TEST(ListenPlayer, FadesInFromItsFirstSampleAndCountsWhatTheGuardHolds)
 {
-    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_IMPULSE, 110, nullptr, 0, 0, 44100, 0, {}};
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_IMPULSE, 110, nullptr, 0, 0, 44100, 0, {}, 0, {}, ROUND_FLOOR};
     ListenHandoff h;
     handoffInit(&h, a);
     ListenPlayer p;
@@ -205,7 +205,7 @@ TEST(ListenPlayer, ANewLoopAtAnOldAddressIsANewLoop)
     static float buffer[1000];
     for (int i = 0; i < 1000; i++)
         buffer[i] = (float)i / 1000;
-    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1, 44100, 0, {}};
+    ListenSettings a = {streamTarget({1000, 0.5f, 0, 0}, {1, 0}, 0), SOURCE_FILE, 110, buffer, 1000, 1, 44100, 0, {}, 0, {}, ROUND_FLOOR};
     ListenHandoff h;
     handoffInit(&h, a);
     ListenPlayer p;
@@ -298,6 +298,58 @@ TEST(ListenPlayer, ACascadePlaysWholeAtTheLevel)
     c.sections[1].a[2] = 1.2;
     listenCascade(c, {0, -12}, &s);
     EXPECT_FALSE(s.target.audible);
+}
+
+}  // namespace
+
+namespace {
+
+// Listen's A/B: with the target's arithmetic chosen the callback plays the
+// source through the quantized sections as the emulation runs them (faded
+// in over the filter's fade, within ±1), and back on the ideal filter when
+// it is not.
+TEST(ListenPlayer, TheTargetsArithmeticInPlaceOfTheIdealFilter)
+{
+    ListenSettings a = {streamTarget({1000, 0.98f, 6000, 1}, {0, -12}, 0), SOURCE_NOISE, 110, nullptr, 0, 0, 44100, 0,
+                        {}, 0, {}, ROUND_FLOOR};
+    const StreamTarget &t = a.target;
+    Stage st = {t.gain, t.gain * t.c.b1, t.gain * t.c.b2, -(double)t.c.a1, -(double)t.c.a2};
+    char why[256];
+    ASSERT_TRUE(quantizeCascade(&st, 1, ARITH_Q15, &a.quantized, why, sizeof why)) << why;
+    a.playTarget = 1;
+    ListenHandoff h;
+    handoffInit(&h, a);
+    static ListenPlayer p;
+    playerStart(&p, a);
+    float got[1024];
+    playerRender(&p, &h, got, 512);
+    ListenSettings ideal = a;
+    ideal.playTarget = 0;
+    handoffPublish(&h, ideal);
+    playerRender(&p, &h, got + 512, 512);
+
+    SoundSource src = {};
+    sourceStart(&src, SOURCE_NOISE, 110, 44100);
+    float noise[1024];
+    sourceFill(&src, noise, 1024);
+    static TargetFilter f;
+    targetStart(&f, &a.quantized, ROUND_FLOOR);
+    int fade = fadeSamples(44100);
+    for (int n = 0; n < 512; n++) {
+        double x = noise[n], y;
+        targetProcess(&f, &x, &y, 1);
+        double faded = y * std::min(1.0, (n + 1.0) / fade);
+        ASSERT_NEAR(faded, got[n], 1e-6) << n;
+        ASSERT_LE(fabs(got[n]), 1.0f);
+    }
+    // Back to the ideal filter: not the target's samples any more.
+    int differ = 0;
+    for (int n = 512; n < 1024; n++) {
+        double x = noise[n], y;
+        targetProcess(&f, &x, &y, 1);
+        differ += fabs(y - got[n]) > 1e-4;
+    }
+    EXPECT_GT(differ, 100);
 }
 
 }  // namespace
