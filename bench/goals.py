@@ -14,7 +14,7 @@ import results
 from results import FRAME_MS, FRAME_RATE, ROUNDS, ratio
 
 # The parts, in the order the page shows them.
-VIEWER, PANEL, ZPLANE, SOUND, TARGET = "viewer", "panel", "zplane", "sound", "target"
+VIEWER, PANEL, ZPLANE, CASCADE, SOUND, TARGET = "viewer", "panel", "zplane", "cascade", "sound", "target"
 
 # Listen's buffer: 256 frames at 44.1 kHz.
 BUFFER_MS = 256 * 1000.0 / 44100
@@ -136,6 +136,18 @@ def _zplane(out, f, add):
                                               g("panel.zdrag.latency_median"), times))
 
 
+def _cascade(out, f, add):
+    c = results.gbench(out, "cascade.json")
+    if not c:
+        return
+    plot = c.get("BM_PlotRedraw16Sections", {}).get("real_ms", math.nan)
+    add(CASCADE, "one redraw of the plot of 16 sections and their sum <= 2 ms", plot <= 2, "%.2f ms wall" % plot)
+    cb = 100 * c.get("BM_Callback16SectionsMoving", {}).get("cpu_ms", math.nan) / BUFFER_MS
+    add(CASCADE, "Listen's callback through 16 sections < 2% of a core", cb < 2, "%.2f%%" % cb)
+    opened = c.get("BM_OpenPanelFile64", {}).get("real_ms", math.nan)
+    add(CASCADE, "a panel file of 64 sections opened < 50 ms", opened < 50, "%.2f ms" % opened)
+
+
 def _sound(out, f, add):
     callbacks = results.gbench(out, "listen.json")
     if callbacks:
@@ -169,6 +181,6 @@ def judge(out):
     def add(part, goal, met, detail):
         verdicts.append((part, bool(met), goal, detail))
 
-    for part in (_viewer, _panel, _zplane, _sound, _target):
+    for part in (_viewer, _panel, _zplane, _cascade, _sound, _target):
         part(out, f, add)
     return verdicts

@@ -20,3 +20,8 @@ target_link_libraries(polezo_zplane_draw_bench PRIVATE polezo_panel_fltk benchma
 # matplotlib's z-plane (peer_zplane.py) dragged by the same motions.
 add_executable(polezo_peer_drag peer_drag.cpp pointer_drag.cpp)
 target_link_libraries(polezo_peer_drag PRIVATE polezo_bench_measured X11::X11 X11::Xdamage ${XTST_LIBRARY})
+
+# The panel on a cascade: the plot of 16 sections, Listen through 16, a
+# panel file of 64 opened.
+add_executable(polezo_cascade_bench cascade_bench.cpp widget_redraw.cpp)
+target_link_libraries(polezo_cascade_bench PRIVATE polezo_panel_fltk benchmark::benchmark X11::X11)

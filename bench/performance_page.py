@@ -168,6 +168,27 @@ def panel_rows(out, p):
     ]
 
 
+def cascade_rows(out):
+    """The panel on a cascade, when the panel step ran its cascade benchmark."""
+    c = results.gbench(out, "cascade.json")
+    if not c:
+        return []
+    plot = c.get("BM_PlotRedraw16Sections", {})
+    cb = c.get("BM_Callback16SectionsMoving", {})
+    opened = c.get("BM_OpenPanelFile64", {})
+    buffer_ms = 256 * 1000.0 / 44100
+    return [
+        ("one redraw of the plot at the panel's size with 16 sections: the sum and each section's own curve "
+         "(draw, copy to the window, XSync), median",
+         "%s ms wall, %s ms CPU" % (num(plot.get("real_ms", math.nan)), num(plot.get("cpu_ms", math.nan)))),
+        ("Listen's callback for one 256-frame buffer through 16 sections, one of them given a new target every buffer",
+         "%s µs, %s %% of a core" % (
+             num(cb.get("cpu_ms", math.nan) * 1000), num(100 * cb.get("cpu_ms", math.nan) / buffer_ms))),
+        ("a panel file of 64 sections and a B of 64 (%s kB) read, checked and made the panel state" % num(
+            opened.get("file_bytes", math.nan) / 1000), "%s ms" % num(opened.get("real_ms", math.nan))),
+    ]
+
+
 def zplane_rows(out, z):
     """The z-plane drag beside matplotlib's, when that step ran, and one
     redraw of the z-plane."""
@@ -306,6 +327,7 @@ def page(out):
     for part, title, rows in ((goals.VIEWER, "The viewer", viewer_rows(out, f)),
                               (goals.PANEL, "polezo-panel", panel_rows(out, f)),
                               (goals.ZPLANE, "Dragging in the z-plane", zplane_rows(out, f)),
+                              (goals.CASCADE, "The panel on a cascade", cascade_rows(out)),
                               (goals.SOUND, "Listen and `polezo-design filter`", sound_rows(out, f)),
                               (goals.TARGET, "The target's arithmetic", target_rows(out))):
         if rows or part in (goals.VIEWER, goals.PANEL):

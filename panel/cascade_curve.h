@@ -1,7 +1,10 @@
 // The points of a cascade's curves on the plot, as response_curve.h has
 // them for one section: the whole chain's magnitude in dB a column each,
-// with its peak and every zero on the unit circle put in where the columns
-// step over them, and one section's own. Plain functions of values.
+// with the highest points near its highest column and near each pole's
+// frequency, and every zero on the unit circle, put in where the columns
+// step over them; and one section's own, the columns and its notches,
+// drawn faint. Plain functions of values, cheap enough for every motion of
+// a drag.
 #ifndef POLEZO_PANEL_CASCADE_CURVE_H
 #define POLEZO_PANEL_CASCADE_CURVE_H
 

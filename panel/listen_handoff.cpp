@@ -3,6 +3,7 @@
 #include "cascade_response.h"
 
 #include <cmath>
+#include <cstring>
 
 void handoffInit(ListenHandoff *h, const ListenSettings &first)
 {
@@ -100,9 +101,11 @@ static void setRest(ListenPlayer *p, const ListenSettings &s, int starting)
             streamStart(&p->rest[i], starting ? t : passThrough(1), s.fs);
             if (!starting)
                 streamRetarget(&p->rest[i], t);
-        } else {
+        } else if (memcmp(&t, &p->restTo[i], sizeof t) != 0) {
+            // A drag moves one section: the others are not ramped again.
             streamRetarget(&p->rest[i], t);
         }
+        p->restTo[i] = t;
     }
     p->restRunning = n;
     p->filter.unbounded = n > 0;

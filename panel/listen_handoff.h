@@ -58,6 +58,7 @@ struct ListenPlayer {
     SoundSource source;
     StreamFilter filter;
     StreamFilter rest[kCascadeMaxSections - 1];  // a cascade's further sections
+    StreamTarget restTo[kCascadeMaxSections - 1];  // what each was last given: one not changed keeps still
     int restRunning;        // of them running: those no longer given pass the sound through
     unsigned loopSerial;    // the loop the source plays
     TargetFilter target;    // the target's arithmetic, while it plays

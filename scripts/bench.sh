@@ -23,7 +23,7 @@ step_table=(
   "stream   streaming: 200 000 and 1 000 000 lines against a bare read loop"
   "peers    side by side, per update: matplotlib (TkAgg) three ways and gnuplot (x11) over a pipe"
   "startup  side by side, exec to the first picture"
-  "panel    the panel: start-up beside Polezo's, idle cost, a drag of a slider and of the z-plane's pole at 100 events/s, one plot redraw and one z-plane redraw; matplotlib's z-plane dragged by the same motions"
+  "panel    the panel: start-up beside Polezo's, idle cost, a drag of a slider and of the z-plane's pole at 100 events/s, one plot redraw and one z-plane redraw, the plot of a 16-section cascade, Listen through it and a 64-section file opened; matplotlib's z-plane dragged by the same motions"
   "audio    sound: Listen's callback per 256-frame buffer, late buffers during a drag with the other cores busy, a change to the first sample that reflects it; polezo-design filter beside sox's biquad"
   "target   the target's arithmetic: the quantized analysis of 16 sections as a drag frame redoes it; Q15 beside float32 and double on 8 (Google Benchmark)"
 )
@@ -210,6 +210,7 @@ step_panel() {
   # Nine repetitions of nine benchmarks: about 80 s on a quiet machine.
   gbench_run 240 panel_plot "$bin/polezo_panel_plot_bench"
   gbench_run 120 zplane_draw "$bin/polezo_zplane_draw_bench"
+  gbench_run 120 cascade "$bin/polezo_cascade_bench"
   bounded 300 "panel probe" "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
     --relay "$bin/polezo_panel_relay" --record "$figures" --zplane-pole start
   # The tool a scipy user would write for the z-plane, dragged the same way.
