@@ -78,7 +78,8 @@ struct DragCapture {
 
 // Starts the panel with the relay as its viewer, drags, and closes it; false
 // (said) if the panel did not come up or the server has no DAMAGE.
-static bool captureDrag(XSession &x, const DragPath &path, const std::string &prefix, DragCapture *c)
+static bool captureDrag(XSession &x, const DragPath &path, const std::string &prefix,
+                        const std::vector<std::string> &extraArgs, DragCapture *c)
 {
     char logPath[] = "/tmp/polezo_panel_relay_XXXXXX";
     int fd = mkstemp(logPath);
@@ -87,7 +88,9 @@ static bool captureDrag(XSession &x, const DragPath &path, const std::string &pr
     close(fd);
     Child panel;
     WindowId viewer = 0;
-    double started = panelStartup(x, &panel, {"--viewer", gRelayPath},
+    std::vector<std::string> args = {"--viewer", gRelayPath};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    double started = panelStartup(x, &panel, args,
                                   {"POLEZO_RELAY_TARGET=" + gPolezoPath, std::string("POLEZO_RELAY_LOG=") + logPath},
                                   &viewer);
     if (std::isnan(started)) {
@@ -193,10 +196,11 @@ static void matchRun(const DragCapture &c, int run, const std::function<bool(con
     m->shown.finals.push_back(final);
 }
 
-int measurePanelDrag(XSession &x, const DragPath &path, const std::string &prefix)
+int measurePanelDrag(XSession &x, const DragPath &path, const std::string &prefix,
+                     const std::vector<std::string> &extraArgs)
 {
     DragCapture c;
-    if (!captureDrag(x, path, prefix, &c))
+    if (!captureDrag(x, path, prefix, extraArgs, &c))
         return 1;
     std::map<size_t, Scene> scenes;
     auto shows = [&](const Frame &f, size_t k) {

@@ -10,9 +10,13 @@
 #include "pointer_drag.h"
 
 #include <string>
+#include <vector>
 
 // Drags along path (root coordinates) and reports prefix.latency_median and
-// the rest; 1 if the panel did not come up, else 0.
-int measurePanelDrag(XSession &x, const DragPath &path, const std::string &prefix);
+// the rest; 1 if the panel did not come up, else 0. extraArgs go on the
+// panel's command line (a rate, with the starting line given as a line, so
+// that the viewer starts on the same picture).
+int measurePanelDrag(XSession &x, const DragPath &path, const std::string &prefix,
+                     const std::vector<std::string> &extraArgs = {});
 
 #endif

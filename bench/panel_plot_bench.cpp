@@ -18,19 +18,21 @@ static const Section kSections[] = {
     {5000, 0.9f, -1, -1},          // the fixed zeros
 };
 
-static void redraw(benchmark::State &state, FreqAxisKind axis, int phase)
+static void redraw(benchmark::State &state, FreqAxisKind axis, int phase, double fs = 44100)
 {
     plot->axis(axis);
     plot->showPhase(phase);
+    plot->rate(fs);
     plot->section(&kSections[state.range(0)], nullptr);
     redrawEach(state, plot);
 }
 
+// The second argument is the panel's rate in Hz.
 static void BM_PlotRedrawLog(benchmark::State &state)
 {
-    redraw(state, AXIS_LOG, 0);
+    redraw(state, AXIS_LOG, 0, (double)state.range(1));
 }
-BENCHMARK(BM_PlotRedrawLog)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlotRedrawLog)->ArgsProduct({{0, 1, 2}, {44100, 48000, 96000}})->Unit(benchmark::kMicrosecond);
 
 static void BM_PlotRedrawLinear(benchmark::State &state)
 {

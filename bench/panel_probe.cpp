@@ -11,6 +11,10 @@
 //   zdrag    with --zplane-pole X,Y: the upper pole mark of the z-plane,
 //            at X,Y in the panel's window at its start, dragged the same way;
 //            --zplane-pole start finds it from the layout and the start line
+//   rates    with --rates 48000,96000: both drags again with the panel at
+//            each rate, its start given as the same line, so the viewer's
+//            pictures are the same and the path through the rate's
+//            conversions is what differs
 //
 // A picture counts as shown once the viewer's window equals, pixel for
 // pixel, the picture the line gives (tests/e2e/scene.h); panel_drag.h says
@@ -29,6 +33,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,7 @@ static double idleSeconds = 10;
 static DragPath sliderDrag;  // along the pole frequency slider
 static DragPath zplaneDrag;  // the upper pole mark, leftwards first
 static bool zplaneGiven;     // --zplane-pole was given
+static std::vector<std::string> rates;  // --rates: the panel's rates to drag at besides 44100 Hz
 
 // ---- the steps ------------------------------------------------------------------
 
@@ -113,6 +119,15 @@ int main(int argc, char **argv)
             sliderDrag.runs = zplaneDrag.runs = atoi(v.c_str());
         else if (a == "--idle")
             idleSeconds = atof(v.c_str());
+        else if (a == "--rates") {
+            for (size_t at = 0; at <= v.size();) {
+                size_t end = v.find(',', at);
+                end = end == std::string::npos ? v.size() : end;
+                if (end > at)
+                    rates.push_back(v.substr(at, end - at));
+                at = end + 1;
+            }
+        }
         else if (a == "--zplane-pole" && v == "start") {
             // Where the whole view draws the start line's upper pole.
             ZView whole = wholeView(kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH);
@@ -149,6 +164,15 @@ int main(int argc, char **argv)
         zplaneDrag.x += kPanelX;
         zplaneDrag.y += kPanelY;
         status |= measurePanelDrag(x, zplaneDrag, "zdrag");
+    }
+    char start[128];
+    formatSectionLine(kStartSection, start, sizeof start);
+    start[strcspn(start, "\n")] = 0;
+    for (const std::string &fs : rates) {
+        printf("-- drag at %s Hz, the start given as \"%s\"\n", fs.c_str(), start);
+        status |= measurePanelDrag(x, sliderDrag, "drag_" + fs, {"--fs", fs, start});
+        if (zplaneGiven)
+            status |= measurePanelDrag(x, zplaneDrag, "zdrag_" + fs, {"--fs", fs, start});
     }
     return status;
 }

@@ -211,8 +211,8 @@ step_panel() {
   gbench_run 240 panel_plot "$bin/polezo_panel_plot_bench"
   gbench_run 120 zplane_draw "$bin/polezo_zplane_draw_bench"
   gbench_run 120 cascade "$bin/polezo_cascade_bench"
-  bounded 300 "panel probe" "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
-    --relay "$bin/polezo_panel_relay" --record "$figures" --zplane-pole start
+  bounded 480 "panel probe" "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \
+    --relay "$bin/polezo_panel_relay" --record "$figures" --zplane-pole start --rates 48000,96000
   # The tool a scipy user would write for the z-plane, dragged the same way.
   bounded 120 "matplotlib z-plane drag" "$bin/polezo_peer_drag" --record "$figures" -- \
     "${python[@]}" "$top/bench/peer_zplane.py"
