@@ -139,7 +139,8 @@ def viewer_rows(out, f):
 
 def panel_rows(out, p):
     plot = results.gbench(out, "panel_plot.json")
-    start = plot.get("BM_PlotRedrawLog/0", {})
+    start = plot.get("BM_PlotRedrawLog/0/44100", plot.get("BM_PlotRedrawLog/0", {}))
+    at = {fs: plot.get("BM_PlotRedrawLog/0/%d" % fs, {}) for fs in (48000, 96000)}
     phase = plot.get("BM_PlotRedrawWithPhase/0", {})
     curve = plot.get("BM_MagnitudeCurve640/0", {})
     g = lambda k: fig(p, "panel." + k)  # noqa: E731
@@ -165,7 +166,26 @@ def panel_rows(out, p):
          "%s ms wall, %s ms CPU; with the phase %s ms" % (
              num(start.get("real_ms", math.nan)), num(start.get("cpu_ms", math.nan)), num(phase.get("real_ms", math.nan)))),
         ("its numbers alone: 640 columns of the response and the peak", num(curve.get("real_ms", math.nan)) + " ms"),
-    ]
+    ] + [row for fs in (48000, 96000) for row in rate_rows(g, fs, at[fs])]
+
+
+def rate_rows(g, fs, redraw):
+    """The drags and the plot's redraw with the panel at another rate, when
+    that run had them."""
+    rows = []
+    if not math.isnan(g("drag_%d.latency_median" % fs)):
+        rows.append(("at %d Hz: the slider's drag, motion → the viewer's picture, median / p90 / max; "
+                     "last motion → the final picture, max" % fs,
+                     "%s ms; %s ms" % (slash(g("drag_%d.latency_median" % fs), g("drag_%d.latency_p90" % fs),
+                                             g("drag_%d.latency_max" % fs)), num(g("drag_%d.final_state_max" % fs)))))
+    if not math.isnan(g("zdrag_%d.latency_median" % fs)):
+        rows.append(("at %d Hz: the z-plane's drag, the same" % fs,
+                     "%s ms; %s ms" % (slash(g("zdrag_%d.latency_median" % fs), g("zdrag_%d.latency_p90" % fs),
+                                             g("zdrag_%d.latency_max" % fs)), num(g("zdrag_%d.final_state_max" % fs)))))
+    if redraw:
+        rows.append(("at %d Hz: one redraw of the response plot, median" % fs,
+                     "%s ms wall, %s ms CPU" % (num(redraw.get("real_ms", math.nan)), num(redraw.get("cpu_ms", math.nan)))))
+    return rows
 
 
 def cascade_rows(out):
