@@ -1,5 +1,6 @@
 // polezo-design TYPE F0 [options]: one design as a line for Polezo, and
 // with -v what the line leaves out, for a person, on standard error.
+#include "analog.h"
 #include "command.h"
 #include "constants.h"
 #include "design.h"
@@ -48,6 +49,9 @@ static void reportDesign(FILE *out, const DesignRequest &r, const Design &d)
     LineDeviation dev = lineDeviation(d);
     fprintf(out, "  line   within %.2f dB of the design, the most at %.6g Hz; %.2f dB in the passband\n", dev.db,
             dev.hz, dev.passbandDb);
+    AnalogDeviation analog = analogDeviation(r, d);
+    fprintf(out, "  analog within %.2f dB of its analog prototype up to %g Hz, the most at %.6g Hz\n", analog.db,
+            kAnalogDeviationTop * r.fs / 2, analog.hz);
     fprintf(out, "  poles  %.6g Hz, radius %.9g (f0 %g Hz)\n", d.poleHz, d.line.poleRadius, r.f0);
     if (sectionHasFixedZeros(d.line))
         fprintf(out, "  zeros  0 Hz and %g Hz, the fixed zeros\n", r.fs / 2);
