@@ -61,7 +61,7 @@ const CommandCase kCommandCases[] = {
     {"PeakCut", {"peak", "1000", "--q", "2", "--gain", "-6"}, 0, kLine, ""},
     {"OptionsBeforeF0", {"lowshelf", "--slope", "0.8", "--gain", "-9", "300"}, 0, kLine, ""},
     {"ReportOnStderr", {"lowpass", "1000", "-v"}, 0, "709\\.50[0-9]* 0\\.90416[0-9]* 22050 1\n",
-     "lowpass at 1000 Hz, Q 0\\.707107\n(.*\n)*  gain .*\n  line   within 0\\.00 dB .*\n  poles  709\\.504 Hz.*\\(f0 1000 Hz\\)\n(.*\n)*"},
+     "lowpass at 1000 Hz, Q 0\\.707107\n(.*\n)*  gain .*\n  line   within 0\\.00 dB .*\n  analog within 25\\.97 dB of its analog prototype up to 19845 Hz, the most at 19845 Hz\n  poles  709\\.504 Hz.*\\(f0 1000 Hz\\)\n(.*\n)*"},
     // A float radius near 1 that cannot carry the design: the line still
     // printed, the difference said, in the -v report too.
     {"LowpassAtTwoHertzDiffers", {"lowpass", "2"}, 0, kLine,
@@ -268,7 +268,7 @@ const CommandCase kCommandCases[] = {
     {"NotchAtTheViewersRate", {"notch", "50", "--q", "30", "--fs=44100"}, 0, "49\\.99[0-9]* 0\\.9998[0-9]* 50 1\n", ""},
     {"ReportAtARate", {"lowpass", "1000", "--fs", "96000", "-v"}, 0, "325\\.05[0-9]* 0\\.9547[0-9]* 22050 1\n",
      "lowpass at 1000 Hz, Q 0\\.707107\n  rate   96000 Hz: the line writes f Hz as the viewer's f \\* 44100 / 96000\n"
-     "(.*\n){4}  poles  707\\.6[0-9]* Hz.*\n  zeros  48000 Hz.*\n"},
+     "(.*\n){4}  analog within 25\\.99 dB .* up to 43200 Hz.*\n  poles  707\\.6[0-9]* Hz.*\n  zeros  48000 Hz.*\n"},
     {"BoundAtTheRate", {"lowpass", "24000", "--fs", "48000"}, 1, "",
      "polezo-design: f0 must lie between 0 and 24000 Hz, both excluded; 24000 Hz does not\\.\n"},
     {"InfoAtARate", {"info", "700 0.99 4500 0.9", "--fs", "48000"}, 0,
