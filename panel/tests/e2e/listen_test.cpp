@@ -123,6 +123,15 @@ int threadsOf(pid_t pid)
     return n;
 }
 
+// No sample but 0 in the file the disk driver wrote.
+bool onlySilence(const std::string &path)
+{
+    std::string bytes = readFile(path);
+    std::vector<float> s(bytes.size() / sizeof(float));
+    memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
+    return std::count(s.begin(), s.end(), 0.0f) == (long)s.size();
+}
+
 long fileSize(const std::string &path)
 {
     struct stat st;
@@ -405,7 +414,9 @@ TEST_F(ListenTest, AnUnknownSourceIsSaidAndNothingPlays)
         run.panel.pump(20);
     EXPECT_GE(run.redPixels(news), 20) << "nothing said of --listen foo";
     EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "Listen started on a source that is none";
-    EXPECT_EQ(fileSize(sound), 0);
+    // The probe for a device may open and close one, and SDL's disk driver
+    // may write a buffer of silence before it closes: nothing heard.
+    EXPECT_TRUE(onlySilence(sound)) << "something played";
     closePanel();
     EXPECT_EQ(run.panel.err(), "");
 
@@ -425,7 +436,9 @@ TEST_F(ListenTest, AnUnknownSourceIsSaidAndNothingPlays)
     EXPECT_EQ(threadsOf(run.panel.pid()), 1) << "Listen started on a file that did not read";
     closePanel();
     unlink(text.c_str());
-    EXPECT_EQ(fileSize(sound), 0);
+    // The probe for a device may open and close one, and SDL's disk driver
+    // may write a buffer of silence before it closes: nothing heard.
+    EXPECT_TRUE(onlySilence(sound)) << "something played";
 }
 
 // Listen on an unstable section, then a typed radius brings a stable one:
