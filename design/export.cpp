@@ -131,9 +131,15 @@ static void lineText(Section s, char *buf, size_t size)
     buf[strcspn(buf, "\n")] = 0;
 }
 
-static void formatC(const ExportFilter &e, int isFloat, std::string *out)
+// Several filters are named b1, a1, b2, a2, ... so that they stand in one
+// file; a filter alone keeps b and a.
+static void formatC(const ExportFilter &e, int isFloat, int index, std::string *out)
 {
-    char line[128], gain[32], v[6][40];
+    char line[128], gain[32], v[6][40], b[16] = "b", a[16] = "a";
+    if (index) {
+        snprintf(b, sizeof b, "b%d", index);
+        snprintf(a, sizeof a, "a%d", index);
+    }
     lineText(e.line, line, sizeof line);
     writeDouble(gain, sizeof gain, e.gain);
     for (int i = 0; i < 3; i++) {
@@ -143,14 +149,15 @@ static void formatC(const ExportFilter &e, int isFloat, std::string *out)
     const char *type = isFloat ? "float" : "double";
     append(out,
            "/* Polezo line \"%s\" at %.9g Hz, gain %s:\n"
-           " * H(z) = (b[0] + b[1] z^-1 + b[2] z^-2) / (a[0] + a[1] z^-1 + a[2] z^-2), a[0] = 1\n"
-           " * y[n] = b[0] x[n] + b[1] x[n-1] + b[2] x[n-2] - a[1] y[n-1] - a[2] y[n-2] */\n",
-           line, e.fs, gain);
-    append(out, "static const %s b[3] = {%s, %s, %s};\n", type, v[0], v[1], v[2]);
-    append(out, "static const %s a[3] = {%s, %s, %s};\n", type, v[3], v[4], v[5]);
+           " * H(z) = (%s[0] + %s[1] z^-1 + %s[2] z^-2) / (%s[0] + %s[1] z^-1 + %s[2] z^-2), %s[0] = 1\n"
+           " * y[n] = %s[0] x[n] + %s[1] x[n-1] + %s[2] x[n-2] - %s[1] y[n-1] - %s[2] y[n-2] */\n",
+           line, e.fs, gain, b, b, b, a, a, a, a, b, b, b, a, a);
+    append(out, "static const %s %s[3] = {%s, %s, %s};\n", type, b, v[0], v[1], v[2]);
+    append(out, "static const %s %s[3] = {%s, %s, %s};\n", type, a, v[3], v[4], v[5]);
 }
 
-static void formatJson(const ExportFilter &e, int, std::string *out)
+// Several filters are the elements of one array, each on a line of its own.
+static void formatJson(const ExportFilter &e, int, int index, std::string *out)
 {
     char line[128], gain[32], v[6][32];
     lineText(e.line, line, sizeof line);
@@ -159,8 +166,8 @@ static void formatJson(const ExportFilter &e, int, std::string *out)
         writeDouble(v[i], sizeof v[i], e.b[i]);
         writeDouble(v[3 + i], sizeof v[3 + i], e.a[i]);
     }
-    append(out, "{\"line\": \"%s\", \"fs\": %.9g, \"b\": [%s, %s, %s], \"a\": [%s, %s, %s], \"gain\": %s}\n", line,
-           e.fs, v[0], v[1], v[2], v[3], v[4], v[5], gain);
+    append(out, "{\"line\": \"%s\", \"fs\": %.9g, \"b\": [%s, %s, %s], \"a\": [%s, %s, %s], \"gain\": %s}%s", line,
+           e.fs, v[0], v[1], v[2], v[3], v[4], v[5], gain, index ? "" : "\n");
 }
 
 // The six numbers in the common order, joined by sep.
@@ -176,31 +183,39 @@ static void formatRow(const ExportFilter &e, char sep, std::string *out)
 
 // arm_biquad_cascade_df1_f32 adds its feedback terms:
 // y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] + a1 y[n-1] + a2 y[n-2].
-static void formatCmsis(const ExportFilter &e, int, std::string *out)
+// A filter alone is the initializer of its pCoeffs; several are each a
+// one-stage array of its own, pCoeffs1, pCoeffs2, ...
+static void formatCmsis(const ExportFilter &e, int, int index, std::string *out)
 {
     double all[5] = {e.b[0], e.b[1], e.b[2], -e.a[1], -e.a[2]};
     char v[5][40];
     for (int i = 0; i < 5; i++)
         writeLiteral(v[i], sizeof v[i], all[i], 1);
-    append(out, "{%s, %s, %s, %s, %s} /* %.9g Hz */\n", v[0], v[1], v[2], v[3], v[4], e.fs);
+    if (index)
+        append(out, "const float32_t pCoeffs%d[5] = ", index);
+    append(out, "{%s, %s, %s, %s, %s}%s /* %.9g Hz */\n", v[0], v[1], v[2], v[3], v[4], index ? ";" : "", e.fs);
 }
 
 // Faust's fi.tf2 takes the denominator in the common signs, a0 = 1 implied.
-static void formatFaust(const ExportFilter &e, int, std::string *out)
+// A filter alone is the expression; several are each a definition,
+// filter1 = ...; filter2 = ...; not a chain, for they are apart.
+static void formatFaust(const ExportFilter &e, int, int index, std::string *out)
 {
     double all[5] = {e.b[0], e.b[1], e.b[2], e.a[1], e.a[2]};
     char v[5][32];
     for (int i = 0; i < 5; i++)
         writeDouble(v[i], sizeof v[i], all[i]);
-    append(out, "fi.tf2(%s, %s, %s, %s, %s) // %.9g Hz\n", v[0], v[1], v[2], v[3], v[4], e.fs);
+    if (index)
+        append(out, "filter%d = ", index);
+    append(out, "fi.tf2(%s, %s, %s, %s, %s)%s // %.9g Hz\n", v[0], v[1], v[2], v[3], v[4], index ? ";" : "", e.fs);
 }
 
-static void formatSos(const ExportFilter &e, int, std::string *out)
+static void formatSos(const ExportFilter &e, int, int, std::string *out)
 {
     formatRow(e, ' ', out);
 }
 
-static void formatCsv(const ExportFilter &e, int, std::string *out)
+static void formatCsv(const ExportFilter &e, int, int, std::string *out)
 {
     formatRow(e, ',', out);
 }
@@ -215,7 +230,9 @@ static int quantizedFilter(const ExportFilter &e, Arith a, Quantized *q)
     return quantizeCascade(&st, 1, a, q, why, sizeof why);
 }
 
-static void formatCmsisFixed(const ExportFilter &e, Arith a, std::string *out)
+// Several filters have their names numbered, POLEZO_Q15_1_NUM_STAGES,
+// polezo_q15_1_coeffs, ...
+static void formatCmsisFixed(const ExportFilter &e, Arith a, int index, std::string *out)
 {
     static Quantized q;
     if (!quantizedFilter(e, a, &q))
@@ -232,8 +249,13 @@ static void formatCmsisFixed(const ExportFilter &e, Arith a, std::string *out)
            " * postShift to make up for it. */\n",
            line, e.fs, gain, info.cmsis, words == 16 ? "" : " and arm_biquad_cas_df1_32x64_q31",
            words == 16 ? "{b0, 0, b1, b2, a1, a2}" : "{b0, b1, b2, a1, a2}", q.fracBits);
-    const char *upper = words == 16 ? "POLEZO_Q15" : "POLEZO_Q31";
-    const char *lower = words == 16 ? "polezo_q15" : "polezo_q31";
+    char upper[32], lower[32];
+    snprintf(upper, sizeof upper, "%s", words == 16 ? "POLEZO_Q15" : "POLEZO_Q31");
+    snprintf(lower, sizeof lower, "%s", words == 16 ? "polezo_q15" : "polezo_q31");
+    if (index) {
+        snprintf(upper + strlen(upper), sizeof upper - strlen(upper), "_%d", index);
+        snprintf(lower + strlen(lower), sizeof lower - strlen(lower), "_%d", index);
+    }
     append(out, "#include <stdint.h>\n");
     append(out, "#define %s_NUM_STAGES 1\n", upper);
     append(out, "#define %s_POST_SHIFT %d\n", upper, q.postShift);
@@ -253,14 +275,14 @@ static void formatCmsisFixed(const ExportFilter &e, Arith a, std::string *out)
     append(out, "};\n");
 }
 
-static void formatCmsisQ15(const ExportFilter &e, int, std::string *out)
+static void formatCmsisQ15(const ExportFilter &e, int, int index, std::string *out)
 {
-    formatCmsisFixed(e, ARITH_Q15, out);
+    formatCmsisFixed(e, ARITH_Q15, index, out);
 }
 
-static void formatCmsisQ31(const ExportFilter &e, int, std::string *out)
+static void formatCmsisQ31(const ExportFilter &e, int, int index, std::string *out)
 {
-    formatCmsisFixed(e, ARITH_Q31, out);
+    formatCmsisFixed(e, ARITH_Q31, index, out);
 }
 
 static int holdsQ15(const ExportFilter &e)
@@ -277,7 +299,7 @@ static int holdsQ31(const ExportFilter &e)
 
 // Equalizer APO's "Filter: ON IIR Order 2 Coefficients b0 b1 b2 a0 a1 a2",
 // which holds the filter at one rate only: said on the comment line above.
-static void formatEqapo(const ExportFilter &e, int, std::string *out)
+static void formatEqapo(const ExportFilter &e, int, int, std::string *out)
 {
     append(out, "# %.9g Hz\nFilter: ON IIR Order 2 Coefficients ", e.fs);
     formatRow(e, ' ', out);
@@ -286,24 +308,26 @@ static void formatEqapo(const ExportFilter &e, int, std::string *out)
 // ---- the table --------------------------------------------------------------
 
 static constexpr ExportFormatInfo kExportFormats[] = {
-    // static const float (or double) b[3] and a[3], in a comment on the line
-    {EXPORT_C, "c", "C", NUMBERS_FLOAT_OR_DOUBLE, "", "\n", formatC, nullptr},
-    // {"line": .., "fs": 48000, "b": [..], "a": [..], "gain": ..}
-    {EXPORT_JSON, "json", "JSON", NUMBERS_DOUBLE, "", "", formatJson, nullptr},
+    // static const float (or double) b[3] and a[3], in a comment on the line;
+    // several: b1, a1, b2, a2, ...
+    {EXPORT_C, "c", "C", NUMBERS_FLOAT_OR_DOUBLE, "", "\n", 1, "", "", formatC, nullptr},
+    // {"line": .., "fs": 48000, "b": [..], "a": [..], "gain": ..}; several: an array of them
+    {EXPORT_JSON, "json", "JSON", NUMBERS_DOUBLE, "", ",\n", 1, "[\n", "\n]\n", formatJson, nullptr},
     // b0 b1 b2 a0 a1 a2
-    {EXPORT_SOS, "sos", "sos", NUMBERS_DOUBLE, "", "", formatSos, nullptr},
-    // {b0, b1, b2, -a1, -a2} as float32_t, the rate in a comment
-    {EXPORT_CMSIS, "cmsis", "CMSIS-DSP", NUMBERS_FLOAT, "", "", formatCmsis, nullptr},
-    // fi.tf2(b0, b1, b2, a1, a2), the rate in a comment
-    {EXPORT_FAUST, "faust", "Faust", NUMBERS_DOUBLE, "", "", formatFaust, nullptr},
+    {EXPORT_SOS, "sos", "sos", NUMBERS_DOUBLE, "", "", 0, "", "", formatSos, nullptr},
+    // {b0, b1, b2, -a1, -a2} as float32_t, the rate in a comment; several:
+    // const float32_t pCoeffs1[5] = {..}; ...
+    {EXPORT_CMSIS, "cmsis", "CMSIS-DSP", NUMBERS_FLOAT, "", "", 1, "", "", formatCmsis, nullptr},
+    // fi.tf2(b0, b1, b2, a1, a2), the rate in a comment; several: filter1 = ..; ...
+    {EXPORT_FAUST, "faust", "Faust", NUMBERS_DOUBLE, "", "", 1, "", "", formatFaust, nullptr},
     // b0,b1,b2,a0,a1,a2 under a header
-    {EXPORT_CSV, "csv", "CSV", NUMBERS_DOUBLE, "b0,b1,b2,a0,a1,a2\n", "", formatCsv, nullptr},
+    {EXPORT_CSV, "csv", "CSV", NUMBERS_DOUBLE, "b0,b1,b2,a0,a1,a2\n", "", 0, "", "", formatCsv, nullptr},
     // arm_biquad_cascade_df1_q15's pCoeffs as int16_t, numStages, postShift, the state's size
-    {EXPORT_CMSIS_Q15, "cmsis-q15", "CMSIS-DSP Q15", NUMBERS_FIXED, "", "\n", formatCmsisQ15, holdsQ15},
+    {EXPORT_CMSIS_Q15, "cmsis-q15", "CMSIS-DSP Q15", NUMBERS_FIXED, "", "\n", 1, "", "", formatCmsisQ15, holdsQ15},
     // arm_biquad_cascade_df1_q31's (and the 32x64 variant's) as int32_t
-    {EXPORT_CMSIS_Q31, "cmsis-q31", "CMSIS-DSP Q31", NUMBERS_FIXED, "", "\n", formatCmsisQ31, holdsQ31},
-        // Filter: ON IIR Order 2 Coefficients b0 b1 b2 a0 a1 a2, under the rate
-    {EXPORT_EQAPO, "eqapo", "Equalizer APO", NUMBERS_DOUBLE, "", "", formatEqapo, nullptr},
+    {EXPORT_CMSIS_Q31, "cmsis-q31", "CMSIS-DSP Q31", NUMBERS_FIXED, "", "\n", 1, "", "", formatCmsisQ31, holdsQ31},
+    // Filter: ON IIR Order 2 Coefficients b0 b1 b2 a0 a1 a2, under the rate
+    {EXPORT_EQAPO, "eqapo", "Equalizer APO", NUMBERS_DOUBLE, "", "", 0, "", "", formatEqapo, nullptr},
 };
 static_assert(isTableOf<EXPORT_FORMAT_COUNT>(kExportFormats), "kExportFormats: one row an ExportFormat, in order");
 
@@ -342,7 +366,7 @@ const char *exportHeader(ExportFormat f)
     return f >= 0 && f < EXPORT_FORMAT_COUNT ? kExportFormats[f].header : "";
 }
 
-int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out)
+int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out, int index)
 {
     if (!(f >= 0 && f < EXPORT_FORMAT_COUNT))
         return 0;
@@ -350,6 +374,6 @@ int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::stri
     int isFloat = info.numbers == NUMBERS_FLOAT || (info.numbers == NUMBERS_FLOAT_OR_DOUBLE && !useDouble);
     if (!allFinite(e, isFloat) || (info.holds && !info.holds(e)))
         return 0;
-    info.write(e, isFloat, out);
+    info.write(e, isFloat, info.numbered ? index : 0, out);
     return 1;
 }

@@ -77,8 +77,15 @@ struct ExportFormatInfo {
     ExportNumbers numbers;
     const char *header;     // once before the first filter
     const char *between;    // between one filter and the next
-    // Appends one filter, in floats or in doubles as numbers allows.
-    void (*write)(const ExportFilter &e, int isFloat, std::string *out);
+    // 1: several filters are not the text of each one after another (C's
+    // names would clash, JSON's objects be no one document), but numbered
+    // from 1, between open and close; a filter alone is written as it is.
+    int numbered;
+    const char *open;       // before the first of several numbered filters
+    const char *close;      // after the last of them
+    // Appends one filter, in floats or in doubles as numbers allows; index 0
+    // for a filter alone, else its number among several.
+    void (*write)(const ExportFilter &e, int isFloat, int index, std::string *out);
     // Whether the format holds the filter, beyond its numbers being finite;
     // null: it does.
     int (*holds)(const ExportFilter &e);
@@ -96,8 +103,9 @@ std::string exportFormatList(const char *sep, const char *last, int doubleOnly =
 
 // What goes once before the filters of a format: csv's header, else "".
 const char *exportHeader(ExportFormat f);
-// Appends the filter to out, one line (c: one block). 0 when a number is not
+// Appends the filter to out, one line (c: one block), as the index-th of
+// several when index > 0 and the format numbers them. 0 when a number is not
 // finite where the format holds it, and nothing is appended.
-int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out);
+int formatExport(ExportFormat f, int useDouble, const ExportFilter &e, std::string *out, int index = 0);
 
 #endif

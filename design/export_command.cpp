@@ -27,6 +27,54 @@ static int writeFilter(ExportFormat f, int useDouble, const ExportFilter &e, int
     return 1;
 }
 
+// What came of the lines so far, for a format that numbers several filters:
+// the first is held back until a second shows whether it is alone.
+struct Numbered {
+    ExportFilter first;
+    int pending;
+    int written;
+};
+
+// One filter of several or of one, in a format that numbers them.
+static int writeNumbered(ExportFormat f, int useDouble, const ExportFilter &e, Numbered *n)
+{
+    const ExportFormatInfo &info = exportFormatInfo(f);
+    std::string text;
+    if (!formatExport(f, useDouble, e, &text, n->written + n->pending + 1)) {
+        warnx("a coefficient is too large for the %s format", info.name);
+        return 0;
+    }
+    if (!n->pending && !n->written) {
+        n->first = e;
+        n->pending = 1;
+        return 1;
+    }
+    if (n->pending) {
+        std::string first = std::string(info.header) + info.open;
+        formatExport(f, useDouble, n->first, &first, 1);
+        fputs(first.c_str(), stdout);
+        n->pending = 0;
+        n->written = 1;
+    }
+    fputs(info.between, stdout);
+    fputs(text.c_str(), stdout);
+    n->written++;
+    return 1;
+}
+
+// The end of the filters: one held back is written alone, several closed.
+static void endNumbered(ExportFormat f, int useDouble, Numbered *n)
+{
+    const ExportFormatInfo &info = exportFormatInfo(f);
+    if (n->pending) {
+        std::string text = info.header;
+        formatExport(f, useDouble, n->first, &text);
+        fputs(text.c_str(), stdout);
+    } else if (n->written)
+        fputs(info.close, stdout);
+    *n = {};
+}
+
 int printDesignExport(ExportFormat f, int useDouble, const Design &d)
 {
     int written = 0;
@@ -44,6 +92,7 @@ struct ExportRun {
     int written;
     int refused;
     double fs;                      // --fs, named in the output
+    Numbered numbered;
 };
 
 static void exportLine(void *context, Section s)
@@ -74,7 +123,10 @@ static void exportLine(void *context, Section s)
         run->refused++;
         return;
     }
-    if (!writeFilter(run->format, run->useDouble, lineFilter(s, gain, run->fs), &run->written))
+    ExportFilter e = lineFilter(s, gain, run->fs);
+    int ok = exportFormatInfo(run->format).numbered ? writeNumbered(run->format, run->useDouble, e, &run->numbered)
+                                                     : writeFilter(run->format, run->useDouble, e, &run->written);
+    if (!ok)
         run->refused++;
 }
 
@@ -107,17 +159,19 @@ int runExport(const Call &call)
         return misuse(call, "--normalize: \"%s\" must be %s", shown(call.value[OPT_NORMALIZE]).text,
                       normalizationList(", ", " or ").c_str());
     Cascade cascade;
-    int status;
-    if (!call.operandCount && stdinCascade(&cascade, &status)) {
-        if (status)
-            return status;
+    int read;
+    if (!call.operandCount && stdinCascade(&cascade, &read)) {
+        if (read)
+            return read;
         if (call.given[OPT_FS] && run.fs != cascade.fs)
             return misuse(call, "--fs: the cascade is at its own rate, %.9g Hz", cascade.fs);
         if (run.normalize && !normalizeCascade(&cascade, run.normalization))
             return 1;
         return printCascade(call, cascade);
     }
-    if (int status = forEachLine(call, exportLine, &run))
+    int status = forEachLine(call, exportLine, &run);
+    endNumbered(run.format, run.useDouble, &run.numbered);
+    if (status)
         return status;
     return run.refused ? 1 : 0;
 }

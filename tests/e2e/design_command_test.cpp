@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -434,7 +435,92 @@ TEST(DesignCommandPipes, ExportWritesEachLineOfStandardInput)
     std::vector<std::string> got = lines(c.out);
     ASSERT_EQ(11u, got.size()) << c.out;
     EXPECT_EQ("", got[5]);
-    EXPECT_EQ("static const float b[3] = {1.0f, -2.0f, 1.0f};", got[9]);
+    EXPECT_EQ("static const float b2[3] = {1.0f, -2.0f, 1.0f};", got[9]);
+}
+
+// Several lines are several filters, and each format's output of them is
+// one valid file of its kind: C that compiles with each filter under names
+// of its own, holding each line's own numbers; JSON one document; CMSIS
+// arrays and Faust definitions apart. A line alone is written as ever.
+TEST(DesignCommandPipes, SeveralLinesAreOneValidFileInEveryFormat)
+{
+    const std::vector<std::string> three = {"0 0.5 22050 1", "1000 0.9 0 0", "3000 0.5 6000 1"};
+    std::string input;
+    for (const std::string &l : three)
+        input += l + "\n";
+    for (const char *format : {"c", "json", "cmsis", "faust", "cmsis-q15", "cmsis-q31"}) {
+        Output alone = runDesign({"export", three[0], "--format", format});
+        Output piped = runDesign({"export", "--format", format}, three[0] + "\n");
+        EXPECT_EQ(0, piped.status) << piped.err;
+        EXPECT_EQ(alone.out, piped.out) << format;
+    }
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    for (int useDouble : {0, 1}) {
+        std::vector<std::string> args = {"export", "--format", "c"};
+        if (useDouble)
+            args.push_back("--double");
+        Output c = runDesign(args, input);
+        ASSERT_EQ(0, c.status) << c.err;
+        std::string program = c.out + "#include <stdio.h>\n"
+                                      "int main(void)\n{\n";
+        for (int k = 1; k <= 3; k++)
+            for (char v : {'b', 'a'})
+                program += "    printf(\"%.17g %.17g %.17g\\n\", (double)" + std::string(1, v) + std::to_string(k) +
+                           "[0], (double)" + std::string(1, v) + std::to_string(k) + "[1], (double)" +
+                           std::string(1, v) + std::to_string(k) + "[2]);\n";
+        program += "    return 0;\n}\n";
+        std::ofstream(dir.file("three.src")) << program;
+        for (const char *language : {"c", "c++"}) {
+            std::string exe = dir.file(std::string("three-") + language);
+            std::string cmd = std::string(POLEZO_TEST_COMPILER) + " -x " + language +
+                              " -Wall -Wextra -pedantic -Werror -o " + exe + " " + dir.file("three.src") + " 2>&1";
+            Output built = runToEnd({"/bin/sh", "-c", cmd});
+            ASSERT_EQ(0, built.status) << built.out << "\n" << program;
+            Output ran = runToEnd({exe});
+            ASSERT_EQ(0, ran.status);
+            std::vector<std::string> rows = lines(ran.out);
+            ASSERT_EQ(6u, rows.size()) << ran.out;
+            // Each filter's numbers are those of its line exported alone.
+            for (int k = 0; k < 3; k++) {
+                std::vector<std::string> sosArgs = {"export", three[k], "--format", "sos"};
+                std::vector<double> sos = numbers(lines(runDesign(sosArgs).out).at(0));
+                ASSERT_EQ(6u, sos.size());
+                std::vector<double> b = numbers(rows[2 * k]), a = numbers(rows[2 * k + 1]);
+                for (int i = 0; i < 3; i++) {
+                    EXPECT_EQ(useDouble ? sos[i] : (double)(float)sos[i], b[i]) << language << " " << k;
+                    EXPECT_EQ(useDouble ? sos[3 + i] : (double)(float)sos[3 + i], a[i]) << language << " " << k;
+                }
+            }
+        }
+    }
+    Output json = runDesign({"export", "--format", "json"}, input);
+    ASSERT_EQ(0, json.status) << json.err;
+    std::ofstream(dir.file("three.json")) << json.out;
+    Output parsed = runToEnd({"/bin/sh", "-c",
+                              std::string(POLEZO_TEST_PYTHON) + " -m json.tool " + dir.file("three.json") + " 2>&1"});
+    EXPECT_EQ(0, parsed.status) << parsed.out << json.out;
+    Output counted = runToEnd(
+        {POLEZO_TEST_PYTHON, "-c",
+         "import json,sys; j=json.load(open(sys.argv[1])); print(len(j), j[2]['line'], j[0]['b'])",
+         dir.file("three.json")});
+    EXPECT_EQ("3 3000 0.5 6000 1 [1, 2, 1]\n", counted.out) << counted.err;
+    // CMSIS's arrays and the fixed-point exports' names stand together in C.
+    for (const char *format : {"cmsis", "cmsis-q15", "cmsis-q31"}) {
+        Output o = runDesign({"export", "--format", format}, input);
+        ASSERT_EQ(0, o.status) << o.err;
+        std::ofstream(dir.file("cmsis.c")) << "typedef float float32_t;\n" << o.out << "int main(void)\n{\n    return 0;\n}\n";
+        std::string cmd = std::string(POLEZO_TEST_COMPILER) + " -x c -std=c99 -Wall -Wextra -pedantic -Werror -c -o " +
+                          dir.file("cmsis.o") + " " + dir.file("cmsis.c") + " 2>&1";
+        Output built = runToEnd({"/bin/sh", "-c", cmd});
+        EXPECT_EQ(0, built.status) << format << "\n" << built.out << o.out;
+    }
+    std::vector<std::string> faust = lines(runDesign({"export", "--format", "faust"}, input).out);
+    ASSERT_EQ(3u, faust.size());
+    for (int k = 0; k < 3; k++)
+        EXPECT_TRUE(std::regex_match(faust[k], std::regex("filter" + std::to_string(k + 1) +
+                                                          " = fi\\.tf2\\(([^,()]+, ){4}[^,()]+\\); // 44100 Hz")))
+            << faust[k];
 }
 
 // 1024 samples by default; the step response the running sum of the impulse
