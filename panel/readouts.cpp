@@ -4,6 +4,8 @@
 // viewer gets never carries the gain.
 #include "readouts.h"
 
+#include "cascade_export.h"
+#include "compare.h"
 #include "panel_colors.h"
 #include "panel_file.h"
 #include "panel_layout.h"
@@ -176,13 +178,19 @@ static void copyAsCb(Fl_Widget *w, void *)
     const CopyAsItem &f = items[item];
     const PanelState &s = panelState();
     std::string text;
-    if (!copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text, panelRate(s))) {
+    // A cascade of more than one section goes whole, its bypassed sections
+    // left out, as each format runs a chain.
+    int whole = s.a.cascade.count > 1;
+    int ok = whole ? formatCascadeExport(f.format, f.useDouble, audibleCascade(s.a), &text)
+                   : copyAsText(s.section, s.gainDb, f.format, f.useDouble, &text, panelRate(s));
+    if (!ok) {
         panelTell("A coefficient is too large for that format; nothing was copied.", 1);
         return;
     }
     Fl::copy(text.c_str(), (int)text.size(), 1);
     char words[96];
-    snprintf(words, sizeof words, "Copied the filter as %s to the clipboard.", f.label.c_str());
+    snprintf(words, sizeof words, whole ? "Copied the cascade as %s to the clipboard." : "Copied the filter as %s to the clipboard.",
+             f.label.c_str());
     panelTell(words, 0);
 }
 

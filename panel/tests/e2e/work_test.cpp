@@ -4,7 +4,9 @@
 // SIGTERM) and brought back by --resume exactly, a file named on the
 // command line opened, and the files and directories that do not do
 // refused or said.
+#include "cascade_export.h"
 #include "panel_args.h"
+#include "panel_text.h"
 #include "panel_file.h"
 #include "panel_layout.h"
 #include "panel_run.h"
@@ -204,6 +206,45 @@ TEST(PanelSections, AClickOnAnotherSectionsMarkSelectsIt)
     EXPECT_NEAR(1000, p.poleFreq, 0.01);
     closeWith(run, "ctrl+q");
     EXPECT_EQ(0, readDocument(stateFile(run)).selected);
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
+
+// Copy as carries the whole cascade, its bypassed sections left out.
+TEST(PanelSections, CopyAsCarriesTheWholeCascade)
+{
+    PanelRun run;
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string path = std::string(dir) + "/two.cascade";
+    FILE *f = fopen(path.c_str(), "w");
+    fputs("polezo-cascade 1\nrate 44100\ngain 2\n1 0 0 1 -1.6 0.81\n0.5 0.5 0 1 -0.5 0\n", f);
+    fclose(f);
+    std::string error;
+    ASSERT_TRUE(run.start({path}, &error)) << error;
+    int sos = -1;
+    std::vector<CopyAsItem> items = copyAsItems();
+    for (size_t i = 0; i < items.size(); i++)
+        if (items[i].format == EXPORT_SOS)
+            sos = (int)i;
+    ASSERT_GE(sos, 0);
+    Cascade c = {};
+    c.fs = 44100;
+    c.gain = 2;
+    c.count = 2;
+    c.sections[0] = {{1, 0, 0}, {1, -1.6, 0.81}};
+    c.sections[1] = {{0.5, 0.5, 0}, {1, -0.5, 0}};
+    std::string want;
+    ASSERT_TRUE(formatCascadeExport(EXPORT_SOS, 0, c, &want));
+    EXPECT_EQ(want, run.copiedAs(sos));
+    // The first bypassed: the second alone, with the gain.
+    ASSERT_TRUE(clickButton(run, kBypassX, kBypassW));
+    c.count = 1;
+    c.sections[0] = c.sections[1];
+    std::string second;
+    ASSERT_TRUE(formatCascadeExport(EXPORT_SOS, 0, c, &second));
+    EXPECT_EQ(second, run.copiedAs(sos));
+    closeWith(run, "ctrl+q");
     std::string cmd = std::string("rm -rf '") + dir + "'";
     ASSERT_EQ(0, system(cmd.c_str()));
 }
