@@ -7,6 +7,8 @@
 #include "cascade_run.h"
 #include "cascade_text.h"
 #include "sound_files.h"
+#include "emulate.h"
+#include "quantized.h"
 
 #include <cerrno>
 #include <cmath>
@@ -352,10 +354,20 @@ static int nextCascade(CascadeSource *src, Cascade *c)
 // integer one holds it at ±1, counted.
 int runCascadeFilter(const Call &call)
 {
-    const OptionId others[] = {OPT_LINES, OPT_DESIGN, OPT_LEVEL, OPT_RAW, OPT_ARITH, OPT_ROUNDING};
+    const OptionId others[] = {OPT_LINES, OPT_DESIGN, OPT_LEVEL, OPT_RAW};
     for (OptionId o : others)
         if (call.given[o])
             return misuse(call, "--cascade runs the cascade as it is, without %s", optionName(call, o));
+    TargetChoice target;
+    if (!readTargetChoice(call, &target))
+        return 2;
+    // CMSIS's functions run coefficients that stay put; how a target moves
+    // them (between blocks, at what postShift, with what ramp) is its own
+    // program's, not CMSIS's arithmetic, so there is nothing to be bit for
+    // bit with.
+    if (target.given && call.given[OPT_RATE])
+        return misuse(call, "--arith runs one fixed cascade, as CMSIS's functions hold their coefficients; --rate "
+                            "moves it");
     double rate = 0;
     if (!optionNumber(call, OPT_RATE, &rate))
         return 2;
@@ -386,6 +398,26 @@ int runCascadeFilter(const Call &call)
         fclose(f);
         return misuse(call, "%s holds more than one cascade: --rate says how many a second", name.text);
     }
+    // The target runs the stages info --arith reports: the gain shared out.
+    static Quantized q;
+    if (target.given) {
+        static Stage stages[kMaxStages];
+        int n = cascadeStages(c, stages);
+        char qwhy[256];
+        const char *arith = kAriths[target.arith].name;
+        if (!quantizeCascade(stages, n, target.arith, &q, qwhy, sizeof qwhy)) {
+            warnx("%s in %s: %s", name.text, arith, qwhy);
+            fclose(f);
+            return 1;
+        }
+        for (int k = 0; k < n; k++)
+            if (!stageStable(q.value[k])) {
+                warnx("%s in %s: section %d's quantized poles are not inside the unit circle; it is not run", name.text,
+                      arith, k + 1);
+                fclose(f);
+                return 1;
+            }
+    }
     char why[512];
     SF_INFO info;
     SNDFILE *in = openSoundIn(inPath, &info, why, sizeof why);
@@ -409,6 +441,9 @@ int runCascadeFilter(const Call &call)
     std::vector<CascadeRun> runs(info.channels);
     for (CascadeRun &r : runs)
         cascadeRunStart(&r, c);
+    std::vector<TargetFilter> targets(target.given ? info.channels : 0);
+    for (TargetFilter &t : targets)
+        targetStart(&t, &q, target.rounding);
     int sections = c.count;
     int ramp = (int)nearbyint(kRampSeconds * info.samplerate);
     std::vector<float> frames((size_t)kCascadeChunk * info.channels);
@@ -450,7 +485,10 @@ int runCascadeFilter(const Call &call)
         for (int ch = 0; ch < info.channels; ch++) {
             for (sf_count_t i = 0; i < got; i++)
                 channel[i] = frames[i * info.channels + ch];
-            cascadeRunBlock(&runs[ch], channel.data(), channel.data(), (int)got);
+            if (target.given)
+                targetProcess(&targets[ch], channel.data(), channel.data(), (int)got);
+            else
+                cascadeRunBlock(&runs[ch], channel.data(), channel.data(), (int)got);
             for (sf_count_t i = 0; i < got; i++) {
                 double y = channel[i];
                 if (!floatOut && fabs(y) > 1) {
@@ -482,6 +520,19 @@ int runCascadeFilter(const Call &call)
     if (!finishSoundOut(&out, why, sizeof why)) {
         warnx("%s: cannot write: %s", shown(outPath).text, why);
         return 1;
+    }
+    if (target.given) {
+        long over = 0, clips = 0;
+        for (const TargetFilter &t : targets) {
+            over += t.overflows;
+            clips += t.inputClips;
+        }
+        const char *arith = kAriths[target.arith].name;
+        if (clips)
+            warnx("%s: %ld input samples beyond %s's range, clamped", shown(inPath).text, clips, arith);
+        if (over)
+            warnx("%s: %ld section outputs %s in %s", shown(outPath).text, over,
+                  target.arith == ARITH_Q15 ? "saturated" : "wrapped round", arith);
     }
     if (clipped)
         warnx("%s: %lld of %lld samples clipped at ±1; a float output keeps them", shown(outPath).text, clipped,

@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -825,59 +826,147 @@ TEST_F(FilterTest, RefusalsSayTheRealCause)
 
 namespace {
 
-// filter --arith q15 against arm_biquad_cascade_df1_q15 as its
-// documentation has it, worked here: the coefficients rounded at the
-// smallest postShift, a 64-bit sum of 16-bit products shifted down by
-// 15 - postShift (floor) and saturated to 16 bits; the 16-bit input is the
-// format's own, and the output comes back bit for bit, the saturations
+// arm_biquad_cascade_df1_q15 as its documentation has it, worked here:
+// the coefficients {b0, b1, b2, -a1, -a2} of every stage rounded at the
+// smallest postShift that holds them all, a 64-bit sum of 16-bit products
+// shifted down by 15 - postShift (floor, or half up with nearest) and
+// saturated to 16 bits, each stage's output the next one's input. The
+// input is the 16-bit file's own samples.
+struct Q15Chain {
+    std::vector<float> out;
+    long saturated = 0;
+};
+
+Q15Chain q15Chain(const std::vector<std::array<double, 5>> &stages, bool nearest, const std::vector<float> &in)
+{
+    int shift = 0;
+    for (;; shift++) {
+        bool fits = true;
+        for (const auto &st : stages)
+            for (double v : st) {
+                double r = nearbyint(ldexp(v, 15 - shift));
+                fits = fits && r >= -32768 && r <= 32767;
+            }
+        if (fits)
+            break;
+    }
+    std::vector<long long> x;
+    for (float f : in)
+        x.push_back((long long)(f * 32768.0f));
+    Q15Chain chain;
+    for (const auto &st : stages) {
+        long long q[5];
+        for (int i = 0; i < 5; i++)
+            q[i] = (long long)nearbyint(ldexp(st[i], 15 - shift));
+        long long x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (long long &v : x) {
+            long long acc = q[0] * v + q[1] * x1 + q[2] * x2 + q[3] * y1 + q[4] * y2;
+            if (nearest)
+                acc += 1LL << (14 - shift);
+            long long d = 1LL << (15 - shift), y = acc / d - (acc % d != 0 && acc < 0);
+            if (y > 32767 || y < -32768) {
+                chain.saturated++;
+                y = y > 32767 ? 32767 : -32768;
+            }
+            x2 = x1, x1 = v, y2 = y1, y1 = y;
+            v = y;
+        }
+    }
+    for (long long v : x)
+        chain.out.push_back((float)v / 32768.0f);
+    return chain;
+}
+
+// filter --arith q15 of a line: the one stage, bit for bit, the saturations
 // counted and said.
 TEST_F(FilterTest, Q15RenderIsCmsisBitForBit)
 {
     writeSound(path("in.wav"), noise(1, 20000, 29, 1.0f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     Sound in = readSound(path("in.wav"));   // as the file holds it: libsndfile writes floats at 32767 a unit
     Coefficients c = coefficientsOf(3000, 0.9f, 5000, 0.5f);
-    double cmsis[5] = {1, (double)c.b1, (double)c.b2, (double)c.a1, (double)c.a2};
-    int shift = 0;
-    for (;; shift++) {
-        bool fits = true;
-        for (double v : cmsis) {
-            double r = nearbyint(ldexp(v, 15 - shift));
-            fits = fits && r >= -32768 && r <= 32767;
-        }
-        if (fits)
-            break;
-    }
-    long long q[5];
-    for (int i = 0; i < 5; i++)
-        q[i] = (long long)nearbyint(ldexp(cmsis[i], 15 - shift));
-    long long x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    long saturated = 0;
-    std::vector<float> want;
-    for (float f : in.frames) {
-        long long x = (long long)(f * 32768.0f);
-        long long acc = q[0] * x + q[1] * x1 + q[2] * x2 + q[3] * y1 + q[4] * y2;
-        long long d = 1LL << (15 - shift), y = acc / d - (acc % d != 0 && acc < 0);
-        if (y > 32767 || y < -32768) {
-            saturated++;
-            y = y > 32767 ? 32767 : -32768;
-        }
-        x2 = x1, x1 = x, y2 = y1, y1 = y;
-        want.push_back((float)y / 32768.0f);
-    }
-    ASSERT_GT(saturated, 0);
+    Q15Chain want = q15Chain({{1, (double)c.b1, (double)c.b2, (double)c.a1, (double)c.a2}}, false, in.frames);
+    ASSERT_GT(want.saturated, 0);
     Output r = runDesign({"filter", "3000 0.9 5000 0.5", "--raw", "--arith", "q15", path("in.wav"), path("out.wav")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "polezo-design: " + path("out.wav") + ": " + std::to_string(saturated) + " outputs saturated in q15\n");
+    EXPECT_EQ(r.err,
+              "polezo-design: " + path("out.wav") + ": " + std::to_string(want.saturated) + " outputs saturated in q15\n");
     Sound out = readSound(path("out.wav"));
     ASSERT_EQ(out.length(), in.length());
     for (long n = 0; n < in.length(); n++)
-        ASSERT_EQ(want[n], out.frames[n]) << n;
+        ASSERT_EQ(want.out[n], out.frames[n]) << n;
 
     // Moving lines are not a target's: misuse.
     std::ofstream(path("lines.txt")) << "3000 0.9\n";
     r = runDesign({"filter", "--lines", path("lines.txt"), "--rate", "10", "--arith", "q15", path("in.wav"), path("x.wav")});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--arith runs one fixed LINE; --lines moves it"), std::string::npos) << r.err;
+}
+
+// filter --cascade FILE --arith q15: the whole chain bit for bit, the
+// cascade's gain shared out evenly over the sections as info --arith has
+// it (|g|^(1/n) each, the sign in the first), in both roundings; the first
+// section's +12 dB peak saturates on full-scale noise. A moving cascade is
+// refused, and so is one whose quantized poles leave the circle.
+TEST_F(FilterTest, Q15CascadeRenderIsCmsisBitForBitThroughTheChain)
+{
+    writeSound(path("in.wav"), noise(1, 20000, 31, 1.0f), SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    Sound in = readSound(path("in.wav"));
+    // A peak of +12 dB at 2 kHz (Q 2), a low-pass at 5 kHz, a high-pass at
+    // 100 Hz, as the cookbook's formulas give them, and a gain of -0.3.
+    std::vector<std::array<double, 6>> sos;
+    const double fs = 44100;
+    {
+        double w = 2 * M_PI * 2000 / fs, A = pow(10, 12.0 / 40), al = sin(w) / 4;
+        sos.push_back({1 + al * A, -2 * cos(w), 1 - al * A, 1 + al / A, -2 * cos(w), 1 - al / A});
+        w = 2 * M_PI * 5000 / fs, al = sin(w) / (2 * 0.707);
+        sos.push_back({(1 - cos(w)) / 2, 1 - cos(w), (1 - cos(w)) / 2, 1 + al, -2 * cos(w), 1 - al});
+        w = 2 * M_PI * 100 / fs, al = sin(w) / (2 * 0.707);
+        sos.push_back({(1 + cos(w)) / 2, -(1 + cos(w)), (1 + cos(w)) / 2, 1 + al, -2 * cos(w), 1 - al});
+    }
+    const double gain = -0.3;
+    char line[256];
+    std::string text = "polezo-cascade 1\nrate 44100\n";
+    snprintf(line, sizeof line, "gain %.17g\n", gain);
+    text += line;
+    std::vector<std::array<double, 5>> stages;
+    double share = pow(fabs(gain), 1.0 / sos.size());
+    for (size_t k = 0; k < sos.size(); k++) {
+        const auto &r = sos[k];
+        // Normalised here, as the file will hold it, read back to the same doubles.
+        double b0 = r[0] / r[3], b1 = r[1] / r[3], b2 = r[2] / r[3], a1 = r[4] / r[3], a2 = r[5] / r[3];
+        snprintf(line, sizeof line, "%.17g %.17g %.17g 1 %.17g %.17g\n", b0, b1, b2, a1, a2);
+        text += line;
+        double g = k == 0 ? -share : share;
+        stages.push_back({g * b0, g * b1, g * b2, -a1, -a2});
+    }
+    std::ofstream(path("c.txt")) << text;
+    for (const char *rounding : {"floor", "nearest"}) {
+        SCOPED_TRACE(rounding);
+        Q15Chain want = q15Chain(stages, rounding[0] == 'n', in.frames);
+        ASSERT_GT(want.saturated, 0);
+        Output r = runDesign({"filter", "--cascade", path("c.txt"), "--arith", "q15", "--rounding", rounding,
+                              path("in.wav"), path("out.wav")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "polezo-design: " + path("out.wav") + ": " + std::to_string(want.saturated) +
+                             " section outputs saturated in q15\n");
+        Sound out = readSound(path("out.wav"));
+        ASSERT_EQ(out.length(), in.length());
+        for (long n = 0; n < in.length(); n++)
+            ASSERT_EQ(want.out[n], out.frames[n]) << n;
+    }
+
+    std::ofstream(path("two.txt")) << text << text;
+    Output r = runDesign({"filter", "--cascade", path("two.txt"), "--rate", "2", "--arith", "q15", path("in.wav"),
+                          path("x.wav")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--arith runs one fixed cascade"), std::string::npos) << r.err;
+    // Poles at radius 0.99999 near 10 Hz: stable in double, on the circle in Q15.
+    std::ofstream(path("slow.txt")) << "polezo-cascade 1\nrate 44100\ngain 1\n"
+                                       "1 0 0 1 -1.9999789 0.99998\n";
+    r = runDesign({"filter", "--cascade", path("slow.txt"), "--arith", "q15", path("in.wav"), path("x.wav")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("section 1's quantized poles are not inside the unit circle"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("x.wav")));
 }
 
 
