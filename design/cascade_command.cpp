@@ -38,25 +38,15 @@ int printCascade(const Call &call, const Cascade &c)
 }
 
 // A cascade is known by its first line alone; a first line that is not the
-// header goes back to the stream whole, so that plain lines read as ever.
+// header is held and read again first, so that plain lines read as ever.
 // The header is short: a line that is still going after 64 bytes is none.
-static int readsAsCascade(FILE *in)
+static int readsAsCascade(LineInput *in)
 {
-    char head[72];
-    int n = 0, c = 0;
-    while (n < 64 && (c = getc(in)) != EOF) {
-        head[n++] = (char)c;
-        if (c == '\n')
-            break;
-    }
-    head[n] = '\0';
+    char head[kHeldLineSize + 1];
+    int n = holdFirstLine(in, head);
     int yes = n > 0 && head[n - 1] == '\n' && (head[n - 1] = '\0', isCascadeHeader(head));
-    if (!yes) {
-        if (n > 0 && head[n - 1] == '\0')
-            head[n - 1] = '\n';
-        for (int i = n - 1; i >= 0; i--)
-            ungetc((unsigned char)head[i], in);
-    }
+    if (yes)
+        dropHeld(in);
     return yes;
 }
 
@@ -97,7 +87,7 @@ static int readCascadeRest(FILE *in, const char *name, Cascade *out)
 int stdinCascade(Cascade *c, int *status)
 {
     *status = 0;
-    if (!readsAsCascade(stdin))
+    if (!readsAsCascade(standardInput()))
         return 0;
     if (!readCascadeRest(stdin, "standard input", c))
         *status = 1;
@@ -118,8 +108,10 @@ static int cascadeOfInput(const Call &call, Cascade *c, Section plain[], int *is
             return 1;
         }
     }
+    LineInput fileInput = lineInput(in);
+    LineInput *lines = in == stdin ? standardInput() : &fileInput;
     int status = 0;
-    if (readsAsCascade(in)) {
+    if (readsAsCascade(lines)) {
         status = readCascadeRest(in, shown(name).text, c) ? 0 : 1;
     } else {
         // Plain lines: each parameter line a section, as Polezo reads them.
@@ -128,7 +120,7 @@ static int cascadeOfInput(const Call &call, Cascade *c, Section plain[], int *is
         c->gain = 1;
         c->fs = 44100;
         Section s = {0, 0, 0, 0};
-        while (readSectionLine(in, &s)) {
+        while (readSectionLineFrom(lines, &s)) {
             if (c->count == kCascadeMaxSections) {
                 warnx("%s: more than %d sections", shown(name).text, kCascadeMaxSections);
                 status = 1;

@@ -231,6 +231,14 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
     return 1;
 }
 
+// Standard input is one stream for the whole run: one reader of it, so
+// that what a look at its first line held is what the lines read next.
+LineInput *standardInput()
+{
+    static LineInput in = lineInput(stdin);
+    return &in;
+}
+
 int forEachLine(const Call &call, void (*each)(void *context, Section s), void *context)
 {
     Section s = {0, 0, 0, 0};
@@ -240,7 +248,7 @@ int forEachLine(const Call &call, void (*each)(void *context, Section s), void *
         each(context, s);
         return 0;
     }
-    while (readSectionLine(stdin, &s))
+    while (readSectionLineFrom(standardInput(), &s))
         each(context, s);
     if (ferror(stdin)) {
         warnx("cannot read standard input: %s", strerror(errno));

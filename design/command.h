@@ -166,6 +166,8 @@ int parseLineArgument(const Call &call, const char *name, const char *text, int 
 // with context for every one. 0 when done, else the exit status: 2 for a
 // LINE that does not read, 1 for a failed read (said on standard error).
 int forEachLine(const Call &call, void (*each)(void *context, Section s), void *context);
+// The one reader of standard input, which holds what was read ahead of it.
+LineInput *standardInput();
 
 // The filter one command looks at: its LINE operand if given, else the last
 // line of standard input, refused with "<refusal>: why" when it is not a

@@ -47,30 +47,90 @@ static int blankLine(const char *piece)
     return piece[strspn(piece, " \t\r\n")] == '\0';
 }
 
-static int readParameterLine(FILE *in, Section *s, long *lineNumber, int skipBlank);
+static int readParameterLine(LineInput *in, Section *s, long *lineNumber, int skipBlank);
 
 int readSectionLine(FILE *in, Section *s)
+{
+    LineInput input = lineInput(in);
+    long lineNumber = 0;
+    return readParameterLine(&input, s, &lineNumber, 1);
+}
+
+int readSectionLineCounted(FILE *in, Section *s, long *lineNumber)
+{
+    LineInput input = lineInput(in);
+    return readParameterLine(&input, s, lineNumber, 0);
+}
+
+LineInput lineInput(FILE *f)
+{
+    LineInput in;
+    in.f = f;
+    in.heldLength = 0;
+    in.heldAt = 0;
+    return in;
+}
+
+int holdFirstLine(LineInput *in, char *buf)
+{
+    int n = 0;
+    if (in->heldLength == 0) {
+        int c;
+        while (n < kHeldLineSize && (c = getc(in->f)) != EOF) {
+            in->held[n++] = (char)c;
+            if (c == '\n')
+                break;
+        }
+        in->heldLength = n;
+        in->heldAt = 0;
+    }
+    memcpy(buf, in->held, n);
+    buf[n] = '\0';
+    return n;
+}
+
+void dropHeld(LineInput *in)
+{
+    in->heldAt = in->heldLength;
+}
+
+int readSectionLineFrom(LineInput *in, Section *s)
 {
     long lineNumber = 0;
     return readParameterLine(in, s, &lineNumber, 1);
 }
 
-int readSectionLineCounted(FILE *in, Section *s, long *lineNumber)
+// readLinePiece of in, what is held served first: a held line that stops
+// short of its end goes on from the stream in the same piece, so a line
+// reads the same whether or not its start was held.
+static int readPiece(LineInput *in, char *buf, int size)
 {
-    return readParameterLine(in, s, lineNumber, 0);
+    int n = 0;
+    while (in->heldAt < in->heldLength && n < size - 1) {
+        char c = in->held[in->heldAt++];
+        buf[n++] = c;
+        if (c == '\n') {
+            buf[n] = '\0';
+            return n;
+        }
+    }
+    if (n < size - 1)
+        return n + readLinePiece(in->f, buf + n, size - n);
+    buf[n] = '\0';
+    return n;
 }
 
-static int readParameterLine(FILE *in, Section *s, long *lineNumber, int skipBlank)
+static int readParameterLine(LineInput *in, Section *s, long *lineNumber, int skipBlank)
 {
     char piece[kLinePieceSize], rest[kLinePieceSize];
     int length;
-    while ((length = readLinePiece(in, piece, sizeof piece)) > 0) {
+    while ((length = readPiece(in, piece, sizeof piece)) > 0) {
         ++*lineNumber;
         // The rest of a long line is read and set aside.
         int ends = piece[length - 1] == '\n';
         int blank = ends && blankLine(piece);
         while (!ends) {
-            int n = readLinePiece(in, rest, sizeof rest);
+            int n = readPiece(in, rest, sizeof rest);
             if (n == 0)
                 break;
             ends = rest[n - 1] == '\n';

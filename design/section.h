@@ -39,6 +39,27 @@ int readSectionLine(FILE *in, Section *s);
 // line taken is line *lineNumber of the file.
 int readSectionLineCounted(FILE *in, Section *s, long *lineNumber);
 
+// A stream read line by line whose first bytes may have been read ahead to
+// look at them (a cascade's header): those are held here and served again
+// before the rest of the stream, so nothing is pushed back into it.
+const int kHeldLineSize = 64;
+struct LineInput {
+    FILE *f;
+    char held[kHeldLineSize];
+    int heldLength;
+    int heldAt;     // how much of held has been served
+};
+
+LineInput lineInput(FILE *f);
+// Reads ahead up to the end of in's first line, at most kHeldLineSize bytes,
+// and holds them; copies them into buf (size kHeldLineSize + 1) as a string.
+// Returns how many; 0 also when something is held already.
+int holdFirstLine(LineInput *in, char *buf);
+// What is held counts as served: the line held was taken for what it is.
+void dropHeld(LineInput *in);
+// readSectionLine from in, what is held first.
+int readSectionLineFrom(LineInput *in, Section *s);
+
 // The line at t in [0, 1] on the way from one line to another: frequencies
 // move geometrically, radii linearly; t = 1 gives `to` exactly.
 Section sweepSection(Section from, Section to, double t);

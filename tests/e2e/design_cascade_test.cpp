@@ -153,6 +153,38 @@ TEST(DesignCascade, PlainLinesStayPlainLines)
     EXPECT_EQ(c.status, 0);
 }
 
+// What was read ahead to look for a cascade's header is read again as the
+// start of the plain lines, whatever its length: a first line that ends
+// before, at or past the 64 bytes looked at, one that is a comment, one
+// that never ends, one past the viewer's 1023 characters. Through standard
+// input and through a file alike.
+TEST(DesignCascade, TheFirstLineLookedAtReadsAsEver)
+{
+    const std::string line = "1000 0.9 4000 0.5";
+    const std::string want = runDesign({"export", line, "--format", "sos"}).out;
+    ASSERT_FALSE(want.empty());
+    auto padded = [&](size_t length) { return line + std::string(length - line.size() - 1, ' ') + "\n"; };
+    const std::vector<std::string> inputs = {
+        padded(63), padded(64), padded(65), padded(200), line, std::string(60, ' ') + line + "\n",
+        "/ " + std::string(100, 'x') + "\n" + line + "\n",
+        "\n" + line + "\n",
+        // The second line's numbers fall past the first 1023 characters: only
+        // the first counts, as in the viewer.
+        line + std::string(1100, ' ') + "9 9 9 9\n",
+    };
+    ScratchDir dir;
+    ASSERT_TRUE(dir.made());
+    for (size_t k = 0; k < inputs.size(); k++) {
+        Output o = runDesign({"export", "--format", "sos"}, inputs[k]);
+        EXPECT_EQ(0, o.status) << k << o.err;
+        EXPECT_EQ(want, o.out) << "input " << k;
+        std::ofstream(dir.file("lines.txt")) << inputs[k] + (inputs[k].back() == '\n' ? "" : "\n") + "2000 0.5 0 0\n";
+        Output l = runDesign({"lines", dir.file("lines.txt")});
+        EXPECT_EQ(0, l.status) << k << l.err;
+        EXPECT_EQ("1000 0.899999976 4000 0.5\n2000 0.5 0 0\n", l.out) << "input " << k;
+    }
+}
+
 }  // namespace
 
 namespace {
