@@ -212,7 +212,10 @@ static int reportStages(const Stage *ideal, int n, double fs, const TargetChoice
         printf("%-13s%.1f dBFS from the noise gains, %.1f dBFS measured on %d samples of noise\n", "noise floor",
                noiseFloorDbfs(&q, t.rounding), measured, kNoiseSamples);
     else
-        printf("%-13s%.1f dBFS measured on %d samples of noise\n", "noise floor", measured, kNoiseSamples);
+        printf("%-13s%.1f dBFS from each rounding's relative error, %.1f dBFS measured, for %d samples of white "
+               "noise peaking at %.1f dBFS\n",
+               "noise floor", floatNoiseFloorDbfs(&q, noiseTestLevel(&q)), measured, kNoiseSamples,
+               20 * log10(noiseTestLevel(&q)));
     return 1;
 }
 

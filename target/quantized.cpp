@@ -339,6 +339,7 @@ void cascadeHeadroom(const Stage *s, int n, Headroom *out, int maxLength)
 
 struct Gains {
     double energy, sum;
+    double lag1, lag2;   // the impulse response's autocorrelation one and two samples apart
 };
 
 // For each stage k: the noise gain (energy, and the DC gain from the
@@ -353,12 +354,14 @@ static void noiseGains(const Stage *s, int n, int maxLength, Gains fed[], Gains 
     double dcAfter = 1;   // the later stages' DC gain
     for (int k = n - 1; k >= 0; k--) {
         const Stage &st = s[k];
-        TailSum pe, fe;
+        TailSum pe, fe, f1, f2;
         double y1 = 0, y2 = 0, x1 = 0, x2 = 0, h1 = 0, h2 = 0;
         for (int i = 0; i < len; i++) {
             double x = t[i];
             pe.add(x * x);
             double y = x - st.a1 * y1 - st.a2 * y2;
+            f1.add(y * y1);
+            f2.add(y * y2);
             y2 = y1;
             y1 = y;
             fe.add(y * y);
@@ -370,8 +373,8 @@ static void noiseGains(const Stage *s, int n, int maxLength, Gains fed[], Gains 
             t[i] = h;
         }
         double a = 1 + st.a1 + st.a2, b = st.b0 + st.b1 + st.b2;
-        passed[k] = {pe.sum(truncated), dcAfter};
-        fed[k] = {fe.sum(truncated), dcAfter / a};
+        passed[k] = {pe.sum(truncated), dcAfter, 0, 0};
+        fed[k] = {fe.sum(truncated), dcAfter / a, f1.sum(truncated), f2.sum(truncated)};
         dcAfter *= b / a;
     }
 }
@@ -415,17 +418,202 @@ double noiseFloorDbfs(const Quantized *q, Rounding r, int maxLength)
     return 10 * log10(power + dc * dc);
 }
 
+// How a value's magnitude falls into the binades below 2^top: p[i] the
+// probability of [2^(top-1-i), 2^(top-i)), where the ulp of a float of
+// `bits` significant bits is 2^(top-i-bits); v uniform in [-l, l], or
+// normal of deviation l. What lies below the last binade counts as exact.
+enum { kBinades = 64 };
+static void binades(double l, int uniform, int top, double p[kBinades])
+{
+    for (int i = 0; i < kBinades; i++) {
+        double a = ldexp(1.0, top - 1 - i), b = ldexp(1.0, top - i);
+        if (!(l > 0))
+            p[i] = 0;
+        else
+            p[i] = uniform ? (std::min(b, l) - std::min(a, l)) / l : erf(b / (l * M_SQRT2)) - erf(a / (l * M_SQRT2));
+    }
+}
+
+// The variance of a product's rounding error: ulp^2 / 12 over the
+// binades of the exact product.
+static double productErrorVariance(double l, int uniform, int top, int bits)
+{
+    double p[kBinades], v = 0;
+    binades(l, uniform, top, p);
+    for (int i = 0; i < kBinades; i++)
+        v += p[i] * ldexp(1.0, 2 * (top - i - bits)) / 12;
+    return v;
+}
+
+// A sum's: the exact sum of two floats is a multiple of the smaller one's
+// ulp, so rounding it to the result's ulp u errs by (u^2 - ulp_min^2) / 12
+// on average where u is the larger, and not at all where it is not (an
+// addition that cancels is exact). The result and the smaller term taken
+// as independent, each spread as its deviation says.
+static double sumErrorVariance(double lr, double la, double lb, int top, int bits)
+{
+    double pr[kBinades], pa[kBinades], pb[kBinades], pm[kBinades];
+    binades(lr, 0, top, pr);
+    binades(la, 0, top, pa);
+    binades(lb, 0, top, pb);
+    // The smaller magnitude is at least binade i's floor with the
+    // product of the two tails.
+    double ta = 0, tb = 0, before = 0;
+    for (int i = 0; i < kBinades; i++) {
+        ta += pa[i], tb += pb[i];
+        pm[i] = ta * tb - before;
+        before = ta * tb;
+    }
+    double v = 0;
+    for (int i = 0; i < kBinades; i++) {
+        double ui = ldexp(1.0, 2 * (top - i - bits)), below = 0;
+        // j > i: the smaller term's ulp below the result's; past the last
+        // binade, an ulp of nothing.
+        double rest = 1;
+        for (int j = 0; j <= i; j++)
+            rest -= pm[j];
+        for (int j = i + 1; j < kBinades; j++) {
+            below += pm[j] * (ui - ldexp(1.0, 2 * (top - j - bits)));
+            rest -= pm[j];
+        }
+        below += (rest > 0 ? rest : 0) * ui;
+        v += pr[i] * below / 12;
+    }
+    return v;
+}
+
+static int exactMultiplier(double c)
+{
+    int e;
+    return c == 0 || fabs(frexp(c, &e)) == 0.5;
+}
+
+double floatNoiseFloorDbfs(const Quantized *q, double level, int maxLength)
+{
+    const ArithInfo &info = kAriths[q->arith];
+    if (info.fixedPoint)
+        return NAN;
+    int bits = info.wordBits == 32 ? 24 : 53;
+    int df1 = info.structure == STRUCT_DF1;
+    int n = q->stages;
+    Gains fed[kMaxStages], passed[kMaxStages];
+    noiseGains(q->value, n, maxLength, fed, passed);
+    int truncated;
+    int len = impulseLength(q->value, n, maxLength, &truncated);
+    // The impulse response at each stage's input, then every node of it.
+    std::vector<double> u(len, 0.0);
+    u[0] = 1;
+    double variance = level * level / 3;   // of the input
+    double power = 0;
+    for (int k = 0; k < n; k++) {
+        const double *c = q->d[k];   // CMSIS's order and sign
+        double b0, b1, b2, a1, a2;
+        if (info.wordBits == 32)
+            b0 = q->f[k][0], b1 = q->f[k][1], b2 = q->f[k][2], a1 = q->f[k][3], a2 = q->f[k][4];
+        else
+            b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+        // The nodes: the five products (of x, x1, x2, y1, y2; DF2T: b0 x,
+        // b1 x, b2 x, a1 y, a2 y), then the four sums in the order the
+        // code adds.
+        enum { P0, P1, P2, P3, P4, S1, S2, S3, S4, NODES };
+        TailSum e[NODES], ein, eout;
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0, d1 = 0, d2 = 0;
+        for (int i = 0; i < len; i++) {
+            double x = u[i], v[NODES];
+            if (df1) {
+                v[P0] = b0 * x, v[P1] = b1 * x1, v[P2] = b2 * x2, v[P3] = a1 * y1, v[P4] = a2 * y2;
+                v[S1] = v[P0] + v[P1], v[S2] = v[S1] + v[P2], v[S3] = v[S2] + v[P3], v[S4] = v[S3] + v[P4];
+                x2 = x1, x1 = x, y2 = y1, y1 = v[S4];
+                u[i] = v[S4];
+            } else {
+                double y = b0 * x + d1;
+                v[P0] = b0 * x, v[S1] = y;
+                v[P1] = b1 * x, v[S2] = v[P1] + d2;            // b1 x + d2
+                v[P3] = a1 * y, v[S3] = v[S2] + v[P3];         // d1
+                v[P2] = b2 * x, v[P4] = a2 * y, v[S4] = v[P2] + v[P4];   // d2
+                d1 = v[S3], d2 = v[S4];
+                u[i] = y;
+            }
+            for (int j = 0; j < NODES; j++)
+                e[j].add(v[j] * v[j]);
+            ein.add(x * x);
+            eout.add(u[i] * u[i]);
+        }
+        double energy[NODES];
+        for (int j = 0; j < NODES; j++)
+            energy[j] = e[j].sum(truncated);
+        // The terms each sum adds, by node; DF2T's second terms are the
+        // states d1 and d2 of the sample before.
+        double d2Before = energy[S4];
+        double addends[4][2] = {{energy[P0], df1 ? energy[P1] : energy[S3]},
+                                {df1 ? energy[S1] : energy[P1], df1 ? energy[P2] : d2Before},
+                                {energy[S2], energy[P3]},
+                                {df1 ? energy[S3] : energy[P2], energy[P4]}};
+        // Binades counted down from above the largest node's deviations.
+        double largest = level;
+        for (int j = 0; j < NODES; j++)
+            largest = std::max(largest, sqrt(variance * energy[j]));
+        int top;
+        frexp(8 * largest, &top);
+        // The products: b0, b1, b2 times the stage's input, a1 and a2 times
+        // its output, each product's error reaching the output d samples
+        // after the value it multiplies (d the coefficient's index in its
+        // group). Two coefficients of a group a power of two apart err
+        // alike, that power apart, as rounding scales by it (a cookbook
+        // numerator's b1 = -2 b0 = -2 b2): their errors go through the
+        // FIR they make, whose noise gain the autocorrelation gives.
+        double inDev = sqrt(variance * ein.sum(truncated)), outDev = sqrt(variance * eout.sum(truncated));
+        struct Group {
+            double c[3];
+            double dev;
+            int uniform;
+        } groups[2] = {{{b0, b1, b2}, inDev, k == 0}, {{0, a1, a2}, outDev, 0}};
+        double lag[3] = {fed[k].energy, fed[k].lag1, fed[k].lag2};
+        double errors = 0, gained = 0;
+        for (const Group &g : groups) {
+            int done[3] = {0, 0, 0};
+            for (int d = 0; d < 3; d++) {
+                if (done[d] || exactMultiplier(g.c[d]))
+                    continue;
+                double ratio[3] = {0, 0, 0};
+                for (int e = d; e < 3; e++)
+                    if (!done[e] && g.c[e] != 0 && exactMultiplier(g.c[e] / g.c[d])) {
+                        ratio[e] = g.c[e] / g.c[d];
+                        done[e] = 1;
+                    }
+                double fir = 0;
+                for (int i = 0; i < 3; i++)
+                    for (int j = 0; j < 3; j++)
+                        fir += ratio[i] * ratio[j] * lag[abs(i - j)];
+                double spread = g.uniform ? fabs(g.c[d]) * level : fabs(g.c[d]) * g.dev;
+                gained += productErrorVariance(spread, g.uniform, top, bits) * fir;
+            }
+        }
+        for (int j = S1; j <= S4; j++)
+            if (addends[j - S1][0] > 0 && addends[j - S1][1] > 0)
+                errors += sumErrorVariance(sqrt(variance * energy[j]), sqrt(variance * addends[j - S1][0]),
+                                           sqrt(variance * addends[j - S1][1]), top, bits);
+        power += errors * fed[k].energy + gained;
+    }
+    return 10 * log10(power);
+}
+
+double noiseTestLevel(const Quantized *q)
+{
+    static Headroom h;
+    cascadeHeadroom(q->value, q->stages, &h);
+    double worst = 1;
+    for (int k = 0; k < q->stages; k++)
+        if (h.stage[k].out.l1 > worst)
+            worst = h.stage[k].out.l1;
+    return 0.5 / worst;
+}
+
 double measuredNoiseDbfs(const Quantized *q, Rounding r, int samples)
 {
     const ArithInfo &info = kAriths[q->arith];
     int n = q->stages;
-    static Headroom h;
-    cascadeHeadroom(q->value, n, &h);
-    double worst = 1;
-    for (int k = 0; k < n; k++)
-        if (h.stage[k].out.l1 > worst)
-            worst = h.stage[k].out.l1;
-    double level = 0.5 / worst;
+    double level = noiseTestLevel(q);
     int truncated;
     int skip = impulseLength(q->value, n, kExactImpulse, &truncated);
     if (skip > samples / 2)

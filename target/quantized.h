@@ -73,8 +73,26 @@ void cascadeHeadroom(const Stage *s, int n, Headroom *out, int maxLength = kExac
 // included. NaN for floating point.
 double noiseFloorDbfs(const Quantized *q, Rounding r, int maxLength = kExactImpulse);
 
-// The same measured: white noise in the format's own values, at a level
-// no stage's output can overflow at, through the target and through the
+// The round-off noise of floating point (f32, f32-df2t, f64), which
+// depends on the signal: for white noise uniform in [-level, level] at the
+// input, each operation that rounds (DF1: five products and four sums a
+// stage; DF2T: five products and four sums) errs by up to half a unit in
+// the last place of its own result, evenly, independently of the others;
+// a node's value is spread as the input is where it is a multiple of the
+// input, else normally, its variance from its impulse response, so its
+// error's variance is E[ulp(v)^2] / 12. A product by a power of two or
+// zero, and a sum with a term that is always zero, are exact. Every error
+// of a stage goes round through 1/A of that stage (DF2T's into d1 and d2
+// come out one and two samples late), then through the later stages.
+// NaN for fixed point.
+double floatNoiseFloorDbfs(const Quantized *q, double level, int maxLength = kExactImpulse);
+
+// The peak of the white noise the measurement below plays: 0.5 over the
+// largest l1 norm of a stage's output, so that no stage can overflow.
+double noiseTestLevel(const Quantized *q);
+
+// The same measured: white noise in the format's own values, uniform in
+// [-noiseTestLevel, noiseTestLevel], through the target and through the
 // same coefficients in long double; the power of the difference.
 double measuredNoiseDbfs(const Quantized *q, Rounding r, int samples);
 

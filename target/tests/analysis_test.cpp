@@ -152,6 +152,43 @@ TEST(QuantizedAnalysis, NoiseFloorFromTheNoiseGainsAgreesWithARender)
     EXPECT_TRUE(std::isnan(noiseFloorDbfs(&f, ROUND_FLOOR)));
 }
 
+// Floating point's noise, which follows the signal: the model at the
+// measurement's level against the render, in each structure. The cookbook
+// numerators' b1 = -2 b0 = -2 b2, whose products err alike (the high-pass's
+// errors go through its zeros before its poles, 2 dB below what
+// independent errors would give); sums that cancel, which are exact; an
+// unscaled resonant pair; a gain of a power of two, whose products are
+// exact. Measured on 24 s of noise: the Q 30 notch's noise lies within
+// 2 Hz of 60 Hz, whose power 3 s measure to 2 dB only.
+TEST(QuantizedAnalysis, FloatNoiseFloorFromEachRoundingAgreesWithARender)
+{
+    struct Row {
+        const char *name;
+        std::vector<Stage> stages;
+    } rows[] = {
+        {"peak", {cookbook(COOK_PEAK, 1000, 2, 6)}},
+        {"lowpass", {cookbook(COOK_LOWPASS, 300, 0.707)}},
+        {"highpass", {cookbook(COOK_HIGHPASS, 100, 0.7)}},
+        {"notch", {cookbook(COOK_NOTCH, 60, 30)}},
+        {"three", {cookbook(COOK_HIGHPASS, 100, 0.7), cookbook(COOK_PEAK, 3000, 3, -9), cookbook(COOK_LOWPASS, 9000, 0.9)}},
+        {"resonant", {cookbook(COOK_LOWPASS, 2000, 8), cookbook(COOK_LOWPASS, 2100, 12)}},
+        {"halves", {{0.5, 0, 0, 0, 0}, {0.3, 0, 0, -0.5, 0}}},
+    };
+    for (const Row &row : rows)
+        for (Arith a : {ARITH_F32, ARITH_F32_DF2T, ARITH_F64}) {
+            Quantized q = quantized(row.stages, a);
+            double model = floatNoiseFloorDbfs(&q, noiseTestLevel(&q));
+            double measured = measuredNoiseDbfs(&q, ROUND_FLOOR, 1 << 20);
+            EXPECT_NEAR(model, measured, 1.0) << row.name << " " << kAriths[a].name;
+        }
+    // Twice the level, twice the noise: 6 dB.
+    Quantized q = quantized({cookbook(COOK_PEAK, 1000, 2, 6)}, ARITH_F32);
+    double l = noiseTestLevel(&q);
+    EXPECT_NEAR(6.02, floatNoiseFloorDbfs(&q, 2 * l) - floatNoiseFloorDbfs(&q, l), 0.5);
+    Quantized fixed = quantized({cookbook(COOK_PEAK, 1000, 2, 6)}, ARITH_Q15);
+    EXPECT_TRUE(std::isnan(floatNoiseFloorDbfs(&fixed, 0.1)));
+}
+
 // y = Q(0.9 y1) in Q15: floor holds every y from -1 down to -9 (floor(0.9 y)
 // = y exactly when -10 < y < 0), nearest holds 1 .. 4 and -1 .. -4 here,
 // worked out below by trying every y.

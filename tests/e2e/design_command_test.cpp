@@ -238,6 +238,9 @@ const CommandCase kCommandCases[] = {
      "pole         .* 54\\.40[0-9]* Hz  moved -5\\.58[0-9]* Hz, .*\n(.*\n)*"
      "headroom     DF1 output .*\n             DF2 state peak \\+96\\.[0-9] dB, .*\n(.*\n)*"
      "limit cycle  stuck at -[0-9]+ LSB .*\n(.*\n)*noise floor  .* dBFS from the noise gains, .* dBFS measured .*\n", ""},
+    {"InfoInF32", {"info", "--arith", "f32", "1000 0.99 3000 1"}, 0,
+     "(.*\n)*noise floor  -1[0-9][0-9]\\.[0-9] dBFS from each rounding's relative error, -1[0-9][0-9]\\.[0-9] dBFS "
+     "measured, for 131072 samples of white noise peaking at -[0-9]+\\.[0-9] dBFS\n", ""},
     {"InfoInQ31Nearest", {"info", "--arith", "q31", "--rounding", "nearest", "1000 0.9 3000 1"}, 0,
      "(.*\n)*pCoeffs      \\{1073741824, .*\n(.*\n)*", ""},
     {"ArithUnknown", {"info", "--arith", "q7", "60 0.999 60 1"}, 2, "",
