@@ -50,6 +50,7 @@ enum OptionId {
     OPT_ROUNDING,
     OPT_FS,
     OPT_DESIGN,
+    OPT_MATCHED,
     OPT_TYPE,
     OPT_RIPPLE,
     OPT_STOP,

@@ -20,6 +20,7 @@
 
 #include "constants.h"
 #include "design_limits.h"
+#include "matched.h"
 #include "rate.h"
 #include "table.h"
 
@@ -303,7 +304,7 @@ LineDeviation lineDeviation(const Design &d)
 
 DesignRequest defaultDesignRequest(DesignType type, double f0)
 {
-    DesignRequest r = {type, f0, WIDTH_Q, 1 / sqrt(2.0), 0, 1, kSampleRate};
+    DesignRequest r = {type, f0, WIDTH_Q, 1 / sqrt(2.0), 0, 1, kSampleRate, 0};
     return r;
 }
 
@@ -347,7 +348,11 @@ static Design formulaDesign(DesignRequest r)
         return refused;
     if (k.takesSlope && !slopeAlpha(r, k, &t, &refused))
         return refused;
-    Design d = kDesigns[r.type].design(t);
+    if (r.matched && !designCanMatch(r.type))
+        return refuseDesign("A %s has no matched form: --matched is for lowpass, highpass, bandpass, peak, lowshelf "
+                            "and highshelf.",
+                            designTypeName(r.type));
+    Design d = r.matched ? matchedDesign(r, t) : kDesigns[r.type].design(t);
     if (d.ok) {
         d.poleHz = hzAtRate(d.poleHz, r.fs);
         if (!sectionHasFixedZeros(d.line))

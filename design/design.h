@@ -34,6 +34,7 @@ struct DesignRequest {
     double gainDb;      // peak and shelves
     double slope;       // shelves
     double fs;          // the sample rate the design is for, Hz
+    int matched;        // poles by impulse invariance, magnitudes matched (matched.h)
 };
 
 struct Design {

@@ -2,6 +2,7 @@
 // with -v what the line leaves out, for a person, on standard error.
 #include "analog.h"
 #include "command.h"
+#include "matched.h"
 #include "constants.h"
 #include "design.h"
 
@@ -21,6 +22,8 @@ int designShows(const char *name, OptionId id)
         return designTakesGain(type);
     case OPT_SLOPE:
         return designTakesSlope(type);
+    case OPT_MATCHED:
+        return designCanMatch(type);
     default:
         return 1;
     }
@@ -78,12 +81,17 @@ int readDesignRequest(const Call &call, DesignRequest *r)
         return misuse(call, "--gain: %s takes no gain", name);
     if (call.given[OPT_SLOPE] && !designTakesSlope(type))
         return misuse(call, "--slope: %s takes no slope", name);
+    if (call.given[OPT_MATCHED] && !designCanMatch(type))
+        return misuse(call, "--matched: %s has no matched form; it is for lowpass, highpass, bandpass, peak, lowshelf "
+                            "and highshelf",
+                      name);
     double f0;
     if (!parseNumber(call, "F0", call.operands[0], &f0))
         return 2;
     *r = defaultDesignRequest(type, f0);
     if (!optionRate(call, &r->fs))
         return 2;
+    r->matched = call.given[OPT_MATCHED];
     if (bw)
         r->width = WIDTH_BANDWIDTH_HZ;
     if (!optionNumber(call, q ? OPT_Q : OPT_BW, &r->widthValue) || !optionNumber(call, OPT_GAIN, &r->gainDb) ||

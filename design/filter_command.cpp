@@ -154,6 +154,7 @@ static const Option kDesignInputs[] = {
     {OPT_BW, "--bw", "HZ", SHOWN_AS_OR, 0},
     {OPT_GAIN, "--gain", "DB", SHOWN, 0},
     {OPT_SLOPE, "--slope", "S", SHOWN, 0},
+    {OPT_MATCHED, "--matched", nullptr, SHOWN, 0},
 };
 static const Command kDesignInFilter = {
     nullptr, nullptr, nullptr, "F0", {1, 1, "F0 is missing", "one F0 only"}, nullptr, kDesignInputs,

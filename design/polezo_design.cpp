@@ -34,6 +34,7 @@ static const Option kDesignOptions[] = {
     {OPT_EXPORT, "--export", "FMT", SHOWN, 0},
     {OPT_DOUBLE, "--double", nullptr, SHOWN, 0},
     {OPT_FS, "--fs", "HZ", SHOWN, 0},
+    {OPT_MATCHED, "--matched", nullptr, SHOWN, 0},
 };
 // The target's arithmetic, on every command that reports or renders in it.
 #define TARGET_OPTIONS                                                                                            \

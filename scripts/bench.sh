@@ -208,7 +208,7 @@ step_panel() {
   # Other builds share the machine: the load around this step is kept with it.
   echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$out/panel_load.txt"
   # Nine repetitions of nine benchmarks: about 80 s on a quiet machine.
-  gbench_run 240 panel_plot "$bin/polezo_panel_plot_bench"
+  gbench_run 480 panel_plot "$bin/polezo_panel_plot_bench"
   gbench_run 120 zplane_draw "$bin/polezo_zplane_draw_bench"
   gbench_run 120 cascade "$bin/polezo_cascade_bench"
   bounded 480 "panel probe" "$bin/polezo_panel_probe" --panel "$build/polezo-panel" --polezo "$polezo" \

@@ -11,7 +11,7 @@
 inline DesignRequest req(DesignType type, double f0, DesignWidth width, double value, double gainDb = 0,
                          double slope = 1)
 {
-    return {type, f0, width, value, gainDb, slope, kSampleRate};
+    return {type, f0, width, value, gainDb, slope, kSampleRate, 0};
 }
 
 const double kNaN = NAN, kInf = INFINITY;

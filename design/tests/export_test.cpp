@@ -157,7 +157,7 @@ TEST(Export, EveryNumberReadsBackToItself)
 // that reads back) is the double written; the rate is the design's.
 TEST(Export, JsonParsesBack)
 {
-    Design peak = makeDesign({DESIGN_PEAK, 2500, WIDTH_Q, 3, -7.5, 1, 48000});
+    Design peak = makeDesign({DESIGN_PEAK, 2500, WIDTH_Q, 3, -7.5, 1, 48000, 0});
     ASSERT_TRUE(peak.ok);
     ExportFilter e = designFilter(peak);
     Scratch s;

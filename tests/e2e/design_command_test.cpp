@@ -289,6 +289,12 @@ const CommandCase kCommandCases[] = {
     {"ExportNormalizedAtTheRatesNyquist", {"export", "700 0.9 22050 1", "--format", "sos", "--normalize", "nyquist",
                                            "--fs", "8000"}, 1, "",
      "polezo-design: \"700 0\\.899999976 22050 1\" is 0 or infinite at 4000 Hz: no gain puts it at 0 dB\n"},
+    // Matched: the poles by impulse invariance, 707.1 Hz for the 1 kHz
+    // Butterworth low-pass, and a double zero inside the circle at fs / 2.
+    {"LowpassMatched", {"lowpass", "1000", "--matched"}, 0, "707\\.10[0-9]* 0\\.90416[0-9]* 22050 0\\.1011[0-9]*\n", ""},
+    {"MatchedNotch", {"notch", "60", "--matched"}, 2, "",
+     "polezo-design: --matched: notch has no matched form; it is for lowpass, highpass, bandpass, peak, lowshelf and "
+     "highshelf\nusage: polezo-design notch .*\n"},
     // A rate that is not one: status 2, with the range.
     {"FsZero", {"lowpass", "1000", "--fs", "0"}, 2, "",
      "polezo-design: --fs: \"0\" must be a sample rate from 1 to 384000 Hz\nusage: polezo-design lowpass .*\n"},
@@ -359,8 +365,8 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
     std::vector<std::string> got = lines(runDesign({"--help"}).out);
     const char *want[] = {
         "       polezo-design notch F0 [--q Q | --bw HZ] [-v] [--export FMT] [--double] [--fs HZ]",
-        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v] [--export FMT] [--double] [--fs HZ]",
-        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ]",
+        "       polezo-design peak F0 [--q Q | --bw HZ] [--gain DB] [-v] [--export FMT] [--double] [--fs HZ] [--matched]",
+        "       polezo-design lowshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ] [--matched]",
         "       polezo-design dcblock F0 [-v] [--export FMT] [--double] [--fs HZ]",
         "       polezo-design info [LINE] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
         "       polezo-design response [LINE] [--points N | --at HZ[,HZ...]] [--linear] [--columns LIST] [--sections] [--arith f64|f32|f32-df2t|q31|q31x64|q15] [--rounding floor|nearest] [--fs HZ]",
@@ -375,7 +381,7 @@ TEST(DesignCommandUsage, EachLineShowsWhatItsCommandTakes)
     // A misuse shows the usage of the command misused, by the name it was given.
     Output r = runDesign({"highshelf", "--q", "2", "300"});
     EXPECT_EQ("polezo-design: --q: highshelf takes no width\n"
-              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ]\n",
+              "usage: polezo-design highshelf F0 [--gain DB] [--slope S] [-v] [--export FMT] [--double] [--fs HZ] [--matched]\n",
               r.err);
 }
 
