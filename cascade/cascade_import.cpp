@@ -346,32 +346,37 @@ static int importJson(const std::string &text, double fs, Cascade *out, ImportEr
 // ---- Equalizer APO ----------------------------------------------------------
 
 // The filter types of Equalizer APO's "Filter" command (and Room EQ
-// Wizard's generic text) that are cookbook biquads: what each takes.
+// Wizard's generic text) as its configuration reference lists them, with
+// the parameters each takes there: Fc always, Gain needed or none, Q (or
+// BW Oct) needed, optional or none. Where Q is optional the reference gives
+// no value for its absence: the one here is Polezo's choice.
 struct EqapoType {
     const char *name;
     DesignType design;
-    int gain;            // takes Gain
-    int width;           // 0 none, 1 Q needed, 2 Q or BW Oct needed, 3 Q optional
+    int gain;            // 1 Gain needed, 0 none
+    int width;           // 0 none, 1 Q or BW Oct needed, 2 optional
     double q;            // the Q when none is given
 };
 
 static const double kButterworthQ = 0.70710678118654752;
 
 static const EqapoType kEqapoTypes[] = {
-    {"PK", DESIGN_PEAK, 1, 2, 0},
-    {"PEQ", DESIGN_PEAK, 1, 2, 0},
-    {"LP", DESIGN_LOWPASS, 0, 0, kButterworthQ},
-    {"LPQ", DESIGN_LOWPASS, 0, 1, 0},
-    {"HP", DESIGN_HIGHPASS, 0, 0, kButterworthQ},
-    {"HPQ", DESIGN_HIGHPASS, 0, 1, 0},
-    {"BP", DESIGN_BANDPASS, 0, 2, 0},
+    {"PK", DESIGN_PEAK, 1, 1, 0},
+    {"Modal", DESIGN_PEAK, 1, 1, 0},
+    {"PEQ", DESIGN_PEAK, 1, 1, 0},
+    {"LP", DESIGN_LOWPASS, 0, 2, kButterworthQ},
+    {"LPQ", DESIGN_LOWPASS, 0, 2, kButterworthQ},
+    {"HP", DESIGN_HIGHPASS, 0, 2, kButterworthQ},
+    {"HPQ", DESIGN_HIGHPASS, 0, 2, kButterworthQ},
+    {"BP", DESIGN_BANDPASS, 0, 2, kButterworthQ},
     // Room EQ Wizard's notch, of Q 30, when no Q is given.
-    {"NO", DESIGN_NOTCH, 0, 3, 30},
+    {"NO", DESIGN_NOTCH, 0, 2, 30},
     {"AP", DESIGN_ALLPASS, 0, 1, 0},
-    {"LS", DESIGN_LOWSHELF, 1, 3, kButterworthQ},
-    {"LSC", DESIGN_LOWSHELF, 1, 3, kButterworthQ},
-    {"HS", DESIGN_HIGHSHELF, 1, 3, kButterworthQ},
-    {"HSC", DESIGN_HIGHSHELF, 1, 3, kButterworthQ},
+    // The shelves of Q 0.7071 when none is given: the cookbook's slope 1.
+    {"LS", DESIGN_LOWSHELF, 1, 2, kButterworthQ},
+    {"LSC", DESIGN_LOWSHELF, 1, 2, kButterworthQ},
+    {"HS", DESIGN_HIGHSHELF, 1, 2, kButterworthQ},
+    {"HSC", DESIGN_HIGHSHELF, 1, 2, kButterworthQ},
 };
 
 static std::vector<std::string> wordsOf(const std::string &s)
@@ -437,18 +442,40 @@ static int eqapoFilter(const std::vector<std::string> &w, int line, Cascade *out
         if (w[1] == k.name)
             t = &k;
     if (!t)
-        return refuse(err, line, "\"%.20s\" is not a filter type Polezo makes: PK, PEQ, LP, LPQ, HP, HPQ, BP, NO, AP, "
-                                 "LS, LSC, HS, HSC or IIR", w[1].c_str());
+        return refuse(err, line, "\"%.20s\" is not a filter type of Equalizer APO: PK, Modal, PEQ, LP, LPQ, HP, HPQ, "
+                                 "BP, LS, LSC, HS, HSC, NO, AP or IIR", w[1].c_str());
+    size_t at = 2;
+    // "LS 6dB", "HS 12dB": shelves of a fixed order about a corner frequency.
+    if (at < w.size() && (w[1] == "LS" || w[1] == "HS") && (w[at] == "6dB" || w[at] == "12dB"))
+        return refuse(err, line, "%s %s (a shelf about its corner frequency) is not a filter Polezo makes: LSC or HSC "
+                                 "with Q, or LS or HS",
+                      t->name, w[at].c_str());
+    // "LSC 10.8 dB": the shelf's slope in dB per octave, 12 the cookbook's S = 1.
+    double perOctave = NAN;
+    if ((w[1] == "LSC" || w[1] == "HSC") && at + 1 < w.size() && w[at + 1] == "dB") {
+        if (!wordNumber(w, at, &perOctave) || !(perOctave > 0))
+            return refuse(err, line, "%s's slope is a number of dB per octave above 0", t->name);
+        at += 2;
+    }
     double fc = NAN, gain = NAN, q = NAN, octaves = NAN;
-    for (size_t i = 2; i < w.size(); i++) {
+    for (size_t i = at; i < w.size(); i++) {
         const std::string &k = w[i];
+        // Room EQ Wizard's decay of the room's mode that a Modal filter is
+        // for, as its text gives it: the peak is the filter.
+        if (w[1] == "Modal" && k == "T60" && i + 3 < w.size() && w[i + 1] == "target" && w[i + 3] == "ms") {
+            double ms;
+            if (!wordNumber(w, i + 2, &ms) || !(ms > 0))
+                return refuse(err, line, "T60 target is a number of ms above 0");
+            i += 3;
+            continue;
+        }
         double *into = k == "Fc" ? &fc : k == "Gain" ? &gain : k == "Q" ? &q : nullptr;
         if (k == "BW" && i + 1 < w.size() && w[i + 1] == "Oct") {
             into = &octaves;
             i++;
         }
         if (!into)
-            return refuse(err, line, "\"%.20s\" is not a parameter of %s here", k.c_str(), t->name);
+            return refuse(err, line, "\"%.20s\" is not a parameter of %s", k.c_str(), t->name);
         if (!wordNumber(w, i + 1, into))
             return refuse(err, line, "%s takes a number", k.c_str());
         i++;
@@ -464,8 +491,6 @@ static int eqapoFilter(const std::vector<std::string> &w, int line, Cascade *out
     if (!t->gain && !std::isnan(gain))
         return refuse(err, line, "%s takes no Gain", t->name);
     if (!std::isnan(octaves)) {
-        if (t->width != 2)
-            return refuse(err, line, "%s takes no BW Oct", t->name);
         if (!std::isnan(q))
             return refuse(err, line, "Q or BW Oct, not both");
         if (!(octaves > 0))
@@ -474,23 +499,24 @@ static int eqapoFilter(const std::vector<std::string> &w, int line, Cascade *out
         double k = pow(2, octaves);
         q = sqrt(k) / (k - 1);
     }
-    if (t->width == 0 && !std::isnan(q))
-        return refuse(err, line, "%s takes no Q (%sQ does)", t->name, t->name);
-    if (std::isnan(q)) {
-        if (t->width == 1 || t->width == 2)
-            return refuse(err, line, "%s needs Q%s", t->name, t->width == 2 ? " or BW Oct" : "");
+    if (!std::isnan(perOctave) && !std::isnan(q))
+        return refuse(err, line, "%s takes its slope in dB or Q, not both", t->name);
+    if (std::isnan(q) && std::isnan(perOctave)) {
+        if (t->width == 1)
+            return refuse(err, line, "%s needs Q or BW Oct", t->name);
         q = t->q;
     }
     DesignRequest r = defaultDesignRequest(t->design, fc);
     r.fs = out->fs;
     r.width = WIDTH_Q;
-    r.widthValue = q;
+    r.widthValue = std::isnan(q) ? t->q : q;
     if (t->gain)
         r.gainDb = gain;
     if (t->design == DESIGN_LOWSHELF || t->design == DESIGN_HIGHSHELF) {
-        // The cookbook's shelf of that Q: 1/Q^2 = (A + 1/A)(1/S - 1) + 2.
+        // The cookbook's shelf of that Q: 1/Q^2 = (A + 1/A)(1/S - 1) + 2;
+        // or of that slope, S proportional to it, 1 at 12 dB per octave.
         double A = pow(10, gain / 40);
-        r.slope = 1 / ((1 / (q * q) - 2) / (A + 1 / A) + 1);
+        r.slope = !std::isnan(perOctave) ? perOctave / 12 : 1 / ((1 / (q * q) - 2) / (A + 1 / A) + 1);
     }
     Design d = makeDesign(r);
     if (!d.ok)

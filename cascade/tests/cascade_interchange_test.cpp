@@ -229,6 +229,72 @@ TEST(CascadeImport, EqualizerApoFiltersAreTheCookbooks)
     EXPECT_NEAR(no.a[2], (2 - an) / an, 1e-12);
 }
 
+// Every example of the Filter command in Equalizer APO's configuration
+// reference reads (LPQ's, HPQ's and BP's at a Q above 0.5, HSC's at a
+// slope and Q that keep its poles a pair), each type with the parameters it takes there: Q optional
+// on LP, HP, BP and NO as on LPQ and HPQ, a shelf's slope in dB per octave.
+// Refused, below: the corner-frequency shelves (LS 6dB and the like) and
+// the pass filters of Q 0.5 and under, whose real poles no cookbook line
+// holds.
+TEST(CascadeImport, TheReferencesFilterExamplesRead)
+{
+    const char *examples[] = {
+        "ON  PK       Fc    50.0 Hz  Gain -10.0 dB  Q  2.50",
+        "ON  Modal    Fc     100 Hz  Gain   3.0 dB  Q  5.41  T60 target   100 ms",
+        "ON  PEQ  Fc 100 Hz  Gain 1.0 dB  BW Oct 0.167",
+        "ON  LP       Fc   8000 Hz",
+        "ON  LPQ      Fc  10000 Hz  Q  0.700",
+        "ON  HP       Fc    30.0 Hz",
+        "ON  HPQ      Fc    20.0 Hz  Q  0.600",
+        "ON BP Fc 1000 Hz Q 1.000",
+        "ON  LS       Fc     300 Hz  Gain   5.0 dB",
+        "ON  LSC 10.8 dB Fc     300 Hz  Gain   5.0 dB",
+        "ON  LSC Fc     300 Hz  Gain   5.0 dB Q 0.6473",
+        "ON  HS       Fc   1000 Hz  Gain  -3.0 dB",
+        "ON  HSC 9 dB Fc     100 Hz  Gain   -6.0 dB",
+        "ON HSC Fc 100 Hz Gain -6.0 dB Q 0.6272",
+        "ON  NO       Fc     800 Hz",
+        "ON  AP       Fc     900 Hz  Q  0.707",
+        "ON IIR Order 2 Coefficients 0.0380602 0.0761205 0.0380602 1.2706 -1.84776 0.729402",
+    };
+    std::string text;
+    for (const char *e : examples)
+        text += std::string("Filter: ") + e + "\n";
+    Cascade c;
+    ImportError err;
+    ASSERT_TRUE(importCascade(IMPORT_EQAPO, text, 48000, &c, &err)) << err.line << ": " << err.why;
+    ASSERT_EQ(c.count, (int)(sizeof examples / sizeof examples[0]));
+    // The cookbook's low shelf of slope S = 10.8 / 12, worked here again.
+    double w0 = 2 * M_PI * 300 / 48000, A = pow(10, 5 / 40.0), S = 10.8 / 12;
+    double alpha = sin(w0) / 2 * sqrt((A + 1 / A) * (1 / S - 1) + 2), k = 2 * sqrt(A) * alpha, cw = cos(w0);
+    double a0 = (A + 1) + (A - 1) * cw + k;
+    const CascadeSection &ls = c.sections[9];
+    EXPECT_NEAR(ls.b[0], A * ((A + 1) - (A - 1) * cw + k) / a0, 1e-12);
+    EXPECT_NEAR(ls.b[1], 2 * A * ((A - 1) - (A + 1) * cw) / a0, 1e-12);
+    EXPECT_NEAR(ls.b[2], A * ((A + 1) - (A - 1) * cw - k) / a0, 1e-12);
+    EXPECT_NEAR(ls.a[1], -2 * ((A - 1) + (A + 1) * cw) / a0, 1e-12);
+    EXPECT_NEAR(ls.a[2], ((A + 1) + (A - 1) * cw - k) / a0, 1e-12);
+    // The optional Q where none is given, and where one is, on either name.
+    auto one = [](const std::string &filter) {
+        Cascade x;
+        ImportError e;
+        EXPECT_TRUE(importCascade(IMPORT_EQAPO, "Filter: " + filter + "\n", 48000, &x, &e)) << filter << ": " << e.why;
+        return x.sections[0];
+    };
+    auto same = [](const CascadeSection &a, const CascadeSection &b) {
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(a.b[i], b.b[i]);
+            EXPECT_EQ(a.a[i], b.a[i]);
+        }
+    };
+    same(one("ON LP Fc 8000 Hz"), one("ON LPQ Fc 8000 Hz Q 0.70710678118654752"));
+    same(one("ON LP Fc 8000 Hz Q 0.9"), one("ON LPQ Fc 8000 Hz Q 0.9"));
+    same(one("ON HPQ Fc 30 Hz"), one("ON HP Fc 30 Hz Q 0.70710678118654752"));
+    same(one("ON BP Fc 1000 Hz"), one("ON BP Fc 1000 Hz Q 0.70710678118654752"));
+    same(one("ON NO Fc 800 Hz BW Oct 1"), one("ON NO Fc 800 Hz Q 1.4142135623730951"));
+    same(one("ON HSC 12 dB Fc 100 Hz Gain -6 dB"), one("ON HSC Fc 100 Hz Gain -6 dB Q 0.70710678118654752"));
+}
+
 TEST(CascadeImport, WhatTheFormatsDoNotDefineIsRefusedWithItsLine)
 {
     struct Case {
@@ -248,7 +314,17 @@ TEST(CascadeImport, WhatTheFormatsDoNotDefineIsRefusedWithItsLine)
         {IMPORT_EQAPO, "Preamp: -3 dB\nChannel: L\n", 2, "\"Channel\" is not a filter Polezo reads"},
         {IMPORT_EQAPO, "Filter 1: ON XX Fc 100 Hz\n", 1, "\"XX\" is not a filter type"},
         {IMPORT_EQAPO, "Filter 1: ON PK Fc 100 Hz Gain 3 dB\n", 1, "PK needs Q or BW Oct"},
-        {IMPORT_EQAPO, "Filter 1: ON LP Fc 100 Hz Q 2\n", 1, "LP takes no Q (LPQ does)"},
+        {IMPORT_EQAPO, "Filter 1: ON LP Fc 100 Hz Gain 2 dB\n", 1, "LP takes no Gain"},
+        {IMPORT_EQAPO, "Preamp: -1 dB\nFilter: ON  LS 6dB   Fc    50.0 Hz  Gain   7.2 dB\n", 2,
+         "LS 6dB (a shelf about its corner frequency) is not a filter Polezo makes"},
+        {IMPORT_EQAPO, "Filter: ON HS 12dB Fc 500 Hz Gain 5.0 dB\n", 1, "HS 12dB"},
+        {IMPORT_EQAPO, "Filter: ON AP Fc 900 Hz\n", 1, "AP needs Q or BW Oct"},
+        {IMPORT_EQAPO, "Filter: ON LPQ Fc 10000 Hz Q 0.400\n", 1, "gives real poles"},
+        {IMPORT_EQAPO, "Filter: ON  HSC 6 dB Fc     100 Hz  Gain   -6.0 dB\n", 1, "slope 0.5 at -6 dB has real poles"},
+        {IMPORT_EQAPO, "Filter: ON LSC 0 dB Fc 300 Hz Gain 5 dB\n", 1, "slope is a number of dB per octave above 0"},
+        {IMPORT_EQAPO, "Filter: ON HSC 6 dB Fc 100 Hz Gain -6 dB Q 0.4\n", 1, "its slope in dB or Q, not both"},
+        {IMPORT_EQAPO, "Filter: ON PK Fc 100 Hz Gain 1 dB Q 1 T60 target 100 ms\n", 1, "\"T60\" is not a parameter of PK"},
+        {IMPORT_EQAPO, "Filter: ON Modal Fc 100 Hz Gain 1 dB Q 1 T60 target 0 ms\n", 1, "T60 target is a number"},
         {IMPORT_EQAPO, "Filter 1: ON IIR Order 3 Coefficients 1 0 0 0 1 0 0 0\n", 1, "order 3 is not a section"},
         {IMPORT_EQAPO, "Filter 1: ON IIR Order 2 Coefficients 1 0 0 1 0\n", 1, "has 6 coefficients"},
         {IMPORT_EQAPO, "Filter 1: ON PK Fc 30000 Hz Gain 3 dB Q 1\n", 1, ""},
