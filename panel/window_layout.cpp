@@ -4,7 +4,7 @@
 static int bandsAbove(int sectionsRow)
 {
     return kMenuH + kGap + (sectionsRow ? kSectionsRowH + kGap : 0) + kControlsH + kGap + kFixedUndoH + kGap +
-           kDesignH + kGap + kMessageH + kGap + kReadoutsH + kGap;
+           kDesignH + kGap + kMessageBandH + kGap + kReadoutsH + kGap;
 }
 
 static const int kBelow = kGap + kListenH + kGap;
@@ -37,7 +37,7 @@ WindowLayout windowLayout(int w, int h)
         LayoutPart part;
         int h;
     } bands[] = {{PART_CONTROLS, kControlsH}, {PART_FIXED_UNDO, kFixedUndoH}, {PART_DESIGN, kDesignH},
-                 {PART_MESSAGE, kMessageH},   {PART_READOUTS, kReadoutsH}};
+                 {PART_MESSAGE, kMessageBandH},   {PART_READOUTS, kReadoutsH}};
     for (const auto &b : bands) {
         l.part[b.part] = box(0, y, W, b.h);
         y += b.h + kGap;

@@ -1,6 +1,7 @@
 // The window's parts at every size a person might give it: inside the
 // window or its scrolled content, never over one another, the fixed bands
 // at their heights, and the z-plane and the plot taking the room.
+#include "panel_layout.h"
 #include "window_layout.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ void checkWhole(const WindowLayout &l, int w, int h)
         LayoutPart part;
         int h;
     } fixed[] = {{PART_MENU, kMenuH},       {PART_CONTROLS, kControlsH}, {PART_FIXED_UNDO, kFixedUndoH},
-                 {PART_DESIGN, kDesignH},   {PART_MESSAGE, kMessageH},   {PART_READOUTS, kReadoutsH},
+                 {PART_DESIGN, kDesignH},   {PART_MESSAGE, kMessageBandH},   {PART_READOUTS, kReadoutsH},
                  {PART_LISTEN, kListenH},   {PART_PLOT_SWITCHES, kSwitchesH}};
     for (const auto &f : fixed)
         EXPECT_EQ(f.h, l.part[f.part].h) << f.part;
@@ -115,6 +116,44 @@ TEST(WindowLayout, StartsOnTheScreenLeftOfTheViewer)
     // Where there is room, the z-plane is as big as it was.
     EXPECT_EQ(240, windowLayout(startingWindow({0, 0, 1920, 1040}).w, startingWindow({0, 0, 1920, 1040}).h)
                        .part[PART_ZPLANE].w);
+}
+
+}  // namespace
+
+namespace {
+
+// The window the panel builds is the layout at its starting size: each
+// band where window_layout.h puts it, so the two cannot drift apart.
+TEST(WindowLayout, ThePanelsWindowIsTheLayoutAtItsSize)
+{
+    WindowLayout l = windowLayout(kPanelW, kPanelH);
+    EXPECT_EQ(kPanelH, l.contentH) << "the starting window does not scroll";
+    EXPECT_FALSE(l.sectionsBeside);
+    EXPECT_EQ(kMenuBarH, l.part[PART_MENU].h);
+    EXPECT_EQ(kSectionsRowY, l.part[PART_SECTIONS].y);
+    EXPECT_EQ(controlRowY(0), l.part[PART_CONTROLS].y);
+    EXPECT_EQ(kFixedZerosY, l.part[PART_FIXED_UNDO].y);
+    EXPECT_EQ(kDesignFrameY, l.part[PART_DESIGN].y);
+    EXPECT_EQ(kMessageY, l.part[PART_MESSAGE].y);
+    EXPECT_EQ(kReadoutY, l.part[PART_READOUTS].y);
+    EXPECT_EQ(kReadoutsH, 6 * kReadoutLineH);
+    const Box z = l.part[PART_ZPLANE], p = l.part[PART_PLOT];
+    EXPECT_EQ(kZPlaneX, z.x);
+    EXPECT_EQ(kZPlaneY, z.y);
+    EXPECT_EQ(kZPlaneW, z.w);
+    EXPECT_EQ(kZPlaneH, z.h);
+    EXPECT_EQ(kPlotX, p.x);
+    EXPECT_EQ(kPlotY, p.y);
+    EXPECT_EQ(kPlotW, p.w);
+    EXPECT_EQ(kPlotH, p.h);
+    EXPECT_GE(kBottomRowY, l.part[PART_PLOT_SWITCHES].y);
+    EXPECT_LE(kSecondRowY + kRowH, l.part[PART_PLOT_SWITCHES].y + l.part[PART_PLOT_SWITCHES].h);
+    EXPECT_EQ(kListenRowY, l.part[PART_LISTEN].y);
+    // On 1366 x 768 with a taskbar of 40 the window, title bar and all, fits.
+    Box start = startingWindow({0, 0, 1366, 728});
+    EXPECT_EQ(kPanelY, start.y);
+    EXPECT_EQ(kPanelH, start.h);
+    EXPECT_LE(kPanelX + kPanelW, kViewerX);
 }
 
 }  // namespace
