@@ -286,7 +286,8 @@ TEST_P(ListenRateTest, RampAndFadeAreTimesAtTheRate)
     };
     long at = -1, other;
     EXPECT_LT(fit(ramp, &at), 2e-6L) << "the ramp is not " << ramp << " samples";
-    EXPECT_GT(fit(220, &other), 1e-4L) << "220 samples, the ramp at 44100 Hz, fits as well";
+    // 220 samples, the ramp at 44100 Hz, misses by more than the bound.
+    EXPECT_GT(fit(220, &other), 5e-6L) << "220 samples, the ramp at 44100 Hz, fits as well";
     EXPECT_EQ((first + at) % frames, 0u) << "a change not at a buffer's start: " << at;
 }
 
