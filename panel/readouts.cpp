@@ -64,7 +64,7 @@ void showReadouts(void)
         targetReadout(*target, text, sizeof text);
         bandwidthBox->copy_label(text);
         bandwidthBox->copy_tooltip(text);
-        bandwidthBox->labelsize(11);
+        bandwidthBox->labelsize(target->stages > 1 ? 10 : 11);
     } else {
         bandwidthBox->copy_label(r.bandwidth);
         bandwidthBox->copy_tooltip(nullptr);
@@ -160,7 +160,7 @@ void copyCb(Fl_Widget *, void *)
     int n = copyText(panelState().section, panelState().gainDb, text, sizeof text);
     std::string all(text, n);
     if (target) {
-        char lines[768];
+        static char lines[8192];   // a line a stage, 64 of them
         targetCopyText(*target, lines, sizeof lines);
         all += lines;
     }

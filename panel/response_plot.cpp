@@ -285,18 +285,31 @@ void ResponsePlot::drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da)
 }
 
 // The quantized response, dashed in the target's colour over the ideal:
-// the target holds the gain in its numerator, taken off again when the
-// plot shows the section alone.
+// the whole cascade's over the whole's curve, else the selected section's,
+// whose share of the gain is taken off again when the plot shows the
+// section alone.
 void ResponsePlot::drawTarget(const PlotArea &a, FreqAxis fa, DbAxis da)
 {
     const TargetShown *t = targetOf;
-    if (!t || !t->on || !t->a.ok || t->a.roots[0].silent)
+    if (!t || !t->on || !t->a.ok)
         return;
-    double offset = gainDb() - t->gainDb;
+    for (int k = 0; k < t->stages; k++)
+        if (t->a.roots[k].silent)
+            return;
+    int whole = wholeChain() || t->stages == 1;
+    if (!whole && t->selectedStage < 0)
+        return;
+    const Stage *from = whole ? t->a.q.value : &t->a.q.value[t->selectedStage];
+    int count = whole ? t->a.q.stages : 1;
+    double offset = 0;
+    if (!wholeChain()) {
+        double b0 = t->idealStages[whole ? 0 : t->selectedStage].b0;
+        offset = gainDb() - (b0 != 0 ? 20 * log10(fabs(b0)) : t->gainDb);
+    }
     int n = 0;
     for (int i = 0; i <= a.w && n < kMaxCurvePoints; i++) {
         double x = (double)i / a.w;
-        double db = cascadeMagnitudeDb(t->a.q.value, t->a.q.stages, freqAtFraction(fa, x), rateHz) + offset;
+        double db = cascadeMagnitudeDb(from, count, freqAtFraction(fa, x), rateHz) + offset;
         points[n++] = {x, std::isfinite(db) ? dbFraction(da, db) : -1, 0};
     }
     fl_push_clip(a.x, a.y, a.w, a.h);

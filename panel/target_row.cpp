@@ -14,9 +14,25 @@ static void (*redisplayTarget)(void);         // main's: the readouts, the z-pla
 
 // ---- working it out -----------------------------------------------------------
 
+// A's sections as Listen plays them, the bypassed left out; the selected
+// one's place among them.
 static void recompute(void)
 {
-    targetFor(&shown, arithMenu->value(), panelState().section, panelState().gainDb);
+    const PanelState &st = panelState();
+    const Cascade &c = st.a.cascade;
+    static Stage stages[kMaxStages];
+    int n = 0, selected = -1;
+    for (int i = 0; i < c.count && n < kMaxStages; i++) {
+        if (st.a.tags[i].bypassed)
+            continue;
+        if (i == st.selected)
+            selected = n;
+        const CascadeSection &cs = c.sections[i];
+        stages[n++] = {cs.b[0] / cs.a[0], cs.b[1] / cs.a[0], cs.b[2] / cs.a[0], cs.a[1] / cs.a[0], cs.a[2] / cs.a[0]};
+    }
+    if (n == 0)
+        stages[n++] = {1, 0, 0, 0, 0};   // all bypassed: a wire
+    targetForCascade(&shown, arithMenu->value(), stages, n, c.gain, selected, st.section, st.gainDb);
 }
 
 const TargetShown &targetShown(void)
@@ -26,7 +42,7 @@ const TargetShown &targetShown(void)
 
 void targetHearOf(const StateNews &news)
 {
-    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN))
+    if (news.changed & (CHANGED_SECTION | CHANGED_GAIN | CHANGED_CHAIN))
         recompute();
 }
 

@@ -11,6 +11,7 @@
 
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -148,35 +149,64 @@ static void drawMarks(const ZPlaneScene &sc)
     }
 }
 
+static void targetMark(PixelPoint to, int pole)
+{
+    int x = (int)lround(to.x), y = (int)lround(to.y);
+    if (pole) {
+        fl_line(x - 3, y - 3, x + 3, y + 3);
+        fl_line(x - 3, y + 3, x + 3, y - 3);
+    } else {
+        ring(to, 3, 0);
+    }
+}
+
+static PixelPoint rootPixel(const ZView &view, const StageRoot &r, int i)
+{
+    return pixelOf(view, markPoint({fabs(r.hz), r.radius}, r.im < 0 || (r.im == 0 && i == 1)));
+}
+
 // The target's quantized roots: small marks in its colour, each with a
-// line from the ideal mark it moved from. Drawn in the viewer's geometry
-// (markPoint), as the ideal marks are, from the roots' own frequencies.
+// line from the ideal mark it moved from; the selected section's from the
+// marks the panel shows, every other section's fainter, from its own ideal
+// roots. Drawn in the viewer's geometry (markPoint), as the ideal marks
+// are, from the roots' own frequencies.
 static void drawTarget(const ZPlaneScene &sc)
 {
     const TargetShown *t = sc.target;
     if (!t || !t->on || !t->a.ok)
         return;
-    const StageRoots &q = t->a.roots[0];
     const ZView &view = sc.view;
-    fl_color(kTargetColor);
-    for (int pole = 1; pole >= 0; pole--) {
-        int count = pole ? 2 : q.zeroCount;
-        PairPlace ideal = pole ? polePlace(sc.shown) : zeroPlace(sc.shown);
-        for (int i = 0; i < count; i++) {
-            const StageRoot &r = pole ? q.poles[i] : q.zeros[i];
-            PixelPoint to = pixelOf(view, markPoint({fabs(r.hz), r.radius}, r.im < 0 || (r.im == 0 && i == 1)));
-            PixelPoint from = pixelOf(view, markPoint(ideal, i == 1));
-            fl_line_style(FL_SOLID, 1);
-            // The fixed zeros have no pair of their own to come from.
-            if (pole || !sectionHasFixedZeros(sc.shown))
+    fl_color(fl_color_average(kTargetColor, FL_WHITE, 0.45f));
+    for (int k = 0; k < t->stages; k++) {
+        if (k == t->selectedStage)
+            continue;
+        const StageRoots &q = t->a.roots[k], &ideal = t->idealStageRoots[k];
+        for (int pole = 1; pole >= 0; pole--) {
+            int count = pole ? 2 : std::min(q.zeroCount, ideal.zeroCount);
+            for (int i = 0; i < count; i++) {
+                PixelPoint to = rootPixel(view, pole ? q.poles[i] : q.zeros[i], i);
+                PixelPoint from = rootPixel(view, pole ? ideal.poles[i] : ideal.zeros[i], i);
+                fl_line_style(FL_SOLID, 1);
                 fl_line((int)lround(from.x), (int)lround(from.y), (int)lround(to.x), (int)lround(to.y));
-            fl_line_style(FL_SOLID, 2);
-            int x = (int)lround(to.x), y = (int)lround(to.y);
-            if (pole) {
-                fl_line(x - 3, y - 3, x + 3, y + 3);
-                fl_line(x - 3, y + 3, x + 3, y - 3);
-            } else {
-                ring(to, 3, 0);
+                targetMark(to, pole);
+            }
+        }
+    }
+    if (t->selectedStage >= 0) {
+        const StageRoots &q = t->a.roots[t->selectedStage];
+        fl_color(kTargetColor);
+        for (int pole = 1; pole >= 0; pole--) {
+            int count = pole ? 2 : q.zeroCount;
+            PairPlace ideal = pole ? polePlace(sc.shown) : zeroPlace(sc.shown);
+            for (int i = 0; i < count; i++) {
+                PixelPoint to = rootPixel(view, pole ? q.poles[i] : q.zeros[i], i);
+                PixelPoint from = pixelOf(view, markPoint(ideal, i == 1));
+                fl_line_style(FL_SOLID, 1);
+                // The fixed zeros have no pair of their own to come from.
+                if (pole || !sectionHasFixedZeros(sc.shown))
+                    fl_line((int)lround(from.x), (int)lround(from.y), (int)lround(to.x), (int)lround(to.y));
+                fl_line_style(FL_SOLID, 2);
+                targetMark(to, pole);
             }
         }
     }

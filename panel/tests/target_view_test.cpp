@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -86,6 +87,50 @@ TEST(TargetView, WhatTheReadoutSaysWhenThereIsNothingToShow)
     targetReadout(t, text, sizeof text);
     EXPECT_EQ(0u, std::string(text).find("f32 \xc2\xb7 DF1 ")) << text;
     EXPECT_EQ(std::string::npos, std::string(text).find("dBFS")) << text;
+}
+
+
+// The whole cascade as the target runs it: each section's b0 taken out and
+// the gains shared out evenly (the cascade's 0.8 and b0s of 2 and 0.5:
+// 0.8 in all, sqrt(0.8) a stage), every stage's integers at the one
+// postShift; the readout names the selected section and then the whole;
+// a silent or unstable section by its number; a bypassed selection said.
+TEST(TargetView, TheWholeCascadeWithItsGainsSharedOut)
+{
+    const int q15 = kTargetChoices - 2;
+    Stage stages[2] = {{2, 1, 0.5, -0.5, 0.25}, {0.5, 0, 0, -0.3, 0}};
+    static TargetShown t;
+    targetForCascade(&t, q15, stages, 2, 0.8, 1, {1000, 0.5f, 0, 0}, 0);
+    ASSERT_TRUE(t.a.ok) << t.a.why;
+    ASSERT_EQ(2, t.stages);
+    double share = sqrt(0.8);
+    EXPECT_EQ(0, t.a.q.postShift);
+    const double want[2][5] = {{share, share * 0.5, share * 0.25, 0.5, -0.25}, {share, 0, 0, 0.3, 0}};
+    for (int k = 0; k < 2; k++)
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ((int64_t)nearbyint(want[k][i] * 32768), t.a.q.q[k][i]) << k << " " << i;
+    char text[512];
+    targetReadout(t, text, sizeof text);
+    std::string r = text;
+    EXPECT_EQ(0u, r.find("q15 postShift 0 \xc2\xb7 \xc2\xa7" "2: DF1 ")) << r;
+    EXPECT_NE(std::string::npos, r.find(" \xc2\xb7 all 2: ")) << r;
+    EXPECT_NE(std::string::npos, r.find(" dBFS")) << r;
+    targetCopyText(t, text, sizeof text);
+    r = text;
+    EXPECT_EQ(2, (int)std::count(r.begin(), r.end(), '{')) << r;
+
+    targetForCascade(&t, q15, stages, 2, 0.8, -1, {1000, 0.5f, 0, 0}, 0);
+    targetReadout(t, text, sizeof text);
+    EXPECT_NE(std::string::npos, std::string(text).find("the selected section bypassed")) << text;
+
+    Stage silent[2] = {stages[0], {0, 1e-9, 0, 0, 0}};
+    targetForCascade(&t, q15, silent, 2, 1, 0, {1000, 0.5f, 0, 0}, 0);
+    targetReadout(t, text, sizeof text);
+    EXPECT_EQ(std::string("q15: section 2's numerator rounds to zero: the cascade is silent"), text);
+    Stage slow[2] = {stages[0], {1, 0, 0, -1.9999789, 0.99998}};
+    targetForCascade(&t, q15, slow, 2, 1, 0, {1000, 0.5f, 0, 0}, 0);
+    targetReadout(t, text, sizeof text);
+    EXPECT_EQ(std::string("q15: section 2's quantized poles are not inside the unit circle"), text);
 }
 
 }  // namespace
