@@ -988,4 +988,60 @@ TEST_F(PanelTest, TheTargetsArithmeticBesideTheIdeal)
     EXPECT_EQ(0, pixelsWhere(image, zplaneRect, targetPurple));
 }
 
+bool fainterPurple(const Rgb &c)
+{
+    return c.r > 185 && c.r < 220 && c.g > 145 && c.g < 180 && c.b > 215;
+}
+
+// The target of a cascade: every section rounded at the one postShift,
+// a pCoeffs line each in Copy (the integers worked out here), the readout
+// the selected section's and then the whole's, and the other section's
+// quantized marks drawn fainter in the z-plane.
+TEST_F(PanelTest, TheTargetCoversTheWholeCascade)
+{
+    ScratchDir dir("polezo-target");
+    ASSERT_TRUE(dir.made());
+    const std::string path = dir.path() + "/two.panel";
+    const double w1 = 2 * M_PI * 1000 / 44100, w2 = 2 * M_PI * 8000 / 44100;
+    const double a1[2] = {-2 * 0.9 * cos(w1), -2 * 0.8 * cos(w2)}, a2[2] = {0.81, 0.64};
+    char text[400];
+    snprintf(text, sizeof text,
+             "polezo-panel 1\nselected 2\ncascade a\npolezo-cascade 1\nrate 44100\n1 0 0 1 %.17g 0.81\n"
+             "1 0 0 1 %.17g 0.64\nend\n",
+             a1[0], a1[1]);
+    std::ofstream(path) << text;
+    startPanel({path});
+    std::vector<std::string> keys = {"mousemove", std::to_string(run.originX + kPlotX + 100),
+                                     std::to_string(run.originY + kPlotY + 100), "key"};
+    for (int i = 0; i < kTargetChoices - 2; i++)   // q15
+        keys.push_back("ctrl+t");
+    ASSERT_TRUE(run.xdo(keys));
+    std::string copied;
+    for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20))
+        if ((copied = run.copied()).find("target q15") != std::string::npos)
+            break;
+    // a1 near 1.79: postShift 1, each coefficient over 2^14, the
+    // feedback negated; the gain of 1 shared out is 1.
+    for (int k = 0; k < 2; k++) {
+        char want[160];
+        snprintf(want, sizeof want, "pCoeffs {16384, 0, 0, 0, %ld, %ld} postShift 1\n", lround(-a1[k] * 16384),
+                 lround(-a2[k] * 16384));
+        EXPECT_NE(std::string::npos, copied.find(want)) << copied << "\nnot " << want;
+    }
+    EXPECT_NE(std::string::npos, copied.find("q15 postShift 1 \xc2\xb7 \xc2\xa7" "2: DF1 ")) << copied;
+    EXPECT_NE(std::string::npos, copied.find(" \xc2\xb7 all 2: ")) << copied;
+    const Rect zplaneRect = {kZPlaneX, kZPlaneY, kZPlaneW, kZPlaneH};
+    int faint = 0, full = 0;
+    for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20)) {
+        Image image;
+        ASSERT_TRUE(run.grabPanel(&image));
+        faint = pixelsWhere(image, zplaneRect, fainterPurple);
+        full = pixelsWhere(image, zplaneRect, targetPurple);
+        if (faint > 4 && full > 4)
+            break;
+    }
+    EXPECT_GT(faint, 4) << "no fainter marks for the other section";
+    EXPECT_GT(full, 4) << "no marks for the selected section";
+}
+
 }  // namespace
