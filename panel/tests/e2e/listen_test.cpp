@@ -284,9 +284,14 @@ TEST_P(ListenRateTest, RampAndFadeAreTimesAtTheRate)
         }
         return best;
     };
+    // A wrong length misses the samples by more than the bound the right
+    // one meets. How far it misses depends on where the change fell in the
+    // train's 110 Hz period, which the typing's timing decides: a buffer at
+    // 96000 Hz starts at one of 75 phases of it, and where the first
+    // section's ring has faded the ramp's shape shows least. Over every
+    // phase 220 samples misses by 3e-5 or more; at 8000 Hz by 1.4e-2.
     long at = -1, other;
     EXPECT_LT(fit(ramp, &at), 2e-6L) << "the ramp is not " << ramp << " samples";
-    // 220 samples, the ramp at 44100 Hz, misses by more than the bound.
     EXPECT_GT(fit(220, &other), 5e-6L) << "220 samples, the ramp at 44100 Hz, fits as well";
     EXPECT_EQ((first + at) % frames, 0u) << "a change not at a buffer's start: " << at;
 }
