@@ -26,6 +26,7 @@
 static Fl_Choice *designType;
 static Fl_Input *designF0, *designWidth, *designGain, *designSlope;
 static Fl_Choice *designWidthKind;  // Q or bandwidth
+static Fl_Choice *designPut;        // PUT_*: where Apply puts the design
 static char applied[4][32];         // what the fields held when last applied, for Escape
 static Fl_Choice *rateChoice;       // the rates of kRates, then a typed one
 
@@ -60,6 +61,11 @@ int revertDesignField(Fl_Widget *focus)
         }
     return 0;
 }
+
+// Where Apply puts the design's section: in place of the selected one (as
+// it always did, the design kept for a change of rate), in place of every
+// one, or after the selected one as a band of an equalizer.
+enum { PUT_SELECTED, PUT_ALL, PUT_ADD };
 
 // ---- callbacks --------------------------------------------------------------
 
@@ -124,8 +130,34 @@ static void applyCb(Fl_Widget *w, void *)
         panelTell(text, 1);
         return;
     }
-    if (panelChange(designChangeOf(d, request)) & CHANGE_REFUSED) {
-        char problem[128] = "its gain is past what the panel takes";
+    int put = designPut->value();
+    char problem[128] = "its gain is past what the panel takes";
+    int refused;
+    if (put == PUT_SELECTED) {
+        refused = panelChange(designChangeOf(d, request)) & CHANGE_REFUSED;
+    } else if (!sectionInRange(d.line) || fabs(20 * log10(fabs(d.gain))) > kGainLimitDb) {
+        refused = 1;
+    } else {
+        ChainPick p = chainPickOf(panelState());
+        CascadeSection s = sectionOfLine(d.line, d.gain);
+        const char *kind = designTypeName(type);
+        if (put == PUT_ALL) {
+            Cascade one = p.chain.cascade;
+            one.count = 1;
+            one.gain = 1;
+            one.sections[0] = s;
+            chainPutDesign(&p, one, kind, 1, text, sizeof text);
+        } else if (!chainAdd(&p, s, kind)) {
+            snprintf(text, sizeof text, "The cascade holds %d sections already; nothing changed.",
+                     kCascadeMaxSections);
+            panelTell(text, 1);
+            return;
+        }
+        p.chain.tags[p.selected].hasLine = 1;
+        p.chain.tags[p.selected].line = d.line;
+        refused = panelChange(chainChange(p)) & CHANGE_REFUSED;
+    }
+    if (refused) {
         sectionRangeProblem(d.line, problem, sizeof problem);
         snprintf(text, sizeof text, "The design lies outside the controls' range: %s; nothing changed.", problem);
         panelTell(text, 1);
@@ -135,7 +167,8 @@ static void applyCb(Fl_Widget *w, void *)
     char line[128];
     formatSectionLine(d.line, line, sizeof line);
     line[strcspn(line, "\n")] = 0;
-    snprintf(text, sizeof text, "%s at %g Hz: %s", designTypeName(type), f0, line);
+    const char *where[] = {"", " in place of every section", " added as a band"};
+    snprintf(text, sizeof text, "%s at %g Hz%s: %s", designTypeName(type), f0, where[put], line);
     panelTell(text, 0);
 }
 
@@ -260,6 +293,14 @@ void buildDesignRow(void)
     designSlope = designInput(kDesignSlopeX, kDesignSlopeW, "Slope", "1",
                               "The shelves' slope, above 0; 1 is the steepest without overshoot. Return "
                               "applies, Escape puts back");
+    designPut = new Fl_Choice(kDesignPutX, kDesignRowY, kDesignPutW, kRowH, "Put");
+    designPut->align(FL_ALIGN_TOP_LEFT);
+    designPut->add("selected");
+    designPut->add("all");
+    designPut->add("add band");
+    designPut->value(PUT_SELECTED);
+    designPut->tooltip("Where Apply puts the design: in place of the selected section, in place of all of them, "
+                       "or added after the selected one as a band of an equalizer");
     rateChoice = new Fl_Choice(kRateX, kDesignRowY, kRateW, kRowH, "Rate Hz");
     rateChoice->align(FL_ALIGN_TOP_LEFT);
     for (double fs : kRates) {

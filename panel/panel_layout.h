@@ -34,12 +34,13 @@ const int kFixedZerosX = 126, kFixedZerosY = 172;
 const int kUndoX = 496, kRedoX = 596, kUndoW = 96;
 
 const int kDesignFrameY = 200, kDesignFrameH = 50, kDesignRowY = 222;
-const int kDesignTypeX = 20, kDesignTypeW = 116;
-const int kDesignF0X = 146, kDesignF0W = 80;
-const int kDesignWidthKindX = 236, kDesignWidthKindW = 74;
-const int kDesignWidthX = 314, kDesignWidthW = 76;
-const int kDesignGainX = 400, kDesignGainW = 70;
-const int kDesignSlopeX = 480, kDesignSlopeW = 60;
+const int kDesignTypeX = 20, kDesignTypeW = 96;
+const int kDesignF0X = 124, kDesignF0W = 64;
+const int kDesignWidthKindX = 196, kDesignWidthKindW = 62;
+const int kDesignWidthX = 262, kDesignWidthW = 60;
+const int kDesignGainX = 330, kDesignGainW = 56;
+const int kDesignSlopeX = 394, kDesignSlopeW = 48;
+const int kDesignPutX = 450, kDesignPutW = 92;  // where Apply puts the design in the cascade
 const int kRateX = 548, kRateW = 82;           // the panel's sample rate
 const int kApplyX = 636, kApplyW = 46;
 

@@ -4,7 +4,9 @@
 // SIGTERM) and brought back by --resume exactly, a file named on the
 // command line opened, and the files and directories that do not do
 // refused or said.
+#include "analysis.h"
 #include "cascade_export.h"
+#include "design.h"
 #include "panel_args.h"
 #include "panel_text.h"
 #include "panel_file.h"
@@ -409,3 +411,92 @@ TEST(PanelZoom, TheWheelOverTheFrequencyAxis)
 }
 
 }  // namespace
+
+// The rows of an sos export, six numbers each.
+static std::vector<std::vector<double>> sosRows(const std::string &text)
+{
+    std::vector<std::vector<double>> rows;
+    const char *at = text.c_str();
+    std::vector<double> row(6);
+    int used;
+    while (sscanf(at, "%lf %lf %lf %lf %lf %lf%n", &row[0], &row[1], &row[2], &row[3], &row[4], &row[5], &used) == 6) {
+        rows.push_back(row);
+        at += used;
+    }
+    return rows;
+}
+
+// The design row's Put: "add band" puts the design after the selected
+// section, "all" in place of every one, each one step of the history; the
+// cascade's own gain stays where it was.
+TEST(PanelSections, TheDesignIsAddedAsABandOrReplacesAll)
+{
+    PanelRun run;
+    char dir[] = "/tmp/polezo-work-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string path = std::string(dir) + "/two.cascade";
+    FILE *f = fopen(path.c_str(), "w");
+    fputs("polezo-cascade 1\nrate 44100\n1 0 0 1 -1.6 0.81\n0.5 0.5 0 1 -0.5 0\n", f);
+    fclose(f);
+    std::string error;
+    ASSERT_TRUE(run.start({path}, &error)) << error;
+    int sos = -1;
+    std::vector<CopyAsItem> items = copyAsItems();
+    for (size_t i = 0; i < items.size(); i++)
+        if (items[i].format == EXPORT_SOS)
+            sos = (int)i;
+    ASSERT_GE(sos, 0);
+    ASSERT_EQ(2u, sosRows(run.copiedAs(sos)).size());
+    // The row as it starts: a lowpass at 1 kHz of Q 1/sqrt(2).
+    DesignType lowpass;
+    ASSERT_TRUE(designTypeFromName("lowpass", &lowpass));
+    DesignRequest request = defaultDesignRequest(lowpass, 1000);
+    Design d = makeDesign(request);
+    ASSERT_TRUE(d.ok) << d.reason;
+    // As the viewer draws its line, with the design's gain.
+    TransferFunction t = transferFunction(sectionCoefficients(d.line));
+    auto isTheDesign = [&](const std::vector<double> &row) {
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(d.gain * t.b[i], row[i], 1e-6 * fabs(d.gain)) << i;
+            EXPECT_NEAR(d.a[i], row[3 + i], 1e-4) << i;
+        }
+    };
+    // The menu opens at the item shown; Down and Up move from it.
+    auto put = [&](const char *key, int times) {
+        ASSERT_TRUE(run.click(kDesignPutX + 20, kDesignRowY + kRowH / 2));
+        std::vector<std::string> keys = {"key"};
+        for (int i = 0; i < times; i++)
+            keys.push_back(key);
+        keys.push_back("Return");
+        ASSERT_TRUE(run.xdo(keys));
+        ASSERT_TRUE(run.click(kApplyX + 20, kDesignRowY + kRowH / 2));
+    };
+    auto rowsBecome = [&](size_t n) {
+        std::vector<std::vector<double>> rows;
+        for (Deadline deadline(kRedrawMs); !deadline.passed(); sleepMs(20))
+            if ((rows = sosRows(run.copiedAs(sos))).size() == n)
+                break;
+        EXPECT_EQ(n, rows.size());
+        return rows;
+    };
+    put("Down", 2);
+    std::vector<std::vector<double>> rows = rowsBecome(3);
+    ASSERT_EQ(3u, rows.size());
+    EXPECT_EQ(-1.6, rows[0][4]);
+    isTheDesign(rows[1]);
+    EXPECT_EQ(-0.5, rows[2][4]);
+    ASSERT_TRUE(run.click(kUndoX + 20, kFixedZerosY + kRowH / 2));
+    rowsBecome(2);
+    // From "add band", one up is "all": the design alone.
+    put("Up", 1);
+    rows = rowsBecome(1);
+    ASSERT_EQ(1u, rows.size());
+    isTheDesign(rows[0]);
+    ASSERT_TRUE(run.click(kUndoX + 20, kFixedZerosY + kRowH / 2));
+    rows = rowsBecome(2);
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(-1.6, rows[0][4]);
+    closeWith(run, "ctrl+q");
+    std::string cmd = std::string("rm -rf '") + dir + "'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+}
