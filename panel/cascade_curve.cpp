@@ -96,3 +96,48 @@ int sectionMagnitudeDb(const Cascade &c, int i, FreqAxis axis, int columns, Curv
 {
     return partDb(c, i, i + 1, 0, 0, axis, columns, out);
 }
+
+int cascadePhaseCurve(const Cascade &c, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints])
+{
+    columns = clampColumns(columns);
+    for (int i = 0; i < columns; i++) {
+        double x = (double)i / (columns - 1);
+        double deg = cascadeResponse(c, freqAtFraction(axis, x)).phaseDeg;
+        double y = std::isnan(deg) ? 0.5 : (deg + 180) / 360;
+        y = y < 0 ? 0 : y > 1 ? 1 : y;
+        out[i] = {x, y, i > 0 && fabs(y - out[i - 1].y) > 0.5};
+    }
+    return columns;
+}
+
+DelayAxis cascadeGroupDelayAxisMs(const Cascade &c, FreqAxis axis, int columns)
+{
+    columns = clampColumns(columns);
+    double lo = INFINITY, hi = -INFINITY;
+    for (int i = 0; i < columns; i++) {
+        double d = cascadeGroupDelay(c, freqAtFraction(axis, (double)i / (columns - 1)));
+        if (std::isfinite(d)) {
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    }
+    return delayAxisMs(lo, hi, c.fs);
+}
+
+int cascadeGroupDelayCurve(const Cascade &c, FreqAxis axis, DelayAxis delay, int columns,
+                           CurvePoint out[kMaxCurvePoints])
+{
+    columns = clampColumns(columns);
+    int n = 0, gap = 0;
+    for (int i = 0; i < columns; i++) {
+        double x = (double)i / (columns - 1);
+        double d = cascadeGroupDelay(c, freqAtFraction(axis, x));
+        if (!std::isfinite(d)) {
+            gap = 1;
+            continue;
+        }
+        out[n++] = {x, delayFraction(delay, d), gap};
+        gap = 0;
+    }
+    return n;
+}

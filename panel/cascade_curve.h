@@ -17,4 +17,14 @@ int cascadeMagnitudeDb(const Cascade &c, FreqAxis axis, int columns, CurvePoint 
 // Section i's own, with the b0 it carries and without the chain's gain.
 int sectionMagnitudeDb(const Cascade &c, int i, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints]);
 
+// The chain's phase in degrees with its gain's sign, as phaseCurve has a
+// section's: -180 at the bottom, 180 at the top, a wrap breaking the line.
+int cascadePhaseCurve(const Cascade &c, FreqAxis axis, int columns, CurvePoint out[kMaxCurvePoints]);
+// The chain's group delay, the sum of its sections': its axis in ms at the
+// chain's rate, and its curve in samples against `delay` (in samples), a
+// column where it has no value left out and breaking the line.
+DelayAxis cascadeGroupDelayAxisMs(const Cascade &c, FreqAxis axis, int columns);
+int cascadeGroupDelayCurve(const Cascade &c, FreqAxis axis, DelayAxis delay, int columns,
+                           CurvePoint out[kMaxCurvePoints]);
+
 #endif

@@ -130,7 +130,8 @@ void ResponsePlot::drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis 
     char label[32];
     fl_color(kPhaseColor);
     fl_line_style(FL_SOLID, 1);
-    drawCurve(a, points, phaseCurve(c, fa, a.w, points));
+    drawCurve(a, points, wholeChain() ? cascadePhaseCurve(audibleCascade(*sections), fa, a.w, points)
+                                      : phaseCurve(c, fa, a.w, points));
     const int phaseTicks[] = {-180, -90, 0, 90, 180};
     fl_font(FL_HELVETICA, 11);
     for (int deg : phaseTicks) {
@@ -147,10 +148,17 @@ void ResponsePlot::drawPhase(const PlotArea &a, SectionCoefficients c, FreqAxis 
 // the samples too.
 void ResponsePlot::drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa)
 {
-    DelayAxis ms = groupDelayAxisMs(c, fa, a.w);
     fl_color(kDelayColor);
     fl_line_style(FL_SOLID, 1);
-    drawCurve(a, points, groupDelayCurve(c, fa, delayAxisInSamples(ms, kSampleRate), a.w, points));
+    DelayAxis ms;
+    if (wholeChain()) {
+        Cascade whole = audibleCascade(*sections);
+        ms = cascadeGroupDelayAxisMs(whole, fa, a.w);
+        drawCurve(a, points, cascadeGroupDelayCurve(whole, fa, delayAxisInSamples(ms, whole.fs), a.w, points));
+    } else {
+        ms = groupDelayAxisMs(c, fa, a.w);
+        drawCurve(a, points, groupDelayCurve(c, fa, delayAxisInSamples(ms, kSampleRate), a.w, points));
+    }
     Tick ticks[kMaxTicks];
     int nt = delayTicks(ms, ticks);
     char label[32];
@@ -237,7 +245,9 @@ void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis d
     int cy = py(a, dbFraction(da, db));
     fl_pie(cursorX - 3, cy - 3, 7, 7, 0, 360);
     char text[96];
-    double delay = delayShown && !phaseShown ? sectionGroupDelay(c, hz) : NAN;
+    double delay = !delayShown || phaseShown ? NAN
+                   : wholeChain()            ? cascadeGroupDelay(audibleCascade(*sections), hz)
+                                             : sectionGroupDelay(c, hz);
     cursorText(hz, db, r.phaseDeg, phaseShown, delay, text, sizeof text);
     // The group delay makes it long: a smaller type, and never over the
     // axis labels either side.

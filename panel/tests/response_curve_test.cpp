@@ -1,5 +1,6 @@
 // The numbers the response plot draws, against |H| worked out here from the
 // poles and zeros themselves.
+#include "cascade_curve.h"
 #include "response_curve.h"
 
 #include <gtest/gtest.h>
@@ -294,3 +295,43 @@ TEST(Markers, WherePolesAndZerosSit)
 }
 
 }  // namespace
+
+// The whole chain's phase and delay: two sections of a one-sample delay
+// (b = 0 1 0) are z^-2, of phase -2w and a delay of 2 samples at every
+// frequency; a gain of -1 turns the phase by 180 degrees.
+TEST(CascadeCurves, PhaseAndDelayOfTheWholeChain)
+{
+    for (double fs : {44100.0, 96000.0})
+        for (double gain : {1.0, -2.0}) {
+            Cascade c = {};
+            c.fs = fs;
+            c.gain = gain;
+            c.count = 2;
+            c.sections[0] = c.sections[1] = {{0, 1, 0}, {1, 0, 0}};
+            FreqAxis axis = freqAxis(AXIS_LINEAR, fs);
+            CurvePoint p[kMaxCurvePoints];
+            int n = cascadePhaseCurve(c, axis, 300, p);
+            ASSERT_EQ(300, n);
+            int breaks = 0;
+            for (int i = 0; i < n; i++) {
+                double w = 2 * M_PI * freqAtFraction(axis, p[i].x) / fs;
+                double want = remainder(-2 * w + (gain < 0 ? M_PI : 0), 2 * M_PI) * 180 / M_PI;
+                double got = p[i].y * 360 - 180;
+                // At a wrap either edge is right.
+                EXPECT_NEAR(0, remainder(got - want, 360), 1e-6) << fs << " " << gain << " " << i;
+                breaks += p[i].breakBefore;
+            }
+            // -2w runs through -pi on the way to -2 pi: the line breaks there.
+            EXPECT_GE(breaks, 1) << fs << " " << gain;
+
+            DelayAxis ms = cascadeGroupDelayAxisMs(c, axis, 300);
+            double wantMs = 2 * 1000 / fs;
+            EXPECT_LE(ms.bottom, wantMs);
+            EXPECT_GE(ms.top, wantMs);
+            DelayAxis samples = delayAxisInSamples(ms, fs);
+            n = cascadeGroupDelayCurve(c, axis, samples, 300, p);
+            ASSERT_EQ(300, n);
+            for (int i = 0; i < n; i++)
+                EXPECT_NEAR(delayFraction(samples, 2), p[i].y, 1e-9) << fs << " " << i;
+        }
+}
