@@ -172,7 +172,7 @@ int ZPlane::handle(int event)
         anchor = selectedPole ? polePlace(*shown) : zeroPlace(*shown);
         constraint = constraintNow();
         snap = {SNAP_RADIUS_NONE, SNAP_AXIS_NONE};
-        pointer = p;
+        pointer = pressedAt = p;
         PixelPoint at = pixelOf(view, markOf(*shown, m));
         grip = {at.x - p.x, at.y - p.y};
         moved = 0;
@@ -188,8 +188,10 @@ int ZPlane::handle(int event)
     case FL_RELEASE:
         if (held.kind == MARK_POLE || held.kind == MARK_ZERO) {
             // Where the button comes up is where the drag ends, whichever
-            // motions came before; a click alone moves nothing.
-            if (moved)
+            // motions came before; a click alone moves nothing. FLTK drops
+            // the motions it reads in one go with the release, as a busy
+            // panel does a quick drag's: away from the press it is a drag.
+            if (moved || p.x != pressedAt.x || p.y != pressedAt.y)
                 dragTo(p);
             held.kind = MARK_NONE;
             setHover(hitMark(view, *shown, p, !selectedPole));

@@ -81,6 +81,7 @@ private:
     DragConstraint constraint = DRAG_FREE;  // the constraint of the last motion
     SnapState snap = {};         // what holds the dragged mark
     PixelPoint pointer = {};     // where the last motion was
+    PixelPoint pressedAt = {};   // where the button went down
     PixelPoint grip = {};        // the held mark less the press: it keeps its place under the pointer
     int moved = 0;               // the pointer has moved since the press
     ZPlaneRequest asked = {};    // what the callback is told

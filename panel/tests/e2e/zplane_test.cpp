@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -274,6 +275,33 @@ TEST_F(ZPlaneTest, TheWheelZoomsFarEnoughToPlace09995ByHand)
     Params r = expectInStep();
     EXPECT_EQ(q.poleFreq, r.poleFreq);
     EXPECT_NEAR(0.8, r.poleRadius, 1 / plane.scale);
+}
+
+// A busy panel reads a quick drag's press, motions and release in one go,
+// and FLTK then drops the motions: stopped while xdotool sends them, the
+// panel still ends the drag where the button came up, and a click read so
+// moves nothing.
+TEST_F(ZPlaneTest, AGestureReadInOneGoEndsWhereTheButtonCameUp)
+{
+    startPanel({"1000 0.98 6000 1"});
+    int x, y, toX, toY;
+    plane.markPixel(1000, 0.98, &x, &y);
+    plane.markPixel(3000, 0.8, &toX, &toY);
+    ASSERT_EQ(0, kill(run.panel.pid(), SIGSTOP));
+    bool sent = drag(x, y, toX, toY, 10);
+    ASSERT_EQ(0, kill(run.panel.pid(), SIGCONT));
+    ASSERT_TRUE(sent);
+    Params p = expectInStep();
+    EXPECT_NEAR(plane.hzAt(toX, toY), p.poleFreq, plane.hzPerPixel(p.poleRadius)) << paramsText(p);
+    EXPECT_NEAR(plane.radiusAt(toX, toY), p.poleRadius, 1 / plane.scale) << paramsText(p);
+
+    plane.markPixel(p.poleFreq, p.poleRadius, &x, &y);
+    ASSERT_EQ(0, kill(run.panel.pid(), SIGSTOP));
+    sent = run.click(x, y);
+    ASSERT_EQ(0, kill(run.panel.pid(), SIGCONT));
+    ASSERT_TRUE(sent);
+    Params q = expectInStep();
+    EXPECT_TRUE(sameParams(p, q)) << paramsText(q) << " after a click on " << paramsText(p);
 }
 
 // Pixels of the panel's window near (x, y) that are the pole's red or the
