@@ -102,7 +102,8 @@ void unstableReport(Stability state, double poleHz, char *buf, size_t size)
         snprintf(buf, size, "poles outside the unit circle: the output grows without bound, so there is no response to report");
 }
 
-void cursorText(double hz, double db, double phaseDeg, int phaseShown, double delaySamples, char *buf, size_t size)
+void cursorText(double hz, double db, double phaseDeg, int phaseShown, double delaySamples, char *buf, size_t size,
+                double fs)
 {
     char f[32], d[32];
     formatFreq(hz, f, sizeof f);
@@ -111,7 +112,7 @@ void cursorText(double hz, double db, double phaseDeg, int phaseShown, double de
         snprintf(buf, size, "%s   %s   %.1f\xc2\xb0", f, d, fabs(phaseDeg) < 0.05 ? 0.0 : phaseDeg);
     else if (std::isfinite(delaySamples))
         snprintf(buf, size, "%s   %s   %.3g ms (%.4g samples)", f, d,
-                 fabs(delaySamples) < 5e-5 ? 0.0 : delaySamples * 1000 / kSampleRate,
+                 fabs(delaySamples) < 5e-5 ? 0.0 : delaySamples * 1000 / fs,
                  fabs(delaySamples) < 5e-5 ? 0.0 : delaySamples);
     else
         snprintf(buf, size, "%s   %s", f, d);

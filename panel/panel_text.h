@@ -55,8 +55,9 @@ void formatDb(double db, char *buf, size_t size);
 
 // The plot's cursor: "1234 Hz   -12.3 dB", and the phase when shown.
 // delaySamples: the group delay to add, NaN when it is not shown (or has no
-// value there).
-void cursorText(double hz, double db, double phaseDeg, int phaseShown, double delaySamples, char *buf, size_t size);
+// value there), in ms at rate fs.
+void cursorText(double hz, double db, double phaseDeg, int phaseShown, double delaySamples, char *buf, size_t size,
+                double fs = kSampleRate);
 
 // What Copy puts on the clipboard: the line as sent, then b (with the gain)
 // and a, then the gain.

@@ -176,7 +176,7 @@ DelayAxis groupDelayAxisMs(SectionCoefficients c, FreqAxis axis, int columns)
 {
     double lo, hi;
     delayRange(c, axis, columns, &lo, &hi);
-    return delayAxisMs(lo, hi, kSampleRate);
+    return delayAxisMs(lo, hi, axis.fs);
 }
 
 int groupDelayCurve(SectionCoefficients c, FreqAxis axis, DelayAxis delay, int columns,

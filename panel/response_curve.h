@@ -64,7 +64,8 @@ int phaseCurve(SectionCoefficients c, FreqAxis axis, int columns, CurvePoint out
 // The least and greatest group delay over the columns of a plot, for its
 // axis; NaN where the delay has no value are passed by.
 DelayAxis groupDelayAxis(SectionCoefficients c, FreqAxis axis, int columns);
-// The same axis in milliseconds (delayAxisMs), as the plot labels it.
+// The same axis in milliseconds (delayAxisMs) at the axis's rate, as the
+// plot labels it.
 DelayAxis groupDelayAxisMs(SectionCoefficients c, FreqAxis axis, int columns);
 
 // The group delay in samples against `delay`; a column where it has no value

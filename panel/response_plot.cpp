@@ -157,7 +157,7 @@ void ResponsePlot::drawGroupDelay(const PlotArea &a, SectionCoefficients c, Freq
         drawCurve(a, points, cascadeGroupDelayCurve(whole, fa, delayAxisInSamples(ms, whole.fs), a.w, points));
     } else {
         ms = groupDelayAxisMs(c, fa, a.w);
-        drawCurve(a, points, groupDelayCurve(c, fa, delayAxisInSamples(ms, kSampleRate), a.w, points));
+        drawCurve(a, points, groupDelayCurve(c, fa, delayAxisInSamples(ms, fa.fs), a.w, points));
     }
     Tick ticks[kMaxTicks];
     int nt = delayTicks(ms, ticks);
@@ -247,8 +247,8 @@ void ResponsePlot::drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis d
     char text[96];
     double delay = !delayShown || phaseShown ? NAN
                    : wholeChain()            ? cascadeGroupDelay(audibleCascade(*sections), hz)
-                                             : sectionGroupDelay(c, hz);
-    cursorText(hz, db, r.phaseDeg, phaseShown, delay, text, sizeof text);
+                                             : sectionGroupDelayAt(c, hz, rateHz);
+    cursorText(hz, db, r.phaseDeg, phaseShown, delay, text, sizeof text, rateHz);
     // The group delay makes it long: a smaller type, and never over the
     // axis labels either side.
     fl_font(FL_HELVETICA, std::isfinite(delay) ? 11 : 12);

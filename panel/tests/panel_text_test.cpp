@@ -268,6 +268,9 @@ TEST(CursorText, FrequencyDbAndPhase)
     EXPECT_STREQ("1000 Hz   6.5 dB   2.27 ms (100 samples)", text);
     cursorText(1000, 6.5, 0, 0, -0.00001, text, sizeof text);
     EXPECT_STREQ("1000 Hz   6.5 dB   0 ms (0 samples)", text);
+    // At 96000 Hz 96 samples are 1 ms.
+    cursorText(1000, 6.5, 0, 0, 96, text, sizeof text, 96000);
+    EXPECT_STREQ("1000 Hz   6.5 dB   1 ms (96 samples)", text);
 }
 
 // Copy as: the line's filter times the panel's gain, the CSV under its
