@@ -47,24 +47,37 @@ __attribute__((noinline)) static void runQ15(const int64_t c[5], StageState *s, 
     double x1 = (double)s->x1, x2 = (double)s->x2;
     int64_t y1 = s->y1, y2 = s->y2;
     long over = 0;   // in a register, not through the pointer
-    for (int i = 0; i < n; i++) {
-        double x = buf[i];
-        int64_t ahead = (int64_t)(b0 * x + b1 * x1 + b2 * x2 + half);
-        int64_t v = (ahead + a2 * y2 + a1 * y1) >> shift;
-        int64_t y = v;
-        // Out of 16 bits is rare: a branch the processor guesses keeps the
-        // saturation out of the chain from one output to the next.
-        if (__builtin_expect(v != (int16_t)v, 0)) {
-            // __SSAT takes an int32_t: the high bits go before the saturation.
-            int32_t w = low32(v);
-            y = std::min(32767, std::max(-32768, w));
-            over += y != v;
+    // The feed-forward sums of a piece of the block first, with no output
+    // to wait for, then the recursion alone: its loop is left only the two
+    // feedback products, the shift and the check.
+    enum { kAhead = 256 };
+    double ahead[kAhead], xd[kAhead + 2];   // xd: x2, x1, then the piece
+    for (int at = 0; at < n; at += kAhead) {
+        int m = n - at < kAhead ? n - at : kAhead;
+        int32_t *xb = buf + at;
+        xd[0] = x2;
+        xd[1] = x1;
+        for (int i = 0; i < m; i++)
+            xd[i + 2] = xb[i];
+        for (int i = 0; i < m; i++)
+            ahead[i] = b0 * xd[i + 2] + b1 * xd[i + 1] + b2 * xd[i] + half;
+        x2 = xd[m];
+        x1 = xd[m + 1];
+        for (int i = 0; i < m; i++) {
+            int64_t v = ((int64_t)ahead[i] + a2 * y2 + a1 * y1) >> shift;
+            int64_t y = v;
+            // Out of 16 bits is rare: a branch the processor guesses keeps the
+            // saturation out of the chain from one output to the next.
+            if (__builtin_expect(v != (int16_t)v, 0)) {
+                // __SSAT takes an int32_t: the high bits go before the saturation.
+                int32_t w = low32(v);
+                y = std::min(32767, std::max(-32768, w));
+                over += y != v;
+            }
+            y2 = y1;
+            y1 = y;
+            xb[i] = (int32_t)y;
         }
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        buf[i] = (int32_t)y;
     }
     *overflows += over;
     s->x1 = (int64_t)x1;
@@ -248,23 +261,46 @@ int32_t toFixed(Arith a, double v, int *clipped)
     return (int32_t)r;
 }
 
+static const double kRoundMagic = 6755399441055744.0;   // 1.5 * 2^52
+
 void targetProcess(TargetFilter *f, const double *in, double *out, int n)
 {
     enum { kBlock = 1024 };
     Arith a = f->q->arith;
     const ArithInfo &info = kAriths[a];
+    // Scaling by a power of two is exact either way (no sample is so near
+    // the ends of double's range), so a product serves where toFixed's
+    // ldexp is a call for every sample; the clamp is toFixed's.
+    double up = ldexp(1.0, info.wordBits - 1), down = 1 / up;
+    double hi = (double)arithMaxInt(a), lo = (double)arithMinInt(a);
     for (int at = 0; at < n; at += kBlock) {
         int m = n - at < kBlock ? n - at : kBlock;
         if (info.fixedPoint) {
             int32_t buf[kBlock];
+            long clips = 0;
             for (int i = 0; i < m; i++) {
-                int clipped;
-                buf[i] = toFixed(a, in[at + i], &clipped);
-                f->inputClips += clipped;
+                // toFixed clamps after rounding to nearest, ties to even:
+                // beyond hi + 1/2 (an even hi + 1 at the tie) or below
+                // lo - 1/2 (the tie an even lo) is what it clamps.
+                double v = in[at + i] * up;
+                int32_t r;
+                if (!(v < hi + 0.5)) {   // NaN too
+                    clips++;
+                    r = (int32_t)hi;
+                } else if (v < lo - 0.5) {
+                    clips++;
+                    r = (int32_t)lo;
+                } else {
+                    // Below 2^31 in size, the sum's unit is 1: it rounds as
+                    // nearbyint does, without a call for every sample.
+                    r = (int32_t)((v + kRoundMagic) - kRoundMagic);
+                }
+                buf[i] = r;
             }
+            f->inputClips += clips;
             targetRunInt(f, buf, m);
             for (int i = 0; i < m; i++)
-                out[at + i] = ldexp((double)buf[i], 1 - info.wordBits);
+                out[at + i] = (double)buf[i] * down;
         } else if (info.wordBits == 32) {
             float buf[kBlock];
             for (int i = 0; i < m; i++)

@@ -286,6 +286,31 @@ TEST(Emulation, SoundInAndOutOfTheFormat)
     EXPECT_EQ(2.0 / 32768, out[3]);   // ties to even
     EXPECT_EQ(-1.0, out[4]);
     EXPECT_EQ(2, tf.inputClips);
+
+    // Rounding to nearest, ties to even, comes before the clamp: half a
+    // step beyond the largest value rounds out of range, half a step below
+    // the smallest rounds back onto it.
+    struct {
+        double in;
+        double out;
+        int clipped;
+    } edges[] = {
+        {32767.5 / 32768, 32767.0 / 32768, 1},
+        {32767.49 / 32768, 32767.0 / 32768, 0},
+        {-32768.5 / 32768, -1.0, 0},
+        {-32768.51 / 32768, -1.0, 1},
+        {2.5 / 32768, 2.0 / 32768, 0},
+        {-0.5 / 32768, 0.0, 0},
+        {NAN, 32767.0 / 32768, 1},
+        {-INFINITY, -1.0, 1},
+    };
+    for (const auto &e : edges) {
+        targetClear(&tf);
+        double y;
+        targetProcess(&tf, &e.in, &y, 1);
+        EXPECT_EQ(e.out, y) << e.in;
+        EXPECT_EQ(e.clipped, tf.inputClips) << e.in;
+    }
 }
 
 }  // namespace
