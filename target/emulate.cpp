@@ -271,8 +271,13 @@ void targetProcess(TargetFilter *f, const double *in, double *out, int n)
     // Scaling by a power of two is exact either way (no sample is so near
     // the ends of double's range), so a product serves where toFixed's
     // ldexp is a call for every sample; the clamp is toFixed's.
-    double up = ldexp(1.0, info.wordBits - 1), down = 1 / up;
-    double hi = (double)arithMaxInt(a), lo = (double)arithMinInt(a);
+    double up = 0, down = 0, hi = 0, lo = 0;
+    if (info.fixedPoint) {   // the float formats have no integer range
+        up = ldexp(1.0, info.wordBits - 1);
+        down = 1 / up;
+        hi = (double)arithMaxInt(a);
+        lo = (double)arithMinInt(a);
+    }
     for (int at = 0; at < n; at += kBlock) {
         int m = n - at < kBlock ? n - at : kBlock;
         if (info.fixedPoint) {
