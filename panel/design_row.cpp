@@ -4,6 +4,7 @@
 #include "design_row.h"
 
 #include "design.h"
+#include "matched.h"
 #include "panel_file.h"
 #include "panel_args.h"
 #include "panel_layout.h"
@@ -13,6 +14,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Input.H>
 #include <FL/fl_ask.H>
@@ -27,6 +29,7 @@ static Fl_Choice *designType;
 static Fl_Input *designF0, *designWidth, *designGain, *designSlope;
 static Fl_Choice *designWidthKind;  // Q or bandwidth
 static Fl_Choice *designPut;        // PUT_*: where Apply puts the design
+static Fl_Check_Button *designMatched;  // poles by impulse invariance (matched.h), where the type has that form
 static char applied[4][32];         // what the fields held when last applied, for Escape
 static Fl_Choice *rateChoice;       // the rates of kRates, then a typed one
 
@@ -69,6 +72,29 @@ enum { PUT_SELECTED, PUT_ALL, PUT_ADD };
 
 // ---- callbacks --------------------------------------------------------------
 
+// The matched box greyed for a type without that form, its tooltip saying
+// why; the types that have it listed from the library's own test of each.
+static void showMatchedFor(DesignType type)
+{
+    static char why[300];
+    if (designCanMatch(type)) {
+        designMatched->activate();
+        designMatched->tooltip("The poles by impulse invariance and the analog prototype's magnitude matched at "
+                               "0 Hz, f0 and fs / 2, as polezo-design --matched makes it; off: the cookbook's "
+                               "bilinear design, which cramps near fs / 2");
+        return;
+    }
+    designMatched->deactivate();
+    int n = snprintf(why, sizeof why, "A %s has no matched form: matched is for", designTypeName(type));
+    const char *sep = " ";
+    for (int t = 0; t < DESIGN_TYPE_COUNT; t++)
+        if (designCanMatch((DesignType)t)) {
+            n += snprintf(why + n, sizeof why - n, "%s%s", sep, designTypeName((DesignType)t));
+            sep = ", ";
+        }
+    designMatched->tooltip(why);
+}
+
 static void showDesignFields(void)
 {
     DesignType type = (DesignType)designType->value();
@@ -82,6 +108,7 @@ static void showDesignFields(void)
                 else
                     w->deactivate();
             }
+    showMatchedFor(type);
 }
 
 static void designTypeCb(Fl_Widget *, void *)
@@ -123,6 +150,7 @@ static void applyCb(Fl_Widget *w, void *)
         return;
     if (designTakesSlope(type) && !designNumber(designSlope, "slope", &request.slope))
         return;
+    request.matched = designMatched->active() && designMatched->value();
     Design d = makeDesign(request);
     char text[400];
     if (!d.ok) {
@@ -168,7 +196,8 @@ static void applyCb(Fl_Widget *w, void *)
     formatSectionLine(d.line, line, sizeof line);
     line[strcspn(line, "\n")] = 0;
     const char *where[] = {"", " in place of every section", " added as a band"};
-    snprintf(text, sizeof text, "%s at %g Hz%s: %s", designTypeName(type), f0, where[put], line);
+    snprintf(text, sizeof text, "%s%s at %g Hz%s: %s", request.matched ? "matched " : "", designTypeName(type), f0,
+             where[put], line);
     panelTell(text, 0);
 }
 
@@ -301,6 +330,8 @@ void buildDesignRow(void)
     designPut->value(PUT_SELECTED);
     designPut->tooltip("Where Apply puts the design: in place of the selected section, in place of all of them, "
                        "or added after the selected one as a band of an equalizer");
+    designMatched = new Fl_Check_Button(kMatchedX, kMatchedY, kMatchedW, kMatchedH, "Matched");
+    designMatched->callback(applyCb);
     rateChoice = new Fl_Choice(kRateX, kDesignRowY, kRateW, kRowH, "Rate Hz");
     rateChoice->align(FL_ALIGN_TOP_LEFT);
     for (double fs : kRates) {
@@ -328,6 +359,7 @@ void designFieldsOf(DesignFields *d)
     memset(d, 0, sizeof *d);
     snprintf(d->type, sizeof d->type, "%s", designTypeName((DesignType)designType->value()));
     d->widthIsBandwidth = designWidthKind->value() == 1;
+    d->matched = designMatched->value();
     for (int i = 0; i < DESIGN_FIELD_COUNT; i++)
         snprintf(d->text[i], sizeof d->text[i], "%s", designFields()[i]->value());
 }
@@ -338,6 +370,7 @@ void showDesignFieldsFrom(const DesignFields &d)
     if (designTypeFromName(d.type, &type))
         designType->value(type);
     designWidthKind->value(d.widthIsBandwidth ? 1 : 0);
+    designMatched->value(d.matched ? 1 : 0);
     for (int i = 0; i < DESIGN_FIELD_COUNT; i++)
         designFields()[i]->value(d.text[i]);
     showDesignFields();

@@ -173,6 +173,8 @@ void formatPanelFile(const PanelDocument &d, std::string *out)
         appendf(out, " %s ", kDesignFieldKeys[i]);
         quoteText(d.design.text[i], out);
     }
+    if (d.design.matched)
+        *out += " matched";
     *out += "\n";
     const PlotAxes &p = d.plot;
     appendf(out, "axis %s", p.logAxis ? "log" : "linear");

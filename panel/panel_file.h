@@ -55,6 +55,7 @@ extern const char *const kDesignFieldKeys[DESIGN_FIELD_COUNT];  // "f0", "width"
 struct DesignFields {
     char type[kSectionKindSize];  // a design's name, as polezo-design takes it
     int widthIsBandwidth;         // the width field holds a bandwidth in Hz, not a Q
+    int matched;                  // the matched box is checked
     char text[DESIGN_FIELD_COUNT][kFieldTextSize];
 };
 

@@ -143,9 +143,15 @@ int readDesign(Reader *r, Words *w, char *why, int size)
     int given[DESIGN_FIELD_COUNT] = {0};
     while (!atEnd(w)) {
         nextWord(w, word, sizeof word);
+        if (!strcmp(word, "matched")) {
+            if (d.matched++)
+                return refuse(why, size, "the design's matched a second time");
+            continue;
+        }
         int k = named(word, kDesignFieldKeys, DESIGN_FIELD_COUNT);
         if (k < 0)
-            return refuse(why, size, "\"%s\" is not a field of the design row: f0, width, gain or slope", word);
+            return refuse(why, size, "\"%s\" is not a field of the design row: f0, width, gain, slope or matched",
+                          word);
         if (given[k]++)
             return refuse(why, size, "the design's field %s a second time", word);
         if (!nextQuoted(w, d.text[k], kFieldTextSize))

@@ -43,6 +43,8 @@ const int kDesignSlopeX = 394, kDesignSlopeW = 48;
 const int kDesignPutX = 450, kDesignPutW = 92;  // where Apply puts the design in the cascade
 const int kRateX = 548, kRateW = 82;           // the panel's sample rate
 const int kApplyX = 636, kApplyW = 46;
+// Matched, in the labels' line above Rate and Apply, right of the rate's label.
+const int kMatchedX = 606, kMatchedY = 201, kMatchedW = 80, kMatchedH = 20;
 
 // Two lines, so that the longest reason a design is refused fits.
 const int kMessageX = 10, kMessageY = 252, kMessageW = 540, kMessageH = 36;
@@ -80,7 +82,8 @@ const int kPhaseX = 426, kPhaseW = 64;
 const int kCopyX = 592, kCopyW = 100;
 // Under them, the group delay beside where the phase is, and Copy as.
 const int kSecondRowY = 634;
-const int kDelayX = kPhaseX, kDelayW = 120;
+const int kDelayX = kPhaseX, kDelayW = 104;
+const int kAnalogX = kDelayX + kDelayW, kAnalogW = 62;  // the design's analog prototype
 const int kCopyAsX = 592, kCopyAsW = 100;
 // Keep as B and Swap A/B, left of the group delay.
 const int kKeepBX = 262, kKeepBW = 76;

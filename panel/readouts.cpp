@@ -32,6 +32,7 @@ static Fl_Input *gainField;          // the gain in dB
 static Fl_Check_Button *sectionAlone;  // readouts and plot without the gain
 static Fl_Check_Button *phaseButton, *delayButton;  // at most one of the two on
 static Fl_Check_Button *logAxisButton;
+static Fl_Check_Button *analogButton;  // the design's analog prototype behind the curve
 static const TargetShown *target;    // the Target row's, given by main; null: none
 
 // ---- showing the state ------------------------------------------------------
@@ -81,6 +82,11 @@ void showReadouts(void)
     plot->chain(&panelState().a, &panelState().selected);
     plot->comparedWith(&panelState().b, &panelState().hasB);
     plot->target(target);
+    plot->analog(&panelState().designed, &panelState().design, &panelState().designGainDb);
+    if (panelState().designed)
+        analogButton->activate();
+    else
+        analogButton->deactivate();
     plot->redraw();
     char text[32];
     formatField((float)panelState().gainDb, text, sizeof text);
@@ -151,6 +157,12 @@ static void overlayCb(Fl_Widget *w, void *)
         other->value(0);
     plot->showPhase(phaseButton->value());
     plot->showGroupDelay(delayButton->value());
+    plot->redraw();
+}
+
+static void analogCb(Fl_Widget *w, void *)
+{
+    plot->showAnalog(((Fl_Check_Button *)w)->value());
     plot->redraw();
 }
 
@@ -250,6 +262,10 @@ Fl_Widget *buildPlotRow(void)
     delayButton = new Fl_Check_Button(kDelayX, kSecondRowY, kDelayW, kRowH, "Group delay");
     delayButton->tooltip("The group delay instead, in samples and ms on the right-hand scale (Space or Return)");
     delayButton->callback(overlayCb);
+    analogButton = new Fl_Check_Button(kAnalogX, kSecondRowY, kAnalogW, kRowH, "Analog");
+    analogButton->tooltip("The analog prototype of the design, faint behind the curve, to see how far the "
+                          "design lies from it near fs / 2; greyed for a section by hand (Space or Return)");
+    analogButton->callback(analogCb);
     Fl_Menu_Button *copyAs = new Fl_Menu_Button(kCopyAsX, kSecondRowY, kCopyAsW, kRowH, "Copy as");
     copyAs->tooltip("Copies the filter, with the panel's gain, in a format for another tool");
     for (const CopyAsItem &f : copyAsItems())

@@ -2,6 +2,7 @@
 
 #include "rate.h"
 
+#include "analog.h"
 #include "analysis.h"
 #include "cascade_curve.h"
 #include "cascade_response.h"
@@ -26,6 +27,8 @@ static const Fl_Color kMinorColor = fl_rgb_color(242, 242, 242);
 static const Fl_Color kOffAxisColor = fl_rgb_color(230, 0, 120);
 static const Fl_Color kSectionCurveColor = fl_rgb_color(200, 200, 200);
 static const Fl_Color kSelectedCurveColor = fl_rgb_color(140, 170, 230);
+// The analog prototype, faint and warm, told from the sections' grey.
+static const Fl_Color kAnalogColor = fl_rgb_color(245, 185, 120);
 static const Fl_Color kCompareColor = fl_rgb_color(0, 150, 110);
 
 // What a plot shows before its owner gives it a section.
@@ -294,6 +297,28 @@ void ResponsePlot::drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da)
     fl_pop_clip();
 }
 
+// The design's analog prototype as the curve has the design: moved by the
+// gain shown against the design's own, and beside the selected section's
+// own curve when the plot shows the whole chain.
+void ResponsePlot::drawAnalog(const PlotArea &a, FreqAxis fa, DbAxis da)
+{
+    if (!analogShown || !analogDesigned || !*analogDesigned)
+        return;
+    double offset = (wholeChain() ? 0 : gainDb()) - *analogGainDb;
+    int n = 0;
+    for (int i = 0; i <= a.w && n < kMaxCurvePoints; i++) {
+        double x = (double)i / a.w;
+        double db = analogPrototypeDb(*analogRequest, freqAtFraction(fa, x)) + offset;
+        points[n++] = {x, std::isfinite(db) ? dbFraction(da, db) : -1, 0};
+    }
+    fl_push_clip(a.x, a.y, a.w, a.h);
+    fl_color(kAnalogColor);
+    fl_line_style(FL_SOLID, 3);
+    drawCurve(a, points, n);
+    fl_line_style(0);
+    fl_pop_clip();
+}
+
 // The quantized response, dashed in the target's colour over the ideal:
 // the whole cascade's over the whole's curve, else the selected section's,
 // whose share of the gain is taken off again when the plot shows the
@@ -378,6 +403,7 @@ void ResponsePlot::draw()
     fl_color(FL_WHITE);
     fl_rectf(a.x, a.y, a.w, a.h);
     drawGrid(a, fa, &da);
+    drawAnalog(a, fa, da);
     if (wholeChain())
         drawSectionCurves(a, fa, da);
     for (int i = 0; i < n; i++)

@@ -13,6 +13,7 @@
 #define POLEZO_PANEL_RESPONSE_PLOT_H
 
 #include "analysis.h"
+#include "design.h"
 #include "panel_file.h"
 #include "panel_layout.h"
 #include "response_curve.h"
@@ -62,6 +63,16 @@ public:
     // The target's curve beside it, kept by the owner likewise; null or
     // .on 0: none.
     void target(const TargetShown *t) { targetOf = t; }
+    // The analog prototype of the design in force, faint behind the
+    // section's curve while on and *designed: the request made it, its gain
+    // designGainDb, all kept by the owner likewise.
+    void analog(const int *designed, const DesignRequest *request, const double *designGainDb)
+    {
+        analogDesigned = designed;
+        analogRequest = request;
+        analogGainDb = designGainDb;
+    }
+    void showAnalog(int on) { analogShown = on; }
     void axis(FreqAxisKind kind) { axisKind = kind; }
     // The rate its frequencies are in Hz at.
     void rate(double fs) { rateHz = fs; }
@@ -94,6 +105,7 @@ private:
     void drawGroupDelay(const PlotArea &a, SectionCoefficients c, FreqAxis fa);
     void drawMarks(const PlotArea &a, FreqAxis fa, int n);
     void drawTarget(const PlotArea &a, FreqAxis fa, DbAxis da);
+    void drawAnalog(const PlotArea &a, FreqAxis fa, DbAxis da);
     void drawOffAxis(const PlotArea &a, int n, DbAxis da);
     void drawCursor(const PlotArea &a, SectionCoefficients c, DbAxis da);
     double dbAtY(const PlotArea &a, int y);
@@ -113,6 +125,10 @@ private:
     int wholeChain(void) const { return sections && gain && sections->cascade.count > 1; }
     void drawSectionCurves(const PlotArea &a, FreqAxis fa, DbAxis da);
     const TargetShown *targetOf = nullptr; // the target's curve to draw too
+    const int *analogDesigned = nullptr;  // the analog prototype's, of this design
+    const DesignRequest *analogRequest = nullptr;
+    const double *analogGainDb = nullptr;
+    int analogShown = 0;
     FreqAxisKind axisKind = AXIS_LOG;     // log or linear frequency axis
     double rateHz = 44100;                // the panel's rate
     int phaseShown = 0;                   // draw the phase curve too

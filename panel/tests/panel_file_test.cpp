@@ -52,6 +52,7 @@ PanelDocument richDocument()
     d.rate = 48000;
     setText(d.design.type, kSectionKindSize, "highshelf");
     d.design.widthIsBandwidth = 1;
+    d.design.matched = 1;
     setText(d.design.text[FIELD_F0], kFieldTextSize, "  1e3 ");
     setText(d.design.text[FIELD_WIDTH], kFieldTextSize, "say \"q\" \\ or not");
     setText(d.design.text[FIELD_GAIN], kFieldTextSize, "");
@@ -208,6 +209,7 @@ TEST(PanelFile, RefusesWithTheLineAndTheReason)
         {"selected not whole", kHead + "selected 1.5\n" + kA, 2, "section's number"},
         {"unknown keyword", kHead + "colour red\n" + kA, 2, "\"colour\" is not a line"},
         {"a second design", kHead + "design peak q\ndesign notch q\n" + kA, 3, "after line 2's"},
+        {"matched twice", kHead + "design peak q matched f0 \"1\" matched\n" + kA, 2, "matched a second time"},
         {"a design field unknown", kHead + "design peak q colour \"red\"\n" + kA, 2, "not a field"},
         {"a quote unclosed", kHead + "design peak q f0 \"1000\n" + kA, 2, "quoted text"},
         {"an escape unknown", kHead + "design peak q f0 \"1\\q\"\n" + kA, 2, "quoted text"},
