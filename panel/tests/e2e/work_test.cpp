@@ -212,24 +212,32 @@ TEST(PanelSections, AClickOnAnotherSectionsMarkSelectsIt)
     ASSERT_EQ(0, system(cmd.c_str()));
 }
 
-// Copy as carries the whole cascade, its bypassed sections left out.
-TEST(PanelSections, CopyAsCarriesTheWholeCascade)
+// The panel started on a cascade file written from `text`, and where
+// Copy as keeps its sos rows.
+static void startOnCascade(PanelRun &run, const ScratchDir &dir, const char *text, int *sos)
 {
-    PanelRun run;
-    char dir[] = "/tmp/polezo-work-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string path = std::string(dir) + "/two.cascade";
+    ASSERT_TRUE(dir.made());
+    std::string path = dir.file("two.cascade");
     FILE *f = fopen(path.c_str(), "w");
-    fputs("polezo-cascade 1\nrate 44100\ngain 2\n1 0 0 1 -1.6 0.81\n0.5 0.5 0 1 -0.5 0\n", f);
+    ASSERT_TRUE(f);
+    fputs(text, f);
     fclose(f);
     std::string error;
     ASSERT_TRUE(run.start({path}, &error)) << error;
-    int sos = -1;
     std::vector<CopyAsItem> items = copyAsItems();
     for (size_t i = 0; i < items.size(); i++)
         if (items[i].format == EXPORT_SOS)
-            sos = (int)i;
-    ASSERT_GE(sos, 0);
+            *sos = (int)i;
+    ASSERT_GE(*sos, 0);
+}
+
+// Copy as carries the whole cascade, its bypassed sections left out.
+TEST(PanelSections, CopyAsCarriesTheWholeCascade)
+{
+    ScratchDir dir{"polezo-work"};  // first in, last out: gone after the panel is
+    PanelRun run;
+    int sos = -1;
+    ASSERT_NO_FATAL_FAILURE(startOnCascade(run, dir, "polezo-cascade 1\nrate 44100\ngain 2\n1 0 0 1 -1.6 0.81\n0.5 0.5 0 1 -0.5 0\n", &sos));
     Cascade c = {};
     c.fs = 44100;
     c.gain = 2;
@@ -247,8 +255,6 @@ TEST(PanelSections, CopyAsCarriesTheWholeCascade)
     ASSERT_TRUE(formatCascadeExport(EXPORT_SOS, 0, c, &second));
     EXPECT_EQ(second, run.copiedAs(sos));
     closeWith(run, "ctrl+q");
-    std::string cmd = std::string("rm -rf '") + dir + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
 }
 
 // A cascade file at another rate: the panel works at it.
@@ -431,21 +437,10 @@ static std::vector<std::vector<double>> sosRows(const std::string &text)
 // cascade's own gain stays where it was.
 TEST(PanelSections, TheDesignIsAddedAsABandOrReplacesAll)
 {
+    ScratchDir dir{"polezo-work"};  // first in, last out: gone after the panel is
     PanelRun run;
-    char dir[] = "/tmp/polezo-work-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string path = std::string(dir) + "/two.cascade";
-    FILE *f = fopen(path.c_str(), "w");
-    fputs("polezo-cascade 1\nrate 44100\n1 0 0 1 -1.6 0.81\n0.5 0.5 0 1 -0.5 0\n", f);
-    fclose(f);
-    std::string error;
-    ASSERT_TRUE(run.start({path}, &error)) << error;
     int sos = -1;
-    std::vector<CopyAsItem> items = copyAsItems();
-    for (size_t i = 0; i < items.size(); i++)
-        if (items[i].format == EXPORT_SOS)
-            sos = (int)i;
-    ASSERT_GE(sos, 0);
+    ASSERT_NO_FATAL_FAILURE(startOnCascade(run, dir, "polezo-cascade 1\nrate 44100\n1 0 0 1 -1.6 0.81\n0.5 0.5 0 1 -0.5 0\n", &sos));
     ASSERT_EQ(2u, sosRows(run.copiedAs(sos)).size());
     // The row as it starts: a lowpass at 1 kHz of Q 1/sqrt(2).
     DesignType lowpass;
@@ -497,6 +492,4 @@ TEST(PanelSections, TheDesignIsAddedAsABandOrReplacesAll)
     ASSERT_EQ(2u, rows.size());
     EXPECT_EQ(-1.6, rows[0][4]);
     closeWith(run, "ctrl+q");
-    std::string cmd = std::string("rm -rf '") + dir + "'";
-    ASSERT_EQ(0, system(cmd.c_str()));
 }
